@@ -1,0 +1,128 @@
+#include "jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports errors through this manager. error_exit jumps back to the
+// setjmp in DecodeInto instead of calling exit(); warnings stay quiet.
+struct ErrorManager {
+  jpeg_error_mgr pub;  // must be first: libjpeg sees only this part
+  std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->jump, 1);
+}
+
+void OnMessage(j_common_ptr) {}
+
+// Counts scans and stops a stream with more than kMaxPictureScans.
+struct ScanLimit {
+  jpeg_progress_mgr pub;  // must be first
+};
+
+void OnProgress(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxPictureScans) {
+      std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
+  }
+}
+
+#ifdef __BYTE_ORDER__
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr J_COLOR_SPACE kPixelSpace = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE kPixelSpace = JCS_EXT_XRGB;
+#endif
+#endif
+
+// Outcome of the libjpeg calls, kept in plain variables: nothing with a destructor
+// may live in the frame that calls setjmp.
+struct DecodeState {
+  int width = 0;
+  int height = 0;
+  bool started = false;  // the output buffer exists
+  unsigned rowsDone = 0;
+};
+
+// Reads the header and checks the bounds; the caller sizes the buffer in between,
+// then calls DecodeRows. Both return false when libjpeg reported an error.
+bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::size_t size,
+                DecodeState* st) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (setjmp(err->jump)) return false;
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  cinfo->dct_method = JDCT_FLOAT;
+  cinfo->do_fancy_upsampling = TRUE;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = 1;
+  cinfo->out_color_space = kPixelSpace;
+  cinfo->quantize_colors = FALSE;
+  jpeg_calc_output_dimensions(cinfo);
+  st->width = static_cast<int>(cinfo->output_width);
+  st->height = static_cast<int>(cinfo->output_height);
+  return true;
+}
+
+bool DecodeRows(jpeg_decompress_struct* cinfo, std::uint32_t* pixels, DecodeState* st) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (setjmp(err->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  st->started = true;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(cinfo->output_scanline) *
+                                                           static_cast<std::size_t>(st->width));
+    jpeg_read_scanlines(cinfo, &row, 1);
+    st->rowsDone = cinfo->output_scanline;
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+bool StartsJpegStream(const std::uint8_t* data, std::size_t size) {
+  return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
+  if (data == nullptr || !StartsJpegStream(data, size)) return false;
+
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnError;
+  err.pub.output_message = OnMessage;
+  err.pub.emit_message = [](j_common_ptr, int) {};
+  jpeg_create_decompress(&cinfo);
+  ScanLimit limit{};
+  limit.pub.progress_monitor = OnProgress;
+  cinfo.progress = &limit.pub;
+
+  DecodeState st;
+  bool ok = ReadHeader(&cinfo, data, size, &st);
+  if (ok) {
+    ok = st.width > 0 && st.height > 0 && st.width <= kMaxPictureSide && st.height <= kMaxPictureSide &&
+         static_cast<std::int64_t>(st.width) * st.height <= kMaxPicturePixels;
+  }
+  Picture decoded;
+  if (ok) {
+    // Mid-grey stands in for rows a damaged stream never delivers.
+    decoded.width = st.width;
+    decoded.height = st.height;
+    decoded.pixels.assign(static_cast<std::size_t>(st.width) * static_cast<std::size_t>(st.height), 0xFF808080u);
+    // An error after some rows still leaves a picture drawn as far as it decoded.
+    ok = DecodeRows(&cinfo, decoded.pixels.data(), &st) || st.rowsDone > 0;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  if (ok) out = std::move(decoded);
+  return ok;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Largest picture side the decoder accepts, and the largest pixel count. A real
+// recorder picture is 640x480; a damaged header can claim up to 65,500 on a side,
+// which must not turn into gigabytes of pixels.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+// Scans a progressive stream may have before it is refused: a damaged stream can
+// repeat scans without end, each costing a pass over the whole picture.
+inline constexpr int kMaxPictureScans = 256;
+
+// 32-bit pixels laid out as the window paints them: 0xffRRGGBB in native byte order.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // width * height, row by row
+};
+
+// Decodes a JPEG stream at full scale with the floating-point IDCT and smooth chroma
+// upsampling, in colour. Tolerant: warnings are ignored, a stream that ends early is
+// completed as if its end marker had been found, and an error part-way through the
+// picture keeps the rows decoded so far. Fails only on data that does not start a
+// JPEG stream, no data, a picture over the size bounds, or an error before any row.
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);

@@ -1,0 +1,74 @@
+#include "file_handle.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    close();
+    m_fd = other.release();
+  }
+  return *this;
+}
+
+FileHandle FileHandle::OpenReadOnly(const std::string& path) {
+  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+void FileHandle::close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+int FileHandle::release() {
+  const int fd = m_fd;
+  m_fd = -1;
+  return fd;
+}
+
+bool FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+  auto* p = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = ::pread(m_fd, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+long FileHandle::readPrefix(void* buffer, std::size_t size) const {
+  auto* p = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(m_fd, p + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+bool FileHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t size) const {
+  const auto* p = static_cast<const unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::int64_t FileHandle::size() const {
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}

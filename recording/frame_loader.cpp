@@ -1,0 +1,74 @@
+#include "frame_loader.h"
+
+#include <array>
+#include <string>
+
+#include "text_table.h"
+
+namespace {
+
+// Date and time placeholders for every failure; the frame-number text keeps its value.
+LoadResult FailureTail(PlayerState& state, FrameView& view, LoadResult result) {
+  if (result == LoadResult::ReadFailed && !ReopenRecording(state, view)) {
+    state.fileState = FileState::FileError;
+  }
+  view.setDateText(kDatePlaceholder);
+  view.setTimeText(kTimePlaceholder);
+  return result;
+}
+
+// Appends the frame to the record file. A failed append ends the recording at its
+// last whole block and tells the user once.
+void AppendToRecord(PlayerState& state, FrameView& view, const std::uint8_t* header) {
+  if (state.record.appendBlock(header, state.FrameBuffer.data())) return;
+  EndRecording(state, view);
+  view.showErrorBox(MainTexts().cannotWriteRecord.shown());
+}
+
+}  // namespace
+
+LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
+  if (state.fileState != FileState::Loaded) return LoadResult::ReadFailed;
+  if (state.CaptureBusy) return LoadResult::Shown;
+  if (index >= state.FrameCount()) return LoadResult::PastEnd;
+
+  // May run the slider's change handler, and with it a nested load, right here.
+  view.setSliderPosition(static_cast<int>(index / 2));
+
+  // The header is kept apart: the picture read below overwrites the buffer's start,
+  // and the record file wants the header exactly as read.
+  std::array<std::uint8_t, kFrameHeaderSize> header{};
+  const std::uint64_t offset = FrameBlockOffset(index);
+  if (!state.recording.readAt(offset, header.data(), header.size())) {
+    return FailureTail(state, view, LoadResult::ReadFailed);
+  }
+  const FrameHeader fields = ParseFrameHeader(header.data());
+  if (!IsValidHeader(fields)) return FailureTail(state, view, LoadResult::BadFrame);
+  if (fields.jpegLength > state.FrameBuffer.size()) return FailureTail(state, view, LoadResult::BadFrame);
+
+  view.setFrameNumberText(std::to_string(fields.frameNumber));
+  view.setDateText(DateText(fields));
+  view.setTimeText(TimeText(fields));
+  state.CaptureBaseName = CaptureBaseName(fields);
+
+  std::uint8_t* picture = state.FrameBuffer.data();
+  if (!state.recording.readAt(offset + kFrameHeaderSize, picture, fields.jpegLength)) {
+    return FailureTail(state, view, LoadResult::ReadFailed);
+  }
+  // Only now, with the whole frame read, does it go into the record file, so a frame
+  // that fails never leaves a lone header there.
+  if (state.RecordingOn) AppendToRecord(state, view, header.data());
+
+  // A failed write is not reported. The picture is drawn from the bytes just read,
+  // which are what the file should hold, so the screen never pairs this frame's
+  // texts with an older picture.
+  WriteWholeFile(state.paths.TempPicturePath, picture, fields.jpegLength);
+
+  LoadResult result = LoadResult::Shown;
+  if (!view.drawPicture(state.paths.TempPicturePath, picture, fields.jpegLength)) {
+    result = LoadResult::BadFrame;
+  }
+  state.LastShownFrame = index;
+  view.setSliderSelectionEnd(static_cast<int>(index / 2));
+  return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The window operations through which the recording side shows its results.
+class FrameView {
+ public:
+  virtual ~FrameView() = default;
+
+  virtual void setFrameNumberText(const std::string& text) = 0;
+  virtual void setDateText(const std::string& text) = 0;
+  virtual void setTimeText(const std::string& text) = 0;
+  virtual void setLastFrameText(const std::string& text) = 0;
+  virtual void setTotalText(const std::string& text) = 0;
+  // Decodes the picture file `path` holds, whose bytes are `data`, and draws it stretched
+  // to fill the 640x480 picture area. False when it cannot be decoded; the previous
+  // picture is then drawn again.
+  virtual bool drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) = 0;
+  virtual void setSliderMaximum(int maximum) = 0;
+  // Moving the position runs the slider's change handler synchronously, before this returns.
+  virtual void setSliderPosition(int position) = 0;
+  virtual void setSliderSelectionEnd(int end) = 0;
+  // On: "Stop" in red; off: "Record" in purple.
+  virtual void setRecordIndicator(bool on) = 0;
+  // A modal error box owned by the main window.
+  virtual void showErrorBox(const std::string& text) = 0;
+};
+
+// The modal prompts of the main window, behind an interface so tests answer them.
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // The open-file dialog: the chosen path, or empty when cancelled.
+  virtual std::string chooseFile() = 0;
+  virtual void showError(const std::string& text) = 0;
+  virtual void showInformation(const std::string& text) = 0;
+  // A plain box with no icon.
+  virtual void showNotice(const std::string& text) = 0;
+};

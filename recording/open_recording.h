@@ -1,0 +1,11 @@
+#pragma once
+
+#include "frame_view.h"
+#include "player_state.h"
+
+// Directory part of `recordingPath`, trailing separator included, followed by "INDEX.CFG".
+std::string IndexPathFor(const std::string& recordingPath);
+
+// Load File: asks for a recording, opens it and its index file, sets FrameCount and the
+// slider, and shows frame 0. Cancelling the dialog leaves the open recording as it was.
+void OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts);

@@ -1,0 +1,29 @@
+#include "player_state.h"
+
+#include "text_table.h"
+
+PlayerPaths PathsFromStartDir(const std::string& startDir) {
+  PlayerPaths p;
+  p.StartDir = startDir;
+  p.TempPicturePath = startDir + "/tmp.jpg";
+  p.CaptureDir = startDir + "/capture/";
+  p.RecordPath = startDir + "/capture/record.tag";
+  return p;
+}
+
+bool ReopenRecording(PlayerState& state, FrameView& view) {
+  if (state.fileState != FileState::NoFile) state.recording.close();
+  FileHandle file = FileHandle::OpenReadOnly(state.recordingPath);
+  if (!file.isOpen()) {
+    view.showErrorBox(MainTexts().fileError.shown());
+    return false;
+  }
+  state.recording = std::move(file);
+  return true;
+}
+
+void EndRecording(PlayerState& state, FrameView& view) {
+  view.setRecordIndicator(false);
+  state.record.close();
+  state.RecordingOn = false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "file_handle.h"
+#include "frame_view.h"
+#include "record_file.h"
+#include "recording_format.h"
+
+enum class FileState { NoFile = 0, Loaded = 1, FileError = 2 };
+
+// Paths fixed once at start-up from the start directory.
+struct PlayerPaths {
+  std::string StartDir;
+  std::string TempPicturePath;
+  std::string CaptureDir;
+  std::string RecordPath;
+};
+
+// Builds the paths from `startDir` as the system reports it, adding no separator of its own.
+PlayerPaths PathsFromStartDir(const std::string& startDir);
+
+// The one buffer every load reads a header and then a picture into.
+using FrameBufferArray = std::array<std::uint8_t, kFrameBlockSize>;
+
+// The player's shared state: one instance for the whole run, read and written in place
+// by every handler, nested ones included.
+struct PlayerState {
+  FileState fileState = FileState::NoFile;
+  std::string recordingPath;
+  std::string indexPath;
+  FileHandle recording;
+  FileHandle index;
+  IndexTable indexTable{};
+  std::int64_t CurrentFrame = 0;
+  std::int64_t LastShownFrame = 0;
+  std::string CaptureBaseName;
+  bool RecordingOn = false;
+  RecordFile record;
+  bool SliderSuppressed = false;
+  bool CaptureBusy = false;
+  bool CaptureNoticeShown = false;
+  int PlaybackSpeed = 0;
+  PlayerPaths paths;
+  FrameBufferArray FrameBuffer{};
+
+  // Whole blocks of the open recording; it lives in word 10 of the index table.
+  std::uint32_t FrameCount() const {
+    return static_cast<std::uint32_t>(indexTable[kIndexFrameCountWord]);
+  }
+  void setFrameCount(std::uint32_t count) {
+    indexTable[kIndexFrameCountWord] = static_cast<std::int32_t>(count);
+  }
+};
+
+// Closes the recording handle (unless nothing was opened yet) and opens the recording
+// path again. On failure shows "file error!" and returns false; FileState is left alone.
+bool ReopenRecording(PlayerState& state, FrameView& view);
+
+// Turns the record indicator off, closes the record file and clears RecordingOn.
+void EndRecording(PlayerState& state, FrameView& view);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "file_handle.h"
+
+// The record file "record.tag": whole 65,536-byte blocks appended one at a time.
+// A block is either written whole or not at all, so the file always opens as a
+// recording holding every frame it received.
+class RecordFile {
+ public:
+  // Deletes `path` (a failure is ignored) and creates it anew, empty. False when it cannot be created.
+  bool start(const std::string& path);
+  // Appends the 512 header bytes and the first 65,024 body bytes as one block. On a
+  // failed or short write the file is cut back to its last whole block and false returned.
+  bool appendBlock(const std::uint8_t* header, const std::uint8_t* body);
+  void close();
+  bool isOpen() const { return m_file.isOpen(); }
+
+ private:
+  FileHandle m_file;
+  std::uint64_t m_size = 0;
+};
+
+// Writes `size` bytes as the whole content of `path`, creating it when absent. The
+// file is overwritten in place and cut to length, which costs far less per frame
+// than truncating it first. False on any failure.
+bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,43 @@
+#include "text_table.h"
+
+const TextTable& MainTexts() {
+  static const TextTable table{
+      {"Vantrel播放器", "Vantrel Player"},
+      {"播      放", "Play"},
+      {"暂      停", "Pause"},
+      {"加载文件", "Load File"},
+      {"提取图片", "Capture"},
+      {"打开图片库", "Open directory"},
+      {"录制", "Record"},
+      {"停止", "Stop"},
+      {"录像文件信息", "File information"},
+      {"最后帧", "Last frame"},
+      {"总帧数", "Total frame"},
+      {"图片存储于：", "Picture save to: "},
+      {"跳转至", "GoTo"},
+      {"关于", "About"},
+      {"其他功能", "Other functions"},
+      {"同步时间", "Sync time"},
+      {"版本:V2.8(2010/04/02)", "Version:V2.8 (2010/04/02)"},
+      {"版权所有 (C) Vantrel 播放器开发组", "Copyright (C) the Vantrel Player team"},
+      {"Vantrel 播放器帮助页面", "Vantrel Player help page"},
+      {"你还没加载文件呢！", "Please Load file!"},
+      {"播放完成！", "play finished!"},
+      {"录像文件打开错误！", "file error!"},
+      {"图片不能保存！", "Can't save the picture!"},
+      {"录制文件不能建立！", "Can't create the record file!"},
+      {"录制文件写入错误！", "Can't write the record file!"},
+  };
+  return table;
+}
+
+const TimeSyncTextTable& TimeSyncTexts() {
+  static const TimeSyncTextTable table{
+      {"Vantrel播放器", "Vantrel Player"},
+      {"时间传递", "Express time"},
+      {"时间传输至：", "Time sync to: "},
+      {",请尽快将SD卡插入Vantrel中同步时间!", ", Insert the SD Card into the Vantrel for time sync up!"},
+      {"文件不能建立，请确定选择的磁盘驱动器是否正确！", "Can't create the file, please check your disc!"},
+  };
+  return table;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+// Every text the windows show, with the Chinese form stored beside the English one
+// that is shown. Kept free of any toolkit so the loader can use the same rows.
+
+struct TextRow {
+  const char* chinese;  // UTF-8
+  const char* english;
+  // The form the program shows.
+  const char* shown() const { return english; }
+};
+
+struct TextTable {
+  TextRow title;
+  TextRow play;
+  TextRow pause;
+  TextRow loadFile;
+  TextRow capture;
+  TextRow openDirectory;
+  TextRow record;
+  TextRow stop;
+  TextRow fileInformation;
+  TextRow lastFrame;
+  TextRow totalFrame;
+  TextRow pictureSaveTo;
+  TextRow goTo;
+  TextRow about;
+  TextRow otherFunctions;
+  TextRow syncTime;
+  TextRow version;
+  TextRow copyright;
+  TextRow webAddress;
+  TextRow pleaseLoad;
+  TextRow playFinished;
+  TextRow fileError;
+  TextRow cannotSavePicture;
+  TextRow cannotCreateRecord;
+  TextRow cannotWriteRecord;
+};
+
+// The time-sync window's own texts.
+struct TimeSyncTextTable {
+  TextRow title;
+  TextRow expressTime;
+  TextRow timeSyncTo;
+  TextRow insertCard;
+  TextRow cannotCreate;
+};
+
+// The main window's table, filled at start-up.
+const TextTable& MainTexts();
+// The time-sync window's table.
+const TimeSyncTextTable& TimeSyncTexts();

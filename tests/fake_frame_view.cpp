@@ -1,0 +1,34 @@
+#include "fake_frame_view.h"
+
+#include <gtest/gtest.h>
+
+bool FakeFrameView::drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) {
+  ++drawCalls;
+  Picture decoded;
+  if (!DecodeJpeg(data, size, decoded)) return false;
+  shownPicture = std::move(decoded);
+  return true;
+}
+
+void FakeFrameView::setSliderMaximum(int maximum) {
+  sliderMaximum = maximum;
+  if (sliderPosition > maximum) setSliderPosition(maximum);
+}
+
+void FakeFrameView::setSliderPosition(int position) {
+  if (position > sliderMaximum) position = sliderMaximum;
+  if (position < 0) position = 0;
+  if (position == sliderPosition) return;
+  sliderPosition = position;
+  if (onSliderChange) onSliderChange(position);
+}
+
+std::string QueuedPrompts::chooseFile() {
+  if (files.empty()) {
+    ADD_FAILURE() << "open dialog shown with no answer queued";
+    return {};
+  }
+  std::string answer = files.front();
+  files.pop_front();
+  return answer;
+}

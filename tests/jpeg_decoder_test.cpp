@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "jpeg_decoder.h"
+#include "picture_stretch.h"
+#include "recording_writer.h"
+
+namespace {
+
+std::vector<std::uint8_t> GoodPicture(int width = 640, int height = 480) {
+  return EncodeTestPicture(3, width, height, 85, 12);
+}
+
+std::uint8_t Red(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
+
+TEST(JpegDecoderTest, DecodesAGoodPictureInColourAtFullSize) {
+  const auto jpeg = GoodPicture();
+  Picture p;
+  ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), p));
+  EXPECT_EQ(p.width, 640);
+  EXPECT_EQ(p.height, 480);
+  ASSERT_EQ(p.pixels.size(), 640u * 480u);
+  // The test pattern's red channel follows x: a colour decode, not grey.
+  const std::uint32_t left = p.pixels[240 * 640 + 20], right = p.pixels[240 * 640 + 200];
+  EXPECT_LT(Red(left) + 60, Red(right));
+  EXPECT_EQ(p.pixels[0] >> 24, 0xFFu);
+}
+
+TEST(JpegDecoderTest, DamagedPicturesDecodeAsFarAsTheyGo) {
+  const auto good = GoodPicture();
+  Picture whole;
+  ASSERT_TRUE(DecodeJpeg(good.data(), good.size(), whole));
+
+  auto truncated = good;
+  truncated.resize(good.size() / 2);
+  Picture cut;
+  ASSERT_TRUE(DecodeJpeg(truncated.data(), truncated.size(), cut));
+  EXPECT_EQ(cut.width, 640);
+  EXPECT_EQ(cut.pixels[0], whole.pixels[0]);  // the top survives
+  EXPECT_NE(cut.pixels.back(), whole.pixels.back());
+
+  auto damaged = good;
+  for (std::size_t i = good.size() / 2; i < good.size() / 2 + 200; ++i) damaged[i] = static_cast<std::uint8_t>(i * 37);
+  Picture middle;
+  ASSERT_TRUE(DecodeJpeg(damaged.data(), damaged.size(), middle));
+  EXPECT_EQ(middle.pixels[0], whole.pixels[0]);
+
+  // Only the start of the stream, not even a whole header: nothing to draw.
+  Picture headerOnly;
+  EXPECT_FALSE(DecodeJpeg(good.data(), 20, headerOnly));
+}
+
+TEST(JpegDecoderTest, DataThatIsNotAJpegStreamFails) {
+  struct Case {
+    const char* description;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"no data", {}},
+      {"one byte", {0xFF}},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+      {"a frame header", {0xFF, 0xFB, 0, 0, 1, 0, 0, 0}},
+      {"a bare start marker", {0xFF, 0xD8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Picture p;
+    p.width = 7;
+    EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), p));
+    EXPECT_EQ(p.width, 7);  // untouched on failure
+  }
+  Picture p;
+  EXPECT_FALSE(DecodeJpeg(nullptr, 0, p));
+}
+
+// Finds the SOF0 marker of a baseline stream and rewrites its height and width.
+void SetDimensions(std::vector<std::uint8_t>& jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return;
+    }
+  }
+  FAIL() << "no SOF0 marker";
+}
+
+TEST(JpegDecoderTest, RefusesPicturesOverTheSizeBound) {
+  struct Case {
+    const char* description;
+    std::uint16_t width, height;
+    bool decodes;
+  } cases[] = {
+      {"the largest claim a header can make", 65500, 65500, false},
+      {"one side over the bound", kMaxPictureSide + 8, 16, false},
+      {"within each side but too many pixels", 8192, 8192, false},
+      {"a large but allowed picture", 4096, 2048, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    auto jpeg = GoodPicture(64, 48);
+    SetDimensions(jpeg, c.width, c.height);
+    Picture p;
+    EXPECT_EQ(DecodeJpeg(jpeg.data(), jpeg.size(), p), c.decodes);
+  }
+}
+
+TEST(PictureStretchTest, DropsAndRepeatsPixelsToExactlyTheArea) {
+  Picture src;
+  src.width = 2;
+  src.height = 2;
+  src.pixels = {1, 2, 3, 4};
+  const Picture out = StretchPicture(src, 4, 3);
+  ASSERT_EQ(out.width, 4);
+  ASSERT_EQ(out.height, 3);
+  const std::vector<std::uint32_t> expected = {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4};
+  EXPECT_EQ(out.pixels, expected);
+
+  Picture wide;
+  wide.width = 6;
+  wide.height = 1;
+  wide.pixels = {10, 11, 12, 13, 14, 15};
+  EXPECT_EQ(StretchPicture(wide, 3, 2).pixels, (std::vector<std::uint32_t>{10, 12, 14, 10, 12, 14}));
+
+  const Picture full = StretchPicture(src);
+  EXPECT_EQ(full.width, 640);
+  EXPECT_EQ(full.height, 480);
+  EXPECT_EQ(full.pixels[0], 1u);
+  EXPECT_EQ(full.pixels[639], 2u);
+  EXPECT_EQ(full.pixels[479 * 640], 3u);
+  EXPECT_EQ(full.pixels.back(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recording_format.h"
+
+// Makes sample recordings: pictures that show their frame number over a moving
+// pattern, headers with ascending dates and times, and an INDEX.CFG beside them.
+// Used by the sample-recording command, the tests and the benchmarks.
+
+// Ways a frame can be damaged on purpose.
+enum class FrameDamage {
+  None,
+  WrongMagic,         // header starts with FB FF instead of FF FB
+  NotJpeg,            // picture bytes that do not start a JPEG stream
+  CutShort,           // picture stops at half its length (length field says so too)
+  MiddleDamaged,      // bytes in the middle of the entropy data overwritten
+  LengthAboveBuffer,  // JPEG length field 65,537
+};
+
+struct RecordingSpec {
+  int frames = 10;
+  int width = 640;
+  int height = 480;
+  int quality = 85;
+  // Noise over the pattern; more noise makes bigger pictures (about 25-60 KB at the default).
+  int texture = 12;
+  std::map<int, FrameDamage> damaged;
+  // Bytes of a partial block appended after the last whole one.
+  std::size_t partialBytes = 0;
+  bool writeIndex = true;
+  // Date and time of frame 0; each later frame is one second on.
+  int year = 2010, month = 4, day = 2, hour = 15, minute = 30, second = 12;
+};
+
+// A JPEG picture showing `frameNumber`, at most `maxBytes` long (quality drops to fit).
+std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int height, int quality, int texture,
+                                            std::size_t maxBytes = kFrameBodySize);
+
+// The header fields of frame `index` of a recording made from `spec`.
+FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength);
+
+// One whole block holding `header` and `picture` (at most 65,024 bytes), the rest zero.
+FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint8_t>& picture);
+
+// Writes the recording to `path` and, if asked, INDEX.CFG beside it with word 8 the
+// last frame number. False on any write failure.
+bool WriteRecording(const std::string& path, const RecordingSpec& spec);
+
+// Writes a 64-byte INDEX.CFG with `lastFrame` in word 8.
+bool WriteIndexFile(const std::string& path, std::int32_t lastFrame);
