@@ -1,0 +1,55 @@
+// Start-up: module state, the application object, the main window, then the hidden
+// time-sync window, and the message loop.
+
+#include <QFile>
+#include <QIcon>
+#include <unistd.h>
+
+#include <string>
+
+#include "player_application.h"
+#include "player_state.h"
+#include "qt_prompts.h"
+#include "text_table.h"
+#include "unit1.h"
+#include "unit2.h"
+
+namespace {
+
+// The player state lives for the whole run; its paths are fixed here, from the
+// directory the program was started in, before any window exists.
+PlayerState g_player;
+
+std::string CurrentDirectory() {
+  std::string dir(4096, '\0');
+  if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  dir.resize(std::char_traits<char>::length(dir.c_str()));
+  return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MainTexts();
+  TimeSyncTexts();
+  g_player.paths = PathsFromStartDir(CurrentDirectory());
+
+  PlayerApplication app(argc, argv);
+  app.setWindowIcon(QIcon(":/resources/icon.png"));
+
+  QFile splashFile(":/resources/splash.jpg");
+  const QByteArray splash = splashFile.open(QIODevice::ReadOnly) ? splashFile.readAll() : QByteArray();
+
+  const QString title = QString::fromUtf8(MainTexts().title.shown());
+  QtPrompts mainPrompts(nullptr, title);
+  TForm1 form1(g_player, mainPrompts, splash);
+  mainPrompts.setOwner(&form1);
+
+  QtPrompts syncPrompts(nullptr, QString::fromUtf8(TimeSyncTexts().title.shown()));
+  TForm2 form2(QString::fromStdString(g_player.paths.StartDir), syncPrompts);
+  syncPrompts.setOwner(&form2);
+  QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
+
+  form1.show();
+  return app.exec();
+}

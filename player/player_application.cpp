@@ -1,0 +1,21 @@
+#include "player_application.h"
+
+#include <exception>
+
+#include "qt_prompts.h"
+
+PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The name the task bar shows.
+  setApplicationName("VANTREL-Player");
+}
+
+bool PlayerApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowExceptionBox(QStringLiteral("Unknown error"));
+  }
+  return false;
+}

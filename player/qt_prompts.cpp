@@ -1,0 +1,32 @@
+#include "qt_prompts.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text) {
+  QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+}  // namespace
+
+std::string QtPrompts::chooseFile() {
+  // No filter, no starting folder and no title of the program's own.
+  const QString path = QFileDialog::getOpenFileName(m_owner);
+  return path.toStdString();
+}
+
+void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }
+
+void QtPrompts::showInformation(const std::string& text) {
+  ShowBox(m_owner, QMessageBox::Information, m_title, text);
+}
+
+void QtPrompts::showNotice(const std::string& text) { ShowBox(m_owner, QMessageBox::NoIcon, m_title, text); }
+
+void ShowExceptionBox(const QString& what) {
+  QMessageBox::critical(nullptr, QCoreApplication::applicationName(), what);
+}

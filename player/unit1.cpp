@@ -1,0 +1,399 @@
+#include "unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QUrl>
+
+#include "capture_copy.h"
+#include "frame_loader.h"
+#include "jump_text.h"
+#include "open_recording.h"
+#include "picture_stretch.h"
+#include "pumping_delay.h"
+#include "text_table.h"
+
+namespace {
+
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kPurple(0x80, 0x00, 0x80);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kTeal(0x00, 0x80, 0x80);
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kDesktop(0x3A, 0x6E, 0xA5);
+
+QString Text(const TextRow& row) { return QString::fromUtf8(row.shown()); }
+
+QFont BoldFont(int pixelSize) {
+  QFont font;
+  font.setPixelSize(pixelSize);
+  font.setBold(true);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::ButtonText, colour);
+  p.setColor(QPalette::WindowText, colour);
+  widget->setPalette(p);
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, colour);
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const QColor& colour) {
+  auto* b = new QPushButton(parent);
+  b->setGeometry(geometry);
+  b->setFont(BoldFont(12));
+  SetTextColour(b, colour);
+  return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QColor& colour,
+                  int pixelSize, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(geometry);
+  l->setFont(BoldFont(pixelSize));
+  l->setAlignment(alignment);
+  SetTextColour(l, colour);
+  return l;
+}
+
+QFrame* MakeLoweredPanel(QWidget* parent, const QRect& geometry) {
+  auto* f = new QFrame(parent);
+  f->setGeometry(geometry);
+  f->setFrameShape(QFrame::Panel);
+  f->setFrameShadow(QFrame::Sunken);
+  f->setLineWidth(2);
+  SetBackground(f, kDesktop);
+  return f;
+}
+
+QSlider* MakeTrackBar(QSlider* slider, const QRect& geometry, int position) {
+  slider->setOrientation(Qt::Horizontal);
+  slider->setGeometry(geometry);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setTickInterval(1);
+  slider->setRange(0, 20);
+  slider->setValue(position);
+  return slider;
+}
+
+}  // namespace
+
+TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_prompts(prompts) {
+  delay = PumpingDelay;
+  openFolder = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+  buildControls();
+  buildMenu();
+
+  Picture picture;
+  if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
+                 picture)) {
+    Image2->setPicture(std::move(picture));
+  }
+  FormCreate();
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+  connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+  connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+  connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+  connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+  connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1OnChange);
+  connect(TrackBar1, &SelectionSlider::userScrollEnded, this, &TForm1::TrackBar1OnChange);
+  connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
+  connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
+  connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+  auto* client = new QWidget(this);
+  client->setFixedSize(860, 561);
+  setCentralWidget(client);
+
+  Panel1 = new QFrame(client);
+  Panel1->setGeometry(2, 2, 653, 494);
+  Panel1->setFrameShape(QFrame::Box);
+  Panel1->setFrameShadow(QFrame::Plain);
+  Panel1->setLineWidth(1);
+  Image1 = new PictureWidget(Panel1);
+  Image1->setGeometry(4, 4, 640, 480);
+  Image2 = new PictureWidget(client);
+  Image2->setGeometry(16, 16, 640, 480);
+  Image2->hide();
+
+  TrackBar1 = new SelectionSlider(client);
+  MakeTrackBar(TrackBar1, QRect(0, 512, 657, 25), 0);
+  TrackBar1->setPageStep(2);
+
+  BitBtn1 = MakeButton(client, QRect(672, 8, 169, 42), kNavy);
+  BitBtn6 = MakeButton(client, QRect(672, 60, 169, 42), kNavy);
+  BitBtn2 = MakeButton(client, QRect(672, 115, 169, 42), kNavy);
+  BitBtn4 = MakeButton(client, QRect(672, 170, 73, 33), kNavy);
+  BitBtn4->setText("1<");
+  BitBtn5 = MakeButton(client, QRect(768, 170, 73, 33), kNavy);
+  BitBtn5->setText(">1");
+  TrackBar2 = MakeTrackBar(new QSlider(client), QRect(672, 214, 169, 20), 5);
+  BitBtn3 = MakeButton(client, QRect(672, 242, 81, 38), kPurple);
+  BitBtn7 = MakeButton(client, QRect(768, 242, 73, 38), kPurple);
+
+  Panel3 = MakeLoweredPanel(client, QRect(672, 288, 185, 121));
+  Label9 = MakeLabel(Panel3, QRect(8, 24, 81, 16), QString(), Qt::white, 12);
+  MaskEdit1 = new QLineEdit(Panel3);
+  MaskEdit1->setGeometry(96, 16, 81, 28);
+  // Seven digit positions; an empty one shows as "_" and reads as a blank.
+  MaskEdit1->setInputMask("0000000;_");
+  MaskEdit1->setMaxLength(7);
+  MaskEdit1->setText("0000000");
+  QPalette editColours = MaskEdit1->palette();
+  editColours.setColor(QPalette::Text, kBlue);
+  editColours.setColor(QPalette::Base, Qt::white);
+  MaskEdit1->setPalette(editColours);
+  Label6 = MakeLabel(Panel3, QRect(8, 64, 81, 16), QString(), Qt::white, 12);
+  Label4 = MakeLabel(Panel3, QRect(96, 56, 81, 25), "- - - - - - - ", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
+  SetBackground(Label4, kLime);
+  Label7 = MakeLabel(Panel3, QRect(8, 96, 81, 16), QString(), Qt::white, 12);
+  Label5 = MakeLabel(Panel3, QRect(96, 88, 82, 25), "0", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
+  SetBackground(Label5, kLime);
+
+  Label8 = MakeLabel(client, QRect(672, 416, 177, 16), QString(), kTeal, 12);
+  Panel2 = MakeLoweredPanel(client, QRect(672, 440, 185, 105));
+  Label1 = MakeLabel(Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
+  SetBackground(Label1, kTeal);
+  Label2 = MakeLabel(Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+  Label3 = MakeLabel(Panel2, QRect(8, 64, 161, 25), "--:--:--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+}
+
+void TForm1::buildMenu() {
+  QMenu* other = menuBar()->addMenu(QString());
+  N3 = other->menuAction();
+  N4 = other->addAction(QString());
+  QMenu* about = menuBar()->addMenu(QString());
+  N1 = about->menuAction();
+  // The About items show texts only and do nothing when chosen.
+  N5 = about->addAction(QString());
+  N6 = about->addAction(QString());
+  N7 = about->addAction(QString());
+}
+
+void TForm1::FormCreate() {
+  drawImage2IntoImage1();
+  // Create the capture folder; an existing one is fine and a failure is ignored.
+  QDir().mkdir(QString::fromStdString(m_state.paths.CaptureDir));
+  m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
+
+  const TextTable& t = MainTexts();
+  setWindowTitle(Text(t.title));
+  N1->setText(Text(t.about));
+  N3->setText(Text(t.otherFunctions));
+  N4->setText(Text(t.syncTime));
+  N5->setText(Text(t.version));
+  N6->setText(Text(t.copyright));
+  N7->setText(Text(t.webAddress));
+  N6->setVisible(true);
+  N7->setVisible(false);
+  BitBtn1->setText(Text(t.loadFile));
+  BitBtn2->setText(Text(t.play));
+  BitBtn3->setText(Text(t.capture));
+  BitBtn6->setText(Text(t.openDirectory));
+  BitBtn7->setText(Text(t.record));
+  Label8->setText(Text(t.fileInformation));
+  Label6->setText(Text(t.lastFrame));
+  Label7->setText(Text(t.totalFrame));
+  Label9->setText(Text(t.goTo));
+  MaskEdit1->setText("0000000");
+  m_state.CaptureNoticeShown = false;
+
+  // The client area is fixed at 860x561 below the menu.
+  setFixedSize(860, 561 + menuBar()->sizeHint().height());
+  move(248, 121);
+}
+
+std::string TForm1::maskText() const {
+  QString text = MaskEdit1->displayText();
+  text.replace('_', ' ');
+  return text.toStdString();
+}
+
+bool TForm1::gateLoaded() {
+  switch (m_state.fileState) {
+    case FileState::Loaded: return true;
+    case FileState::NoFile: showErrorBox(MainTexts().pleaseLoad.shown()); return false;
+    case FileState::FileError: showErrorBox(MainTexts().fileError.shown()); return false;
+  }
+  return false;
+}
+
+void TForm1::drawImage2IntoImage1() { Image1->setPicture(StretchPicture(Image2->picture())); }
+
+// Frame view.
+
+void TForm1::setFrameNumberText(const std::string& text) { Label1->setText(QString::fromStdString(text)); }
+void TForm1::setDateText(const std::string& text) { Label2->setText(QString::fromStdString(text)); }
+void TForm1::setTimeText(const std::string& text) { Label3->setText(QString::fromStdString(text)); }
+void TForm1::setLastFrameText(const std::string& text) { Label4->setText(QString::fromStdString(text)); }
+void TForm1::setTotalText(const std::string& text) { Label5->setText(QString::fromStdString(text)); }
+
+bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  // The picture kind follows the file name's extension; only JPEG is known.
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  Picture decoded;
+  const bool ok = (suffix == "jpg" || suffix == "jpeg") && DecodeJpeg(data, size, decoded);
+  if (ok) Image2->setPicture(std::move(decoded));
+  drawImage2IntoImage1();
+  return ok;
+}
+
+void TForm1::setSliderMaximum(int maximum) { TrackBar1->setMaximum(maximum); }
+void TForm1::setSliderPosition(int position) { TrackBar1->setValue(position); }
+void TForm1::setSliderSelectionEnd(int end) { TrackBar1->setSelectionEnd(end); }
+
+void TForm1::setRecordIndicator(bool on) {
+  BitBtn7->setText(Text(on ? MainTexts().stop : MainTexts().record));
+  SetTextColour(BitBtn7, on ? kRed : kPurple);
+}
+
+void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); }
+
+// Handlers.
+
+void TForm1::BitBtn1Click() { OpenRecording(m_state, *this, m_prompts); }
+
+void TForm1::BitBtn2Click() {
+  if (!gateLoaded()) return;
+  const QString play = Text(MainTexts().play);
+  if (BitBtn2->text() == play) {
+    BitBtn1->setEnabled(false);
+    BitBtn2->setText(Text(MainTexts().pause));
+    SetTextColour(BitBtn2, kRed);
+    m_state.SliderSuppressed = true;
+    m_state.CurrentFrame = m_state.LastShownFrame;
+    ++m_playDepth;
+    delay(100);
+    // Everything the loop looks at is read afresh each pass: handlers that ran
+    // nested inside the wait may have changed any of it.
+    while (m_state.fileState == FileState::Loaded) {
+      ++m_state.CurrentFrame;
+      const LoadResult result = LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+      if (result == LoadResult::PastEnd) {
+        m_prompts.showInformation(MainTexts().playFinished.shown());
+        if (m_state.RecordingOn) EndRecording(m_state, *this);
+        break;
+      }
+      delay(m_state.PlaybackSpeed * 10 + 2);
+      if (BitBtn2->text() == play || m_closeRequested) break;
+    }
+    --m_playDepth;
+  }
+  m_state.SliderSuppressed = false;
+  BitBtn1->setEnabled(true);
+  BitBtn2->setText(play);
+  SetTextColour(BitBtn2, kNavy);
+  if (m_closeRequested && m_playDepth == 0) close();
+}
+
+void TForm1::BitBtn3Click() {
+  const std::string prefix = m_state.paths.CaptureDir + m_state.CaptureBaseName;
+  if (!gateLoaded()) return;
+  m_state.CaptureBusy = true;
+  const std::string saved = SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
+  if (saved.empty()) {
+    showErrorBox(MainTexts().cannotSavePicture.shown());
+  } else if (!m_state.CaptureNoticeShown) {
+    m_prompts.showNotice(MainTexts().pictureSaveTo.shown() + m_state.paths.CaptureDir);
+    m_state.CaptureNoticeShown = true;
+  }
+  m_state.CaptureBusy = false;
+}
+
+void TForm1::BitBtn4Click() {
+  if (!gateLoaded()) return;
+  if (m_state.CurrentFrame <= 0) return;
+  --m_state.CurrentFrame;
+  m_state.SliderSuppressed = true;
+  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+  m_state.SliderSuppressed = false;
+}
+
+void TForm1::BitBtn5Click() {
+  if (!gateLoaded()) return;
+  ++m_state.CurrentFrame;
+  m_state.SliderSuppressed = true;
+  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+  m_state.SliderSuppressed = false;
+}
+
+void TForm1::BitBtn6Click() { openFolder(QString::fromStdString(m_state.paths.CaptureDir)); }
+
+void TForm1::BitBtn7Click() {
+  switch (m_state.fileState) {
+    case FileState::NoFile:
+      showErrorBox(MainTexts().pleaseLoad.shown());
+      return;
+    case FileState::FileError:
+      EndRecording(m_state, *this);
+      showErrorBox(MainTexts().fileError.shown());
+      return;
+    case FileState::Loaded:
+      break;
+  }
+  if (m_state.RecordingOn) {
+    EndRecording(m_state, *this);
+    return;
+  }
+  // Shown as recording only once the record file exists.
+  if (!m_state.record.start(m_state.paths.RecordPath)) {
+    showErrorBox(MainTexts().cannotCreateRecord.shown());
+    return;
+  }
+  setRecordIndicator(true);
+  m_state.RecordingOn = true;
+}
+
+void TForm1::TrackBar1OnChange() {
+  if (!gateLoaded()) return;
+  if (m_state.SliderSuppressed) return;
+  m_state.CurrentFrame = static_cast<std::int64_t>(TrackBar1->value()) * 2;
+  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+}
+
+void TForm1::SpdOnChange() { m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value(); }
+
+void TForm1::MaskEditOnChange() {
+  if (!gateLoaded()) return;
+  const auto number = ParseJumpText(maskText());
+  if (!number) return;
+  if (static_cast<std::uint64_t>(*number) >= m_state.FrameCount()) return;
+  if (*number <= 0) return;
+  if (LoadFrame(m_state, *this, static_cast<std::uint32_t>(*number)) == LoadResult::Shown) {
+    m_state.CurrentFrame = *number;
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A close during playback stops the play loop at its next check, as a Pause does;
+  // the window closes once the Play handler has returned.
+  if (playing()) {
+    m_closeRequested = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}

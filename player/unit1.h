@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "frame_view.h"
+#include "picture_widget.h"
+#include "player_state.h"
+#include "selection_slider.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The main window: the picture area, the playback controls, capture and record, and
+// the frame view the recording side draws through. Controls keep the names of the
+// window design and are public so tests can drive them.
+class TForm1 : public QMainWindow, public FrameView {
+  Q_OBJECT
+ public:
+  // `prompts` answers every dialog and box; `splash` is the JPEG shown at start.
+  TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  QFrame* Panel1;
+  PictureWidget* Image1;
+  PictureWidget* Image2;
+  SelectionSlider* TrackBar1;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn6;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtn5;
+  QSlider* TrackBar2;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn7;
+  QFrame* Panel3;
+  QLabel* Label9;
+  QLineEdit* MaskEdit1;
+  QLabel* Label6;
+  QLabel* Label4;
+  QLabel* Label7;
+  QLabel* Label5;
+  QLabel* Label8;
+  QFrame* Panel2;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QAction* N1;
+  QAction* N3;
+  QAction* N4;
+  QAction* N5;
+  QAction* N6;
+  QAction* N7;
+
+  // The wait between frames; tests put their own in to script what happens meanwhile.
+  std::function<void(int ms)> delay;
+  // Opens the capture folder; tests put their own in instead of a file manager.
+  std::function<void(const QString& dir)> openFolder;
+
+  // The jump field's text with each empty position read as a blank.
+  std::string maskText() const;
+  // True while a play loop is running.
+  bool playing() const { return m_playDepth > 0; }
+
+  // FrameView
+  void setFrameNumberText(const std::string& text) override;
+  void setDateText(const std::string& text) override;
+  void setTimeText(const std::string& text) override;
+  void setLastFrameText(const std::string& text) override;
+  void setTotalText(const std::string& text) override;
+  bool drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) override;
+  void setSliderMaximum(int maximum) override;
+  void setSliderPosition(int position) override;
+  void setSliderSelectionEnd(int end) override;
+  void setRecordIndicator(bool on) override;
+  void showErrorBox(const std::string& text) override;
+
+ signals:
+  void syncTimeRequested();
+
+ public slots:
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn4Click();
+  void BitBtn5Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void TrackBar1OnChange();
+  void SpdOnChange();
+  void MaskEditOnChange();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenu();
+  void FormCreate();
+  // The state gate: true in Loaded; otherwise shows the matching error box.
+  bool gateLoaded();
+  void drawImage2IntoImage1();
+
+  PlayerState& m_state;
+  Prompts& m_prompts;
+  int m_playDepth = 0;
+  bool m_closeRequested = false;
+};

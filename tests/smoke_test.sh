@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts the real player in an Xvfb server, finds its window by title, checks its size
+# and that the picture area shows the splash picture's dark-blue field, then ends it.
+set -euo pipefail
+player=$1
+for tool in Xvfb xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "smoke test: $tool is missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+player_pid=""
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+
+(cd "$work" && exec "$player") >"$work/player.log" 2>&1 &
+player_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1)
+[ -n "$window" ] || { echo "no window titled 'Vantrel Player'"; cat "$work/player.log"; exit 1; }
+sleep 1  # let the first paint land
+
+info=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+w=$(awk '/Width:/ {print $2}' <<<"$info")
+h=$(awk '/Height:/ {print $2}' <<<"$info")
+echo "window $window at ($x,$y), ${w}x${h}"
+[ "$w" -eq 860 ] || { echo "width $w, expected 860"; exit 1; }
+[ "$h" -ge 561 ] && [ "$h" -le 620 ] || { echo "height $h, expected 561 plus the menu bar"; exit 1; }
+
+import -display "$DISPLAY" -window root "$work/shot.png"
+# A point inside the picture area, clear of the logo: the dark-blue field.
+pixel=$(convert "$work/shot.png" -format "%[pixel:p{$((x + 40)),$((y + 70))}]" info:)
+echo "picture area pixel: $pixel"
+read -r r g b < <(sed -E 's/[^0-9,]//g; s/,/ /g' <<<"$pixel" | awk '{print $1, $2, $3}')
+if [ "$b" -lt 60 ] || [ "$r" -gt 40 ] || [ "$g" -gt 60 ]; then
+  echo "the picture area does not show the splash picture's dark-blue field"
+  exit 1
+fi
+[ -d "$work/capture" ] || { echo "the capture folder was not created in the start directory"; exit 1; }
+
+kill -TERM "$player_pid"
+wait "$player_pid" 2>/dev/null || true
+player_pid=""
+echo "1 passed, 0 failed"

@@ -1,0 +1,107 @@
+#include "unit2.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+#include "clock_text.h"
+#include "text_table.h"
+#include "time_sync_record.h"
+
+namespace {
+
+QString Text(const TextRow& row) { return QString::fromUtf8(row.shown()); }
+
+}  // namespace
+
+TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {
+  now = [] { return QDateTime::currentDateTime(); };
+  volumes = MountedVolumes;
+  // Closing the main window ends the program even while this one is up.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(381, 192);
+  move(192, 131);
+
+  Label1 = new QLabel("Label1", this);
+  Label1->move(48, 16);
+  Label1->resize(94, 37);
+  QFont big;
+  big.setPixelSize(32);
+  Label1->setFont(big);
+  QPalette teal = Label1->palette();
+  teal.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80));
+  Label1->setPalette(teal);
+
+  Button1 = new QPushButton(this);
+  Button1->setGeometry(16, 96, 105, 33);
+  DriverList = new QComboBox(this);
+  DriverList->setGeometry(192, 96, 137, 26);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  Timer1->start();
+  FormOnCreate();
+}
+
+void TForm2::FormOnCreate() {
+  Button1->setText(Text(TimeSyncTexts().expressTime));
+  setWindowTitle(Text(TimeSyncTexts().title));
+}
+
+void TForm2::Timer1Timer() {
+  Label1->setText(ClockText(now(), QLocale::system()));
+  Label1->adjustSize();  // the label grows with its text, like an auto-sized label
+}
+
+void TForm2::N4Click() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!m_listBuilt) fillDriverList();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+}
+
+void TForm2::fillDriverList() {
+  m_listBuilt = true;
+  m_volumes = volumes();
+  for (const Volume& v : m_volumes) DriverList->addItem(VolumeCaption(v));
+  const int start = VolumeIndexFor(m_volumes, m_startDir);
+  if (start >= 0) DriverList->setCurrentIndex(start);
+}
+
+QString TForm2::selectedRoot() const {
+  const int i = DriverList->currentIndex();
+  if (i < 0 || i >= static_cast<int>(m_volumes.size())) return {};
+  return m_volumes[static_cast<std::size_t>(i)].root;
+}
+
+void TForm2::Button1Click() {
+  const QDateTime at = now();
+  const TimeSyncBytes record =
+      TimeSyncRecord(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute());
+  const QString root = selectedRoot();
+  const std::string target = TimeSyncPath(root.toStdString());
+  FileHandle file;
+  const bool written = !root.isEmpty() && WriteTimeSyncFile(target, record, file);
+  const TimeSyncTextTable& t = TimeSyncTexts();
+  if (written) {
+    m_prompts.showNotice(std::string(t.timeSyncTo.shown()) + target + t.insertCard.shown());
+  } else {
+    m_prompts.showError(t.cannotCreate.shown());
+  }
+  file.close();  // after the box has been dismissed
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "frame_view.h"
+#include "volumes.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// The time-sync window: shows the PC's clock and writes "timesync.bin" onto the chosen
+// volume, from which the recorder takes its date and time. Closing it only hides it.
+class TForm2 : public QWidget {
+  Q_OBJECT
+ public:
+  // `startDir` picks the volume selected first; `prompts` shows this window's boxes.
+  TForm2(QString startDir, Prompts& prompts, QWidget* parent = nullptr);
+
+  QLabel* Label1;
+  QPushButton* Button1;
+  QComboBox* DriverList;
+  QTimer* Timer1;
+
+  // The clock read by the timer and the button; tests set their own.
+  std::function<QDateTime()> now;
+  // The volumes offered; read once, when the window is first shown.
+  std::function<std::vector<Volume>()> volumes;
+
+  // Root of the volume selected in DriverList, or empty.
+  QString selectedRoot() const;
+
+ public slots:
+  void Timer1Timer();
+  void Button1Click();
+  // The main window's "Sync time": shows the window, not modally, or raises it.
+  void N4Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormOnCreate();
+  void fillDriverList();
+
+  QString m_startDir;
+  Prompts& m_prompts;
+  std::vector<Volume> m_volumes;
+  bool m_listBuilt = false;
+};
