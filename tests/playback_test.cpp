@@ -1,0 +1,298 @@
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "jump_text.h"
+#include "pumping_delay.h"
+#include "window_fixture.h"
+
+namespace {
+
+class PlaybackTest : public WindowTest {
+ protected:
+  // Frame numbers on screen at each wait of the play loop.
+  std::vector<int> shownAtDelay;
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    form->delay = [this](int ms) {
+      delays.push_back(ms);
+      shownAtDelay.push_back(ShownFrame());
+      if (duringDelay) duringDelay(static_cast<int>(delays.size()));
+    };
+  }
+
+  void Type(const QString& text) { form->MaskEdit1->setText(text); }
+};
+
+TEST_F(PlaybackTest, PlaysToTheEndAndSaysSoOnce) {
+  OpenRecordingFile(5);
+  form->BitBtn2Click();
+  // The first wait comes before any frame, then one after each of frames 1 to 4.
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
+  EXPECT_EQ(ShownFrame(), 4);
+  EXPECT_EQ(form->Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->Label3->text(), "15:30:16");
+  EXPECT_EQ(form->BitBtn2->text(), "Play");
+  EXPECT_EQ(form->BitBtn2->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80));
+  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  EXPECT_FALSE(state.SliderSuppressed);
+
+  // Again: it starts after the last frame shown and ends at once.
+  delays.clear();
+  shownAtDelay.clear();
+  form->BitBtn2Click();
+  EXPECT_EQ(delays, std::vector<int>{100});
+  EXPECT_EQ(prompts.informations.size(), 2u);
+  EXPECT_EQ(ShownFrame(), 4);
+}
+
+TEST_F(PlaybackTest, WhilePlayingTheButtonSaysPauseAndLoadFileIsOff) {
+  OpenRecordingFile(3);
+  duringDelay = [this](int n) {
+    if (n != 2) return;
+    EXPECT_EQ(form->BitBtn2->text(), "Pause");
+    EXPECT_EQ(form->BitBtn2->palette().color(QPalette::ButtonText), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(form->BitBtn1->isEnabled());
+    EXPECT_TRUE(state.SliderSuppressed);
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(delays.size(), 3u);
+}
+
+TEST_F(PlaybackTest, TheWaitFollowsTheSpeedSlider) {
+  struct Case {
+    const char* description;
+    int position;
+    int wait;
+  } cases[] = {{"design position", 5, 152}, {"fastest", 20, 2}, {"slowest", 0, 202}, {"middle", 10, 102}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    form->TrackBar2->setValue(c.position);
+    EXPECT_EQ(state.PlaybackSpeed, 20 - c.position);
+    OpenRecordingFile(3);
+    delays.clear();
+    form->BitBtn2Click();
+    EXPECT_EQ(delays, (std::vector<int>{100, c.wait, c.wait}));
+  }
+}
+
+TEST_F(PlaybackTest, SpeedChangedDuringPlaybackTakesEffectAtTheNextWait) {
+  OpenRecordingFile(4);
+  duringDelay = [this](int n) {
+    if (n == 2) form->TrackBar2->setValue(20);
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(delays, (std::vector<int>{100, 152, 2, 2}));
+}
+
+TEST_F(PlaybackTest, PauseDuringAWaitStopsTheLoop) {
+  OpenRecordingFile(10);
+  duringDelay = [this](int n) {
+    if (n == 3) form->BitBtn2Click();  // the Pause click, nested in the wait
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(ShownFrame(), 2);
+  EXPECT_TRUE(prompts.informations.empty());
+  EXPECT_EQ(form->BitBtn2->text(), "Play");
+}
+
+TEST_F(PlaybackTest, PauseInTheFirstWaitStillLoadsOneFrameWithTheSliderLive) {
+  OpenRecordingFile(10);
+  duringDelay = [this](int n) {
+    if (n == 1) form->BitBtn2Click();
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1}));
+  EXPECT_EQ(ShownFrame(), 1);
+  EXPECT_EQ(state.CurrentFrame, 1);
+}
+
+TEST_F(PlaybackTest, PlayAgainInsideAWaitRunsANestedLoop) {
+  OpenRecordingFile(6);
+  int depth = 0;
+  duringDelay = [&](int n) {
+    if (n == 2 && depth == 0) {
+      ++depth;
+      form->BitBtn2Click();  // Pause, not yet seen by the loop
+      form->BitBtn2Click();  // Play again: a second loop, nested, runs to the end
+    }
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
+  EXPECT_EQ(ShownFrame(), 5);
+  EXPECT_EQ(form->BitBtn2->text(), "Play");
+}
+
+TEST_F(PlaybackTest, StepOrJumpDuringPlaybackMovesTheLoopOn) {
+  OpenRecordingFile(20);
+  duringDelay = [this](int n) {
+    if (n == 2) form->BitBtn5Click();  // step forward from 1 to 2
+    if (n == 4) Type("0000010");       // jump to 10
+    if (n == 6) form->BitBtn2Click();  // pause
+  };
+  form->BitBtn2Click();
+  // Waits after frames 1, (step to 2) 3, (jump to 10) 11, 12.
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 3, 4, 11, 12}));
+  EXPECT_EQ(state.CurrentFrame, 12);
+}
+
+TEST_F(PlaybackTest, StepsBackAndForward) {
+  OpenRecordingFile(3);
+  form->BitBtn4Click();  // at 0: nothing
+  EXPECT_EQ(state.CurrentFrame, 0);
+  EXPECT_EQ(ShownFrame(), 0);
+
+  for (int i = 0; i < 5; ++i) form->BitBtn5Click();
+  EXPECT_EQ(state.CurrentFrame, 5);
+  EXPECT_EQ(ShownFrame(), 2);  // the last frame stays on screen past the end
+  EXPECT_EQ(form->Label2->text(), "2010/04/02");
+  for (int i = 0; i < 3; ++i) form->BitBtn4Click();
+  EXPECT_EQ(state.CurrentFrame, 2);
+  EXPECT_EQ(ShownFrame(), 2);
+  form->BitBtn4Click();
+  EXPECT_EQ(ShownFrame(), 1);
+  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_FALSE(state.SliderSuppressed);
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(PlaybackTest, JumpFieldCases) {
+  OpenRecordingFile(10);
+  Type("0000000");
+  EXPECT_EQ(ShownFrame(), 0);
+  Type("0000010");  // equal to FrameCount
+  EXPECT_EQ(ShownFrame(), 0);
+  Type("0000007");
+  EXPECT_EQ(ShownFrame(), 7);
+  EXPECT_EQ(state.CurrentFrame, 7);
+
+  // Deleting a digit leaves a blank in its place: "00_0005" does not parse.
+  Type("0000005");
+  EXPECT_EQ(ShownFrame(), 5);
+  form->BitBtn4Click();
+  form->MaskEdit1->setCursorPosition(2);
+  form->MaskEdit1->del();
+  EXPECT_EQ(form->maskText(), "00 0005");
+  EXPECT_EQ(ShownFrame(), 4);
+
+  // Typing one digit over the field leaves trailing blanks: "3      " does not parse.
+  Type("3");
+  EXPECT_EQ(form->maskText(), "3      ");
+  EXPECT_EQ(ShownFrame(), 4);
+
+  // Leading blanks are skipped.
+  Type("0000009");
+  for (int i = 0; i < 6; ++i) {
+    form->MaskEdit1->setCursorPosition(i);
+    form->MaskEdit1->del();
+  }
+  EXPECT_EQ(form->maskText(), "      9");
+  EXPECT_EQ(ShownFrame(), 9);
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST(JumpTextTest, ParsesDigitsAfterLeadingBlanksOnly) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"0000000", 0}, {"0000012", 12}, {"   1234", 1234}, {"1234   ", std::nullopt},
+      {"12 34", std::nullopt}, {"       ", std::nullopt}, {"", std::nullopt}, {"9999999", 9999999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseJumpText(c.text), c.value);
+  }
+}
+
+TEST_F(PlaybackTest, JumpToAnOddFrameLoadsTheEvenOneBelowFirst) {
+  OpenRecordingFile(10);
+  form->BitBtn7Click();  // record, so every load leaves a block behind
+  Type("0000007");
+  form->BitBtn7Click();
+  const auto recorded = ReadFileBytes(state.paths.RecordPath);
+  ASSERT_EQ(recorded.size(), 2 * kFrameBlockSize);
+  EXPECT_EQ(ParseFrameHeader(recorded.data()).frameNumber, 6);
+  EXPECT_EQ(ParseFrameHeader(recorded.data() + kFrameBlockSize).frameNumber, 7);
+  EXPECT_EQ(state.CurrentFrame, 7);
+  EXPECT_EQ(ShownFrame(), 7);
+}
+
+TEST_F(PlaybackTest, PositionSliderSeeksAndItsReleaseReloads) {
+  OpenRecordingFile(10);
+  form->TrackBar1->setValue(4);
+  EXPECT_EQ(ShownFrame(), 8);
+  EXPECT_EQ(state.CurrentFrame, 8);
+  form->BitBtn7Click();
+  emit form->TrackBar1->sliderReleased();  // the end of a drag loads the frame under the thumb again
+  form->BitBtn7Click();
+  EXPECT_EQ(FileSize(state.paths.RecordPath), kFrameBlockSize);
+  EXPECT_EQ(form->TrackBar1->pageStep(), 2);
+  EXPECT_EQ(form->TrackBar1->singleStep(), 1);
+}
+
+TEST_F(PlaybackTest, WithNoRecordingEveryControlSaysPleaseLoad) {
+  emit form->TrackBar1->sliderReleased();
+  form->TrackBar1->setValue(3);
+  Type("1");
+  form->BitBtn2Click();
+  form->BitBtn4Click();
+  form->BitBtn5Click();
+  EXPECT_EQ(prompts.errors, std::vector<std::string>(6, "Please Load file!"));
+  EXPECT_TRUE(delays.empty());
+}
+
+TEST_F(PlaybackTest, ClosingDuringPlaybackStopsItAndClosesTheWindow) {
+  OpenRecordingFile(50);
+  form->show();
+  duringDelay = [this](int n) {
+    if (n == 3) form->close();
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(delays.size(), 3u);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(prompts.informations.empty());
+}
+
+TEST_F(PlaybackTest, AReadFailureWithAFailedReopenStopsWithoutASecondMessage) {
+  const std::string path = OpenRecordingFile(20);
+  duringDelay = [&](int n) {
+    // Another program empties and deletes the file: the next read fails, and so does the reopen.
+    if (n == 3) {
+      std::filesystem::resize_file(path, 0);
+      std::filesystem::remove(path);
+    }
+  };
+  form->BitBtn2Click();
+  EXPECT_EQ(state.fileState, FileState::FileError);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});
+  EXPECT_TRUE(prompts.informations.empty());
+  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  // Load File works again.
+  OpenRecordingFile(3, "AGAIN.DAT");
+  EXPECT_EQ(state.fileState, FileState::Loaded);
+}
+
+TEST(PumpingDelayTest, DispatchesPendingMessagesWhileItWaits) {
+  int ran = 0;
+  QTimer::singleShot(0, [&] { ++ran; });
+  PumpingDelay(0);
+  EXPECT_EQ(ran, 0);  // 0 returns at once
+  PumpingDelay(30);
+  EXPECT_EQ(ran, 1);
+  // A handler that itself waits runs nested, and the outer wait still ends.
+  QTimer::singleShot(0, [&] {
+    PumpingDelay(5);
+    ++ran;
+  });
+  PumpingDelay(30);
+  EXPECT_EQ(ran, 2);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "fake_frame_view.h"
+#include "player_state.h"
+#include "recording_writer.h"
+#include "test_support.h"
+#include "unit1.h"
+
+// A main window started in a temporary start directory, with its boxes answered by
+// the test and its waits replaced by a script.
+class WindowTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  PlayerState state;
+  QueuedPrompts prompts;
+  std::unique_ptr<TForm1> form;
+  // Every wait the play loop asks for, in order.
+  std::vector<int> delays;
+  // Runs at each wait, with its number counted from 1; the place for nested clicks.
+  std::function<void(int)> duringDelay;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a recording into the start directory and opens it through Load File.
+  std::string OpenRecordingFile(const RecordingSpec& spec, const std::string& name = "VIDEO01.DAT");
+  std::string OpenRecordingFile(int frames, const std::string& name = "VIDEO01.DAT");
+
+  // The frame number shown, as a number.
+  int ShownFrame() const;
+  std::vector<std::string> Errors() const { return prompts.errors; }
+};
+
+QByteArray SplashBytes();
