@@ -1,0 +1,143 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "clock_text.h"
+#include "fake_frame_view.h"
+#include "test_support.h"
+#include "time_sync_record.h"
+#include "unit2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TimeSyncRecordTest, HoldsTheDateAndTimeWithoutSeconds) {
+  const TimeSyncBytes r = TimeSyncRecord(2010, 4, 2, 15, 30);
+  EXPECT_EQ(r, (TimeSyncBytes{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00}));
+}
+
+TEST(TimeSyncRecordTest, YearByteIsTheLowByteOfTheYearPlus48) {
+  struct Case {
+    int year;
+    std::uint8_t byte;
+  } cases[] = {{2000, 0x00}, {2010, 0x0A}, {2026, 0x1A}, {2255, 0xFF}, {2256, 0x00}, {1999, 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    EXPECT_EQ(TimeSyncRecord(c.year, 1, 1, 0, 0)[2], c.byte);
+  }
+}
+
+TEST(ClockTextTest, FollowsTheLocaleAndDropsMidnight) {
+  const QDateTime afternoon(QDate(2010, 4, 2), QTime(15, 30, 12));
+  const QDateTime midnight(QDate(2010, 4, 2), QTime(0, 0, 0));
+  const QDateTime justAfter(QDate(2010, 4, 2), QTime(0, 0, 1));
+  const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  EXPECT_EQ(ClockText(afternoon, uk), "02/04/2010 15:30:12");
+  EXPECT_EQ(ClockText(afternoon, us), "4/2/10 3:30:12 PM");
+  EXPECT_EQ(ClockText(midnight, uk), "02/04/2010");
+  EXPECT_EQ(ClockText(midnight, us), "4/2/10");
+  EXPECT_EQ(ClockText(justAfter, uk), "02/04/2010 00:00:01");
+}
+
+class TimeSyncWindowTest : public ::testing::Test {
+ protected:
+  TempDir card;
+  TempDir otherCard;
+  QueuedPrompts prompts;
+  QDateTime clock{QDate(2010, 4, 2), QTime(15, 30, 59)};
+  int volumeReads = 0;
+  std::unique_ptr<TForm2> form;
+
+  void SetUp() override {
+    form = std::make_unique<TForm2>(QString::fromStdString(card.path() + "/work"), prompts);
+    form->now = [this] { return clock; };
+    form->volumes = [this] {
+      ++volumeReads;
+      return std::vector<Volume>{{QString::fromStdString(otherCard.path()), "OTHER", true},
+                                 {QString::fromStdString(card.path()), "CARD", true}};
+    };
+  }
+  std::string Target() const { return card.path() + "/timesync.bin"; }
+};
+
+TEST_F(TimeSyncWindowTest, StartsHiddenWithItsTextsAndARunningClock) {
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Vantrel Player");
+  EXPECT_EQ(form->Button1->text(), "Express time");
+  EXPECT_EQ(form->Label1->text(), "Label1");
+  EXPECT_EQ(form->size(), QSize(381, 192));
+  EXPECT_EQ(form->pos(), QPoint(192, 131));
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->Timer1->interval(), 1000);
+  form->Timer1Timer();
+  EXPECT_EQ(form->Label1->text(), ClockText(clock, QLocale::system()));
+}
+
+TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
+  form->N4Click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->isModal());
+  form->N4Click();
+  EXPECT_EQ(volumeReads, 1);
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  form->N4Click();
+  EXPECT_EQ(volumeReads, 1);  // the list is not refreshed
+  EXPECT_EQ(form->DriverList->count(), 2);
+  EXPECT_EQ(form->DriverList->itemText(1), QString::fromStdString(card.path()) + " [CARD]");
+  // The volume of the start directory is selected first.
+  EXPECT_EQ(form->selectedRoot(), QString::fromStdString(card.path()));
+}
+
+TEST_F(TimeSyncWindowTest, ExpressTimeWritesTheElevenBytesAndNamesThePath) {
+  form->N4Click();
+  WriteFileBytes(Target(), std::vector<std::uint8_t>(100, 0xEE));  // a longer old file
+  form->Button1Click();
+  EXPECT_EQ(ReadFileBytes(Target()), (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A,
+                                                                0x54, 0x3B, 0x00}));
+  EXPECT_EQ(prompts.notices, std::vector<std::string>{"Time sync to: " + Target() +
+                                                      ", Insert the SD Card into the Vantrel for time sync up!"});
+  clock = clock.addSecs(3600 * 5 + 61);
+  form->Button1Click();
+  const auto bytes = ReadFileBytes(Target());
+  ASSERT_EQ(bytes.size(), 11u);
+  EXPECT_EQ(bytes[5], 20);
+  EXPECT_EQ(bytes[6], 32);
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
+  struct Case {
+    const char* description;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"the volume's folder is gone", [this] { fs::remove_all(card.path()); }},
+      {"a plain file stands where the folder was",
+       [this] {
+         fs::remove_all(card.path());
+         WriteFileBytes(card.path(), {1});
+       }},
+      {"a write that fails", [this] {
+         fs::create_directories(card.path());
+         fs::create_symlink("/dev/full", Target());
+       }},
+  };
+  form->N4Click();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    prompts.errors.clear();
+    c.breakIt();
+    form->Button1Click();
+    EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't create the file, please check your disc!"});
+    EXPECT_TRUE(prompts.notices.empty());
+    fs::remove_all(card.path());
+  }
+  fs::create_directories(card.path());
+}
+
+}  // namespace
