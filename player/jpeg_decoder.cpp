@@ -1,5 +1,6 @@
 #include "jpeg_decoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -113,16 +114,20 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
     ok = st.width > 0 && st.height > 0 && st.width <= kMaxPictureSide && st.height <= kMaxPictureSide &&
          static_cast<std::int64_t>(st.width) * st.height <= kMaxPicturePixels;
   }
-  Picture decoded;
   if (ok) {
-    // Mid-grey stands in for rows a damaged stream never delivers.
-    decoded.width = st.width;
-    decoded.height = st.height;
-    decoded.pixels.assign(static_cast<std::size_t>(st.width) * static_cast<std::size_t>(st.height), 0xFF808080u);
-    // An error after some rows still leaves a picture drawn as far as it decoded.
-    ok = DecodeRows(&cinfo, decoded.pixels.data(), &st) || st.rowsDone > 0;
+    // The buffer `out` already holds is reused: no allocation from frame to frame.
+    out.width = st.width;
+    out.height = st.height;
+    const std::size_t count = static_cast<std::size_t>(st.width) * static_cast<std::size_t>(st.height);
+    out.pixels.resize(count);
+    // An error after some rows still leaves a picture drawn as far as it decoded;
+    // mid-grey stands in for the rows the stream never delivered.
+    ok = DecodeRows(&cinfo, out.pixels.data(), &st) || st.rowsDone > 0;
+    if (ok && st.rowsDone < static_cast<unsigned>(st.height)) {
+      std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(st.rowsDone) * st.width, out.pixels.end(),
+                0xFF808080u);
+    }
   }
   jpeg_destroy_decompress(&cinfo);
-  if (ok) out = std::move(decoded);
   return ok;
 }

@@ -25,4 +25,5 @@ struct Picture {
 // completed as if its end marker had been found, and an error part-way through the
 // picture keeps the rows decoded so far. Fails only on data that does not start a
 // JPEG stream, no data, a picture over the size bounds, or an error before any row.
+// `out` keeps its buffer for reuse; after a failure its contents are unspecified.
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "picture_stretch.h"
+
 PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted by paintEvent, so Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -11,17 +13,35 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
 
 void PictureWidget::setPicture(Picture picture) {
   m_picture = std::move(picture);
+  m_shown = &m_picture;
   update(0, 0, m_picture.width, m_picture.height);
+}
+
+void PictureWidget::swapPicture(Picture& other) {
+  std::swap(m_picture, other);
+  m_shown = &m_picture;
+  update(0, 0, m_picture.width, m_picture.height);
+}
+
+void PictureWidget::showStretched(const Picture& source) {
+  if (source.width == width() && source.height == height()) {
+    m_shown = &source;
+  } else {
+    m_picture = StretchPicture(source, width(), height());
+    m_shown = &m_picture;
+  }
+  update();
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (m_picture.pixels.empty()) {
+  const Picture& shown = *m_shown;
+  if (shown.pixels.empty()) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
   // The decoder's pixels are already in the window's format: wrap them, no copy.
-  const QImage image(reinterpret_cast<const uchar*>(m_picture.pixels.data()), m_picture.width, m_picture.height,
-                     m_picture.width * 4, QImage::Format_RGB32);
+  const QImage image(reinterpret_cast<const uchar*>(shown.pixels.data()), shown.width, shown.height,
+                     shown.width * 4, QImage::Format_RGB32);
   painter.drawImage(event->rect().topLeft(), image, event->rect());
 }

@@ -16,7 +16,6 @@
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "open_recording.h"
-#include "picture_stretch.h"
 #include "pumping_delay.h"
 #include "text_table.h"
 
@@ -241,7 +240,7 @@ bool TForm1::gateLoaded() {
   return false;
 }
 
-void TForm1::drawImage2IntoImage1() { Image1->setPicture(StretchPicture(Image2->picture())); }
+void TForm1::drawImage2IntoImage1() { Image1->showStretched(Image2->picture()); }
 
 // Frame view.
 
@@ -254,9 +253,9 @@ void TForm1::setTotalText(const std::string& text) { Label5->setText(QString::fr
 bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
   // The picture kind follows the file name's extension; only JPEG is known.
   const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  Picture decoded;
-  const bool ok = (suffix == "jpg" || suffix == "jpeg") && DecodeJpeg(data, size, decoded);
-  if (ok) Image2->setPicture(std::move(decoded));
+  // Decoded into a buffer kept from frame to frame; only a success replaces Image2's picture.
+  const bool ok = (suffix == "jpg" || suffix == "jpeg") && DecodeJpeg(data, size, m_decodeBuffer);
+  if (ok) Image2->swapPicture(m_decodeBuffer);
   drawImage2IntoImage1();
   return ok;
 }

@@ -106,6 +106,7 @@ class TForm1 : public QMainWindow, public FrameView {
   void drawImage2IntoImage1();
 
   PlayerState& m_state;
+  Picture m_decodeBuffer;
   Prompts& m_prompts;
   int m_playDepth = 0;
   bool m_closeRequested = false;

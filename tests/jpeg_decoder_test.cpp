@@ -25,6 +25,13 @@ TEST(JpegDecoderTest, DecodesAGoodPictureInColourAtFullSize) {
   const std::uint32_t left = p.pixels[240 * 640 + 20], right = p.pixels[240 * 640 + 200];
   EXPECT_LT(Red(left) + 60, Red(right));
   EXPECT_EQ(p.pixels[0] >> 24, 0xFFu);
+
+  // Decoding again into the same picture reuses its buffer and gives the same pixels.
+  const auto first = p.pixels;
+  const auto* buffer = p.pixels.data();
+  ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), p));
+  EXPECT_EQ(p.pixels.data(), buffer);
+  EXPECT_EQ(p.pixels, first);
 }
 
 TEST(JpegDecoderTest, DamagedPicturesDecodeAsFarAsTheyGo) {
@@ -38,7 +45,7 @@ TEST(JpegDecoderTest, DamagedPicturesDecodeAsFarAsTheyGo) {
   ASSERT_TRUE(DecodeJpeg(truncated.data(), truncated.size(), cut));
   EXPECT_EQ(cut.width, 640);
   EXPECT_EQ(cut.pixels[0], whole.pixels[0]);  // the top survives
-  EXPECT_NE(cut.pixels.back(), whole.pixels.back());
+  EXPECT_EQ(cut.pixels.back(), 0xFF808080u);  // rows never delivered are mid-grey
 
   auto damaged = good;
   for (std::size_t i = good.size() / 2; i < good.size() / 2 + 200; ++i) damaged[i] = static_cast<std::uint8_t>(i * 37);
@@ -65,9 +72,7 @@ TEST(JpegDecoderTest, DataThatIsNotAJpegStreamFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     Picture p;
-    p.width = 7;
     EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), p));
-    EXPECT_EQ(p.width, 7);  // untouched on failure
   }
   Picture p;
   EXPECT_FALSE(DecodeJpeg(nullptr, 0, p));
