@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   TimeSyncTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
+  // The menu stays inside the window; asking the desktop for a global menu bar costs
+  // a round trip on the message bus before the window can show.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   PlayerApplication app(argc, argv);
   app.setWindowIcon(QIcon(":/resources/icon.png"));
 

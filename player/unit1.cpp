@@ -178,6 +178,9 @@ void TForm1::buildControls() {
   SetBackground(Label1, kTeal);
   Label2 = MakeLabel(Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
   Label3 = MakeLabel(Panel2, QRect(8, 64, 161, 25), "--:--:--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+  // Filled in the panel's own colour, so a new text repaints the label alone, not the panel beneath.
+  SetBackground(Label2, kDesktop);
+  SetBackground(Label3, kDesktop);
 }
 
 void TForm1::buildMenu() {

@@ -41,7 +41,10 @@ bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size
   FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   if (!file.isOpen()) return false;
   if (size > 0 && !file.writeAt(0, data, size)) return false;
-  if (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return false;
+  // Cut only what an older, longer content left behind.
+  const std::int64_t now = file.size();
+  if (now < 0) return false;
+  if (static_cast<std::uint64_t>(now) != size && ::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return false;
   const int fd = file.release();
   return ::close(fd) == 0;
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, printing each figure as a ratio against its baseline.
+# The start-up figure runs the windows in an Xvfb server of its own.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh test
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_BENCH=ON >/dev/null
+cmake --build build -j"$(nproc)" --target player_bench minimal_window window-watch vantrel-player
+
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+# A desktop session has a message bus; without one, Qt's accessibility bridge would
+# try to start a bus daemon inside every start-up measured.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+  bus_pid=$(sed -n 2p <<<"$bus")
+  trap 'kill $xvfb $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
+fi
+BENCH_X_DISPLAY=":$(cat "$work/display")" build/bench/player_bench "$@"

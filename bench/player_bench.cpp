@@ -1,0 +1,306 @@
+// Benchmarks of the per-frame path, playback, opening and start-up. Each figure is
+// measured against its baseline in the same run and reported as a ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "frame_loader.h"
+#include "jpeg_decoder.h"
+#include "open_recording.h"
+#include "recording_writer.h"
+#include "test_support.h"
+#include "unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Figure {
+  double value;
+  std::string target;
+  bool met;
+};
+std::map<std::string, Figure>& Figures() {
+  static std::map<std::string, Figure> figures;
+  return figures;
+}
+
+void Report(benchmark::State& state, const std::string& name, double value, double limit, const std::string& unit) {
+  state.counters[name] = value;
+  char target[64];
+  std::snprintf(target, sizeof target, "at most %.2f%s", limit, unit.c_str());
+  Figures()[name] = {value, target, value <= limit};
+}
+
+// Answers every prompt at once; the file dialog with the queued path.
+class SilentPrompts : public Prompts {
+ public:
+  std::string path;
+  std::string chooseFile() override { return path; }
+  void showError(const std::string&) override {}
+  void showInformation(const std::string&) override {}
+  void showNotice(const std::string&) override {}
+};
+
+QByteArray Splash() {
+  QFile f(VANTREL_SOURCE_DIR "/resources/splash.jpg");
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A realistic recording: 640x480 pictures of about 25-60 KB.
+struct BenchRecording {
+  TempDir dir;
+  std::string path = dir.file("BENCH.DAT");
+  std::vector<std::vector<std::uint8_t>> pictures;
+
+  explicit BenchRecording(int frames) {
+    RecordingSpec spec;
+    spec.frames = frames;
+    WriteRecording(path, spec);
+    const auto bytes = ReadFileBytes(path);
+    for (int i = 0; i < frames; ++i) {
+      const std::uint8_t* block = bytes.data() + FrameBlockOffset(static_cast<std::uint32_t>(i));
+      const FrameHeader h = ParseFrameHeader(block);
+      pictures.emplace_back(block + kFrameHeaderSize, block + kFrameHeaderSize + h.jpegLength);
+    }
+  }
+};
+
+PlayerState StateIn(const std::string& startDir) {
+  PlayerState s;
+  s.paths = PathsFromStartDir(startDir);
+  return s;
+}
+
+// A shown main window, started in its own directory, with a recording open.
+struct OpenWindow {
+  TempDir startDir;
+  PlayerState state;
+  SilentPrompts prompts;
+  TForm1 form;
+
+  explicit OpenWindow(const std::string& recording) : state(StateIn(startDir.path())), form(state, prompts, Splash()) {
+    form.show();
+    QCoreApplication::processEvents();
+    prompts.path = recording;
+    form.BitBtn1Click();
+    QCoreApplication::processEvents();
+  }
+};
+
+// LoadFrame end to end, painting included, against a bare decode of the same pictures.
+void BM_FrameCost(benchmark::State& state) {
+  BenchRecording rec(40);
+  OpenWindow w(rec.path);
+  w.state.SliderSuppressed = true;  // only the frame itself, as in playback
+  Picture scratch;
+  double loadSeconds = 0, decodeSeconds = 0, paintSeconds = 0;
+  std::uint32_t frame = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    LoadFrame(w.state, w.form, frame);
+    const auto tm = Clock::now();
+    QCoreApplication::processEvents();  // the paint
+    const auto t1 = Clock::now();
+    paintSeconds += Seconds(t1 - tm);
+    DecodeJpeg(rec.pictures[frame].data(), rec.pictures[frame].size(), scratch);
+    const auto t2 = Clock::now();
+    loadSeconds += Seconds(t1 - t0);
+    decodeSeconds += Seconds(t2 - t1);
+    frame = (frame + 1) % rec.pictures.size();
+  }
+  Report(state, "frame_cost_ratio", loadSeconds / decodeSeconds, 1.15, "");
+  state.counters["decode_ms"] = decodeSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["paint_ms"] = paintSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["load_ms"] = loadSeconds * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameCost)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+// The mean frame interval of a real play loop at the fastest speed against
+// 2 ms + the mean LoadFrame cost measured on the same window.
+void BM_FastPlayback(benchmark::State& state) {
+  BenchRecording rec(300);
+  OpenWindow w(rec.path);
+  w.form.TrackBar2->setValue(20);
+  for (auto _ : state) {
+    w.state.SliderSuppressed = true;
+    const auto l0 = Clock::now();
+    for (std::uint32_t i = 0; i < rec.pictures.size(); ++i) {
+      LoadFrame(w.state, w.form, i);
+      QCoreApplication::processEvents();
+    }
+    const double loadMean = Seconds(Clock::now() - l0) / static_cast<double>(rec.pictures.size());
+    w.state.SliderSuppressed = false;
+
+    w.state.LastShownFrame = 0;
+    const auto p0 = Clock::now();
+    w.form.BitBtn2Click();
+    // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
+    const double interval = (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
+    Report(state, "fast_playback_ratio", interval / (0.002 + loadMean), 1.10, "");
+    state.counters["interval_ms"] = interval * 1e3;
+  }
+}
+BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Processor time over wall time during two seconds of playback at the design speed.
+void BM_IdleCost(benchmark::State& state) {
+  BenchRecording rec(40);
+  OpenWindow w(rec.path);
+  for (auto _ : state) {
+    QTimer::singleShot(2000, &w.form, [&] { w.form.BitBtn2Click(); });  // Pause
+    const double c0 = ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    w.form.BitBtn2Click();
+    const double wall = Seconds(Clock::now() - t0);
+    Report(state, "idle_cpu_percent", (ProcessCpuSeconds() - c0) / wall * 100.0, 3.0, " %");
+  }
+}
+BENCHMARK(BM_IdleCost)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A view that only counts, so opening is measured alone.
+class QuietView : public FrameView {
+ public:
+  void setFrameNumberText(const std::string&) override {}
+  void setDateText(const std::string&) override {}
+  void setTimeText(const std::string&) override {}
+  void setLastFrameText(const std::string&) override {}
+  void setTotalText(const std::string&) override {}
+  bool drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) override {
+    return DecodeJpeg(data, size, picture);
+  }
+  void setSliderMaximum(int) override {}
+  void setSliderPosition(int) override {}
+  void setSliderSelectionEnd(int) override {}
+  void setRecordIndicator(bool) override {}
+  void showErrorBox(const std::string&) override {}
+  Picture picture;
+};
+
+double OpenSeconds(const std::string& path, const std::string& startDir, int times) {
+  PlayerState s;
+  s.paths = PathsFromStartDir(startDir);
+  QuietView view;
+  SilentPrompts prompts;
+  prompts.path = path;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < times; ++i) OpenRecording(s, view, prompts);
+  return Seconds(Clock::now() - t0) / times;
+}
+
+// Peak resident memory, in KiB, of a child process that opens `path` a few times.
+long PeakKib(const std::string& path, const std::string& startDir) {
+  const pid_t child = fork();
+  if (child == 0) {
+    OpenSeconds(path, startDir, 5);
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  return usage.ru_maxrss;
+}
+
+// Opening a sparse 4 GiB recording against a one-block recording.
+void BM_OpenIsConstantTime(benchmark::State& state) {
+  TempDir dir;
+  RecordingSpec one;
+  one.frames = 1;
+  const std::string small = dir.file("ONE.DAT");
+  WriteRecording(small, one);
+  const std::string big = dir.file("BIG.DAT");
+  WriteRecording(big, one);
+  if (truncate(big.c_str(), 0x100000000ll) != 0) state.SkipWithError("cannot make a sparse 4 GiB file");
+  double bigSeconds = 0, smallSeconds = 0;
+  for (auto _ : state) {
+    bigSeconds += OpenSeconds(big, dir.path(), 20);
+    smallSeconds += OpenSeconds(small, dir.path(), 20);
+  }
+  Report(state, "open_4gib_ratio", bigSeconds / smallSeconds, 1.5, "");
+  const long bigKib = PeakKib(big, dir.path()), smallKib = PeakKib(small, dir.path());
+  Report(state, "open_peak_rss_difference_mib", std::abs(bigKib - smallKib) / 1024.0, 2.0, " MiB");
+}
+BENCHMARK(BM_OpenIsConstantTime)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// Start to main window shown under X, against a minimal Qt window program.
+long StartMicros(const QString& watch, const QString& title, const QString& program, const QString& dir) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(watch, {title, program});
+  p.waitForFinished(40000);
+  return p.exitCode() == 0 ? p.readAllStandardOutput().trimmed().toLong() : -1;
+}
+
+void BM_StartUp(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY")) {
+    state.SkipWithError("BENCH_X_DISPLAY is not set: no X server to start the windows in");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const QString binDir = QCoreApplication::applicationDirPath();
+  const QString watch = binDir + "/window-watch";
+  TempDir dir;
+  std::vector<long> player, minimal;
+  for (auto _ : state) {
+    for (int i = 0; i < 7; ++i) {
+      player.push_back(StartMicros(watch, "Vantrel Player", binDir + "/../vantrel-player", QString::fromStdString(dir.path())));
+      minimal.push_back(StartMicros(watch, "Minimal Window", binDir + "/minimal_window", QString::fromStdString(dir.path())));
+    }
+  }
+  auto median = [](std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    return static_cast<double>(v[v.size() / 2]);
+  };
+  if (std::count(player.begin(), player.end(), -1) + std::count(minimal.begin(), minimal.end(), -1) > 0) {
+    state.SkipWithError("a window did not appear");
+    return;
+  }
+  state.counters["player_start_ms"] = median(player) / 1e3;
+  state.counters["minimal_start_ms"] = median(minimal) / 1e3;
+  Report(state, "startup_ratio", median(player) / median(minimal), 1.3, "");
+}
+BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\n%-30s %10s  %s\n", "figure", "value", "target");
+  bool allMet = true;
+  for (const auto& [name, f] : Figures()) {
+    std::printf("%-30s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
+    allMet = allMet && f.met;
+  }
+  return allMet ? 0 : 1;
+}
