@@ -2,7 +2,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include "clock_text.h"
@@ -138,6 +140,24 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
     fs::remove_all(card.path());
   }
   fs::create_directories(card.path());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimeSyncWindowTest, AWriteCutShortByAFullCardIsNotReportedAsDone) {
+  form->N4Click();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit lim = old;
+  lim.rlim_cur = 5;  // room for 5 of the 11 bytes
+  setrlimit(RLIMIT_FSIZE, &lim);
+  form->Button1Click();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't create the file, please check your disc!"});
+  EXPECT_TRUE(prompts.notices.empty());
 }
 
 }  // namespace
