@@ -11,7 +11,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests
-  libbenchmark-dev                  # benchmarks
+  libbenchmark-dev libx11-dev dbus-daemon  # benchmarks: start-up is timed on the X server
   xvfb xdotool x11-utils imagemagick  # smoke test in a real X server with a screenshot
   clang libclang-rt-14-dev          # libFuzzer targets
 )
