@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "decoding_view.h"
 #include "frame_loader.h"
 #include "jpeg_decoder.h"
 #include "open_recording.h"
@@ -180,29 +181,10 @@ void BM_IdleCost(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A view that only counts, so opening is measured alone.
-class QuietView : public FrameView {
- public:
-  void setFrameNumberText(const std::string&) override {}
-  void setDateText(const std::string&) override {}
-  void setTimeText(const std::string&) override {}
-  void setLastFrameText(const std::string&) override {}
-  void setTotalText(const std::string&) override {}
-  bool drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) override {
-    return DecodeJpeg(data, size, picture);
-  }
-  void setSliderMaximum(int) override {}
-  void setSliderPosition(int) override {}
-  void setSliderSelectionEnd(int) override {}
-  void setRecordIndicator(bool) override {}
-  void showErrorBox(const std::string&) override {}
-  Picture picture;
-};
-
 double OpenSeconds(const std::string& path, const std::string& startDir, int times) {
   PlayerState s;
   s.paths = PathsFromStartDir(startDir);
-  QuietView view;
+  DecodingView view;  // no window, so opening is measured alone
   SilentPrompts prompts;
   prompts.path = path;
   const auto t0 = Clock::now();

@@ -32,18 +32,7 @@ class FileSizeLimit {
   rlimit m_old{};
 };
 
-class FaultTest : public WindowTest {
- protected:
-  std::vector<int> shownAtDelay;
-  void SetUp() override {
-    WindowTest::SetUp();
-    form->delay = [this](int ms) {
-      delays.push_back(ms);
-      shownAtDelay.push_back(ShownFrame());
-      if (duringDelay) duringDelay(static_cast<int>(delays.size()));
-    };
-  }
-};
+using FaultTest = WindowTest;
 
 TEST_F(FaultTest, RecordingCutShortWhilePlayingGoesOnWithWhatIsThere) {
   const std::string path = OpenRecordingFile(10);

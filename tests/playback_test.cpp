@@ -13,18 +13,6 @@ namespace {
 
 class PlaybackTest : public WindowTest {
  protected:
-  // Frame numbers on screen at each wait of the play loop.
-  std::vector<int> shownAtDelay;
-
-  void SetUp() override {
-    WindowTest::SetUp();
-    form->delay = [this](int ms) {
-      delays.push_back(ms);
-      shownAtDelay.push_back(ShownFrame());
-      if (duringDelay) duringDelay(static_cast<int>(delays.size()));
-    };
-  }
-
   void Type(const QString& text) { form->MaskEdit1->setText(text); }
 };
 

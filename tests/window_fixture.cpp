@@ -15,6 +15,7 @@ void WindowTest::SetUp() {
   form->openFolder = [](const QString&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
   form->delay = [this](int ms) {
     delays.push_back(ms);
+    shownAtDelay.push_back(ShownFrame());
     if (duringDelay) duringDelay(static_cast<int>(delays.size()));
   };
 }

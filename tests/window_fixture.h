@@ -20,8 +20,9 @@ class WindowTest : public ::testing::Test {
   PlayerState state;
   QueuedPrompts prompts;
   std::unique_ptr<TForm1> form;
-  // Every wait the play loop asks for, in order.
+  // Every wait the play loop asks for, in order, and the frame number on screen at each.
   std::vector<int> delays;
+  std::vector<int> shownAtDelay;
   // Runs at each wait, with its number counted from 1; the place for nested clicks.
   std::function<void(int)> duringDelay;
 

@@ -9,38 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "decoding_view.h"
 #include "frame_loader.h"
-#include "jpeg_decoder.h"
 #include "open_recording.h"
-#include "picture_stretch.h"
 #include "record_file.h"
 
 namespace {
-
-class DecodingView : public FrameView {
- public:
-  void setFrameNumberText(const std::string&) override {}
-  void setDateText(const std::string&) override {}
-  void setTimeText(const std::string&) override {}
-  void setLastFrameText(const std::string&) override {}
-  void setTotalText(const std::string&) override {}
-  bool drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) override {
-    if (!DecodeJpeg(data, size, m_decoded)) return false;
-    m_shown = StretchPicture(m_decoded);
-    return true;
-  }
-  void setSliderMaximum(int maximum) override { m_maximum = maximum; }
-  void setSliderPosition(int position) override { m_position = position > m_maximum ? m_maximum : position; }
-  void setSliderSelectionEnd(int) override {}
-  void setRecordIndicator(bool) override {}
-  void showErrorBox(const std::string&) override {}
-
- private:
-  Picture m_decoded;
-  Picture m_shown;
-  int m_maximum = 20;
-  int m_position = 0;
-};
 
 class FixedPrompts : public Prompts {
  public:
