@@ -7,8 +7,7 @@
 #include <QStyleOptionSlider>
 
 SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-  setTickPosition(QSlider::TicksBelow);
-  setTickInterval(1);
+  // Arrow keys move by one step, Page Up, Page Down and clicks beside the thumb by two.
   setSingleStep(1);
   setPageStep(2);
   connect(this, &QSlider::sliderReleased, this, &SelectionSlider::userScrollEnded);

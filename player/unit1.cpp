@@ -140,7 +140,6 @@ void TForm1::buildControls() {
 
   TrackBar1 = new SelectionSlider(client);
   MakeTrackBar(TrackBar1, QRect(0, 512, 657, 25), 0);
-  TrackBar1->setPageStep(2);
 
   BitBtn1 = MakeButton(client, QRect(672, 8, 169, 42), kNavy);
   BitBtn6 = MakeButton(client, QRect(672, 60, 169, 42), kNavy);
