@@ -14,7 +14,9 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 FileHandle FileHandle::OpenReadOnly(const std::string& path) {
-  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so a pipe or device picked by mistake cannot hang the opening; it
+  // changes nothing for a regular file.
+  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 void FileHandle::close() {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fake_frame_view.h"
@@ -356,6 +357,16 @@ TEST_F(FrameLoaderTest, OpeningVariants) {
     EXPECT_EQ(v.lastFrameText, c.lastFrame);
     EXPECT_EQ(v.frameNumberText, c.frameNumber);
   }
+}
+
+TEST_F(FrameLoaderTest, APipeChosenAsRecordingOrIndexDoesNotHang) {
+  ASSERT_EQ(mkfifo(dir.file("PIPE.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(dir.file("INDEX.CFG").c_str(), 0644), 0);
+  prompts.files.push_back(dir.file("PIPE.DAT"));
+  OpenRecording(state, view, prompts);
+  EXPECT_EQ(state.fileState, FileState::Loaded);
+  EXPECT_EQ(view.totalText, "0");
+  EXPECT_EQ(LoadFrame(state, view, 0), LoadResult::PastEnd);
 }
 
 TEST_F(FrameLoaderTest, CancellingKeepsTheRecordingButReleasesItsIndex) {
