@@ -10,7 +10,7 @@ class SelectionSlider : public QSlider {
  public:
   explicit SelectionSlider(QWidget* parent = nullptr);
 
-  // The end of the highlighted range, kept in 16 bits like the original control.
+  // The end of the highlighted range, kept in 16 bits.
   void setSelectionEnd(int end);
   int selectionEnd() const { return m_selectionEnd; }
 
