@@ -9,12 +9,14 @@
 
 namespace {
 
+// File systems that hold no user's files: kernel interfaces, memory-backed mounts,
+// and the read-only images package managers mount by the dozen.
 bool IsPseudoFileSystem(const QByteArray& type) {
   static const QSet<QByteArray> pseudo = {
-      "proc",    "sysfs",      "devtmpfs", "devpts",  "tmpfs",     "cgroup",    "cgroup2",  "securityfs",
-      "pstore",  "debugfs",    "tracefs",  "configfs", "fusectl",  "mqueue",    "hugetlbfs", "bpf",
-      "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",  "ramfs",     "squashfs", "overlay",
-      "fuse.portal", "fuse.gvfsd-fuse", "selinuxfs", "ramfs"};
+      "proc",     "sysfs",       "devtmpfs",  "devpts",     "tmpfs",   "ramfs",    "cgroup",
+      "cgroup2",  "securityfs",  "pstore",    "debugfs",    "tracefs", "configfs", "fusectl",
+      "mqueue",   "hugetlbfs",   "bpf",       "autofs",     "binfmt_misc", "efivarfs", "rpc_pipefs",
+      "nsfs",     "selinuxfs",   "squashfs",  "fuse.portal", "fuse.gvfsd-fuse"};
   return pseudo.contains(type);
 }
 
