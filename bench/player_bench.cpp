@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
@@ -70,17 +71,25 @@ QByteArray Splash() {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A realistic recording: 640x480 pictures of about 25-60 KB.
+// A realistic recording: 640x480 pictures of about 25-60 KB. With `largest`, the frames
+// are the last ones of a sparse 65,535-block recording, where the position slider spans
+// 32,767 steps.
 struct BenchRecording {
   TempDir dir;
   std::string path = dir.file("BENCH.DAT");
   std::vector<std::vector<std::uint8_t>> pictures;
+  std::uint32_t first = 0;
 
-  explicit BenchRecording(int frames) {
+  explicit BenchRecording(int frames, bool largest = false) {
     RecordingSpec spec;
     spec.frames = frames;
-    WriteRecording(path, spec);
-    const auto bytes = ReadFileBytes(path);
+    const std::string made = dir.file("MADE.DAT");
+    WriteRecording(made, spec);
+    const auto bytes = ReadFileBytes(made);
+    if (largest) first = kMaxFrameCount - static_cast<std::uint32_t>(frames);
+    FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    out.writeAt(FrameBlockOffset(first), bytes.data(), bytes.size());
+    if (largest && ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))) != 0) std::abort();
     for (int i = 0; i < frames; ++i) {
       const std::uint8_t* block = bytes.data() + FrameBlockOffset(static_cast<std::uint32_t>(i));
       const FrameHeader h = ParseFrameHeader(block);
@@ -113,7 +122,8 @@ struct OpenWindow {
 
 // LoadFrame end to end, painting included, against a bare decode of the same pictures.
 void BM_FrameCost(benchmark::State& state) {
-  BenchRecording rec(40);
+  const bool largest = state.range(0) == 1;
+  BenchRecording rec(40, largest);
   OpenWindow w(rec.path);
   w.state.SliderSuppressed = true;  // only the frame itself, as in playback
   Picture scratch;
@@ -121,7 +131,7 @@ void BM_FrameCost(benchmark::State& state) {
   std::uint32_t frame = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    LoadFrame(w.state, w.form, frame);
+    LoadFrame(w.state, w.form, rec.first + frame);
     const auto tm = Clock::now();
     QCoreApplication::processEvents();  // the paint
     const auto t1 = Clock::now();
@@ -132,12 +142,13 @@ void BM_FrameCost(benchmark::State& state) {
     decodeSeconds += Seconds(t2 - t1);
     frame = (frame + 1) % rec.pictures.size();
   }
-  Report(state, "frame_cost_ratio", loadSeconds / decodeSeconds, 1.15, "");
+  Report(state, largest ? "frame_cost_ratio_largest_recording" : "frame_cost_ratio", loadSeconds / decodeSeconds,
+         1.15, "");
   state.counters["decode_ms"] = decodeSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["paint_ms"] = paintSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["load_ms"] = loadSeconds * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FrameCost)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCost)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 // The mean frame interval of a real play loop at the fastest speed against
 // 2 ms + the mean LoadFrame cost measured on the same window.

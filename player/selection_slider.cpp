@@ -1,6 +1,7 @@
 #include "selection_slider.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -11,6 +12,24 @@ SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, pare
   setSingleStep(1);
   setPageStep(2);
   connect(this, &QSlider::sliderReleased, this, &SelectionSlider::userScrollEnded);
+}
+
+void SelectionSlider::resizeEvent(QResizeEvent* event) {
+  QSlider::resizeEvent(event);
+  spaceTicks();
+}
+
+void SelectionSlider::sliderChange(SliderChange change) {
+  QSlider::sliderChange(change);
+  if (change == SliderRangeChange) spaceTicks();
+}
+
+void SelectionSlider::spaceTicks() {
+  constexpr int kMinTickSpacing = 4;
+  const int span = std::max(1, width());
+  const long long range = static_cast<long long>(maximum()) - minimum();
+  const long long interval = (range * kMinTickSpacing + span - 1) / span;
+  setTickInterval(static_cast<int>(std::max<long long>(1, interval)));
 }
 
 void SelectionSlider::setSelectionEnd(int end) {

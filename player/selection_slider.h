@@ -21,7 +21,13 @@ class SelectionSlider : public QSlider {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void sliderChange(SliderChange change) override;
 
  private:
+  // A tick for every position while ticks stay a few pixels apart; over a long
+  // recording they would merge into a bar that costs milliseconds to draw.
+  void spaceTicks();
+
   std::uint16_t m_selectionEnd = 0;
 };
