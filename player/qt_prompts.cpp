@@ -1,6 +1,7 @@
 #include "qt_prompts.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -16,7 +17,7 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
 std::string QtPrompts::chooseFile() {
   // No filter, no starting folder and no title of the program's own.
   const QString path = QFileDialog::getOpenFileName(m_owner);
-  return path.toStdString();
+  return QFile::encodeName(path).toStdString();  // the file system's own bytes
 }
 
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }

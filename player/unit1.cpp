@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -197,7 +198,7 @@ void TForm1::buildMenu() {
 void TForm1::FormCreate() {
   drawImage2IntoImage1();
   // Create the capture folder; an existing one is fine and a failure is ignored.
-  QDir().mkdir(QString::fromStdString(m_state.paths.CaptureDir));
+  QDir().mkdir(QFile::decodeName(m_state.paths.CaptureDir.c_str()));
   m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
 
   const TextTable& t = MainTexts();
@@ -341,7 +342,7 @@ void TForm1::BitBtn5Click() {
   m_state.SliderSuppressed = false;
 }
 
-void TForm1::BitBtn6Click() { openFolder(QString::fromStdString(m_state.paths.CaptureDir)); }
+void TForm1::BitBtn6Click() { openFolder(QFile::decodeName(m_state.paths.CaptureDir.c_str())); }
 
 void TForm1::BitBtn7Click() {
   switch (m_state.fileState) {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -94,7 +95,7 @@ void TForm2::Button1Click() {
   const TimeSyncBytes record =
       TimeSyncRecord(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute());
   const QString root = selectedRoot();
-  const std::string target = TimeSyncPath(root.toStdString());
+  const std::string target = TimeSyncPath(QFile::encodeName(root).toStdString());
   FileHandle file;
   const bool written = !root.isEmpty() && WriteTimeSyncFile(target, record, file);
   const TimeSyncTextTable& t = TimeSyncTexts();
