@@ -28,7 +28,6 @@ player_pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1)
 [ -n "$window" ] || { echo "no window titled 'Vantrel Player'"; cat "$work/player.log"; exit 1; }
-sleep 1  # let the first paint land
 
 info=$(xwininfo -id "$window")
 x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
@@ -39,15 +38,18 @@ echo "window $window at ($x,$y), ${w}x${h}"
 [ "$w" -eq 860 ] || { echo "width $w, expected 860"; exit 1; }
 [ "$h" -ge 561 ] && [ "$h" -le 620 ] || { echo "height $h, expected 561 plus the menu bar"; exit 1; }
 
-import -display "$DISPLAY" -window root "$work/shot.png"
-# A point inside the picture area, clear of the logo: the dark-blue field.
-pixel=$(convert "$work/shot.png" -format "%[pixel:p{$((x + 40)),$((y + 70))}]" info:)
+# A point inside the picture area, clear of the logo: the dark-blue field. The first
+# paint may land a little after the window maps, so look a few times.
+dark_blue=0
+for _ in $(seq 20); do
+  import -display "$DISPLAY" -window root "$work/shot.png"
+  pixel=$(convert "$work/shot.png" -format "%[pixel:p{$((x + 40)),$((y + 70))}]" info:)
+  read -r r g b < <(sed -E 's/[^0-9,]//g; s/,/ /g' <<<"$pixel" | awk '{print $1, $2, $3}')
+  if [ "$b" -ge 60 ] && [ "$r" -le 40 ] && [ "$g" -le 60 ]; then dark_blue=1; break; fi
+  sleep 0.5
+done
 echo "picture area pixel: $pixel"
-read -r r g b < <(sed -E 's/[^0-9,]//g; s/,/ /g' <<<"$pixel" | awk '{print $1, $2, $3}')
-if [ "$b" -lt 60 ] || [ "$r" -gt 40 ] || [ "$g" -gt 60 ]; then
-  echo "the picture area does not show the splash picture's dark-blue field"
-  exit 1
-fi
+[ "$dark_blue" -eq 1 ] || { echo "the picture area does not show the splash picture's dark-blue field"; exit 1; }
 [ -d "$work/capture" ] || { echo "the capture folder was not created in the start directory"; exit 1; }
 
 kill -TERM "$player_pid"
