@@ -8,8 +8,8 @@
 
 namespace {
 
-// libjpeg reports errors through this manager. error_exit jumps back to the
-// setjmp in DecodeInto instead of calling exit(); warnings stay quiet.
+// libjpeg reports errors through this manager. error_exit jumps back to the setjmp
+// of the call in progress instead of calling exit(); warnings stay quiet.
 struct ErrorManager {
   jpeg_error_mgr pub;  // must be first: libjpeg sees only this part
   std::jmp_buf jump;
@@ -22,11 +22,7 @@ void OnError(j_common_ptr cinfo) {
 
 void OnMessage(j_common_ptr) {}
 
-// Counts scans and stops a stream with more than kMaxPictureScans.
-struct ScanLimit {
-  jpeg_progress_mgr pub;  // must be first
-};
-
+// Stops a stream with more than kMaxPictureScans scans, through the error jump.
 void OnProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -49,12 +45,12 @@ constexpr J_COLOR_SPACE kPixelSpace = JCS_EXT_XRGB;
 struct DecodeState {
   int width = 0;
   int height = 0;
-  bool started = false;  // the output buffer exists
   unsigned rowsDone = 0;
 };
 
-// Reads the header and checks the bounds; the caller sizes the buffer in between,
-// then calls DecodeRows. Both return false when libjpeg reported an error.
+// Reads the header and sets the decoding options; the caller checks the size and
+// sizes the buffer, then calls DecodeRows. Both return false when libjpeg reported
+// an error.
 bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::size_t size,
                 DecodeState* st) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -77,7 +73,6 @@ bool DecodeRows(jpeg_decompress_struct* cinfo, std::uint32_t* pixels, DecodeStat
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (setjmp(err->jump)) return false;
   jpeg_start_decompress(cinfo);
-  st->started = true;
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(cinfo->output_scanline) *
                                                            static_cast<std::size_t>(st->width));
@@ -104,9 +99,9 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
   err.pub.output_message = OnMessage;
   err.pub.emit_message = [](j_common_ptr, int) {};
   jpeg_create_decompress(&cinfo);
-  ScanLimit limit{};
-  limit.pub.progress_monitor = OnProgress;
-  cinfo.progress = &limit.pub;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = OnProgress;
+  cinfo.progress = &progress;
 
   DecodeState st;
   bool ok = ReadHeader(&cinfo, data, size, &st);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "jpeg_decoder.h"
 #include "picture_stretch.h"
@@ -110,6 +114,63 @@ TEST(JpegDecoderTest, RefusesPicturesOverTheSizeBound) {
     Picture p;
     EXPECT_EQ(DecodeJpeg(jpeg.data(), jpeg.size(), p), c.decodes);
   }
+}
+
+// A small progressive picture, straight from libjpeg.
+std::vector<std::uint8_t> ProgressivePicture() {
+  const int w = 32, h = 24;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&cinfo, &out, &outSize);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &rgb[static_cast<std::size_t>(cinfo.next_scanline) * w * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<std::uint8_t> bytes(out, out + outSize);
+  jpeg_destroy_compress(&cinfo);
+  std::free(out);
+  return bytes;
+}
+
+TEST(JpegDecoderTest, RefusesAStreamThatRepeatsScansWithoutEnd) {
+  const auto jpeg = ProgressivePicture();
+  Picture p;
+  ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), p));
+
+  // Repeat the last scan (from its SOS marker up to EOI) until the stream has far more
+  // scans than any picture needs; each one would cost another pass over the picture.
+  std::size_t lastScan = 0;
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
+  }
+  ASSERT_GT(lastScan, 0u);
+  const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<long>(lastScan), jpeg.end() - 2);
+  auto endless = std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < kMaxPictureScans + 50; ++i) endless.insert(endless.end(), scan.begin(), scan.end());
+  endless.push_back(0xFF);
+  endless.push_back(0xD9);
+  EXPECT_FALSE(DecodeJpeg(endless.data(), endless.size(), p));
+
+  // A few repeats stay within the limit and still decode.
+  auto some = std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < 5; ++i) some.insert(some.end(), scan.begin(), scan.end());
+  some.push_back(0xFF);
+  some.push_back(0xD9);
+  EXPECT_TRUE(DecodeJpeg(some.data(), some.size(), p));
 }
 
 TEST(PictureStretchTest, DropsAndRepeatsPixelsToExactlyTheArea) {
