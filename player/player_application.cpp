@@ -7,15 +7,16 @@
 PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name the task bar shows.
   setApplicationName("VANTREL-Player");
+  reportException = ShowExceptionBox;
 }
 
 bool PlayerApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+    reportException(QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    ShowExceptionBox(QStringLiteral("Unknown error"));
+    reportException(QStringLiteral("Unknown error"));
   }
   return false;
 }
