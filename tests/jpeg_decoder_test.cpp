@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "jpeg_decoder.h"
 #include "picture_stretch.h"
@@ -116,38 +112,8 @@ TEST(JpegDecoderTest, RefusesPicturesOverTheSizeBound) {
   }
 }
 
-// A small progressive picture, straight from libjpeg.
-std::vector<std::uint8_t> ProgressivePicture() {
-  const int w = 32, h = 24;
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &rgb[static_cast<std::size_t>(cinfo.next_scanline) * w * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<std::uint8_t> bytes(out, out + outSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
-}
-
 TEST(JpegDecoderTest, RefusesAStreamThatRepeatsScansWithoutEnd) {
-  const auto jpeg = ProgressivePicture();
+  const auto jpeg = EncodeTestPicture(1, 32, 24, 85, 12, kFrameBodySize, true);
   Picture p;
   ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), p));
 

@@ -61,7 +61,8 @@ std::vector<std::uint8_t> RenderPixels(int frameNumber, int width, int height, i
   return rgb;
 }
 
-std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& rgb, int width, int height, int quality) {
+std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
+                                 bool progressive) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);  // the pictures are made here, so an error is a bug: exit is fine
@@ -75,6 +76,7 @@ std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& rgb, int width
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(cinfo.next_scanline) * width * 3]);
@@ -95,12 +97,12 @@ bool WriteAll(std::ofstream& out, const void* data, std::size_t size) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int height, int quality, int texture,
-                                            std::size_t maxBytes) {
+                                            std::size_t maxBytes, bool progressive) {
   const auto rgb = RenderPixels(frameNumber, width, height, texture);
-  std::vector<std::uint8_t> jpeg = Encode(rgb, width, height, quality);
+  std::vector<std::uint8_t> jpeg = Encode(rgb, width, height, quality, progressive);
   while (jpeg.size() > maxBytes && quality > 10) {
     quality -= 10;
-    jpeg = Encode(rgb, width, height, quality);
+    jpeg = Encode(rgb, width, height, quality, progressive);
   }
   return jpeg;
 }

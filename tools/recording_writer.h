@@ -36,9 +36,10 @@ struct RecordingSpec {
   int year = 2010, month = 4, day = 2, hour = 15, minute = 30, second = 12;
 };
 
-// A JPEG picture showing `frameNumber`, at most `maxBytes` long (quality drops to fit).
+// A JPEG picture showing `frameNumber`, at most `maxBytes` long (quality drops to fit);
+// baseline, or progressive when asked.
 std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int height, int quality, int texture,
-                                            std::size_t maxBytes = kFrameBodySize);
+                                            std::size_t maxBytes = kFrameBodySize, bool progressive = false);
 
 // The header fields of frame `index` of a recording made from `spec`.
 FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength);

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 32; ++i) damaged[i] ^= 0x5A;
   ok = ok && Write(dir + "/decoder/damaged.jpg", damaged);
   ok = ok && Write(dir + "/decoder/full-size.jpg", EncodeTestPicture(1, 640, 480, 75, 4));
+  ok = ok && Write(dir + "/decoder/progressive.jpg", EncodeTestPicture(2, 64, 48, 85, 12, kFrameBodySize, true));
   if (!ok) std::fprintf(stderr, "make-fuzz-seeds: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }
