@@ -18,8 +18,7 @@ CopyOutcome CopyToNewFile(const std::string& from, const std::string& to) {
   std::uint64_t offset = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::pread(source.fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = source.readUpTo(offset, buffer.data(), buffer.size());
     if (n < 0) { ok = false; break; }
     if (n == 0) break;
     if (!target.writeAt(offset, buffer.data(), static_cast<std::size_t>(n))) { ok = false; break; }

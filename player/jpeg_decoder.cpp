@@ -21,6 +21,7 @@ void OnError(j_common_ptr cinfo) {
 }
 
 void OnMessage(j_common_ptr) {}
+void OnEmit(j_common_ptr, int) {}
 
 // Stops a stream with more than kMaxPictureScans scans, through the error jump.
 void OnProgress(j_common_ptr cinfo) {
@@ -97,7 +98,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = OnError;
   err.pub.output_message = OnMessage;
-  err.pub.emit_message = [](j_common_ptr, int) {};
+  err.pub.emit_message = OnEmit;
   jpeg_create_decompress(&cinfo);
   jpeg_progress_mgr progress{};
   progress.progress_monitor = OnProgress;

@@ -3,13 +3,13 @@
 
 #include <QFile>
 #include <QIcon>
-#include <unistd.h>
-
+#include <filesystem>
 #include <string>
 
 #include "player_application.h"
 #include "player_state.h"
 #include "qt_prompts.h"
+#include "qt_text.h"
 #include "text_table.h"
 #include "unit1.h"
 #include "unit2.h"
@@ -21,10 +21,9 @@ namespace {
 PlayerState g_player;
 
 std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
-  dir.resize(std::char_traits<char>::length(dir.c_str()));
-  return dir;
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : dir.string();
 }
 
 }  // namespace
@@ -43,12 +42,11 @@ int main(int argc, char** argv) {
   QFile splashFile(":/resources/splash.jpg");
   const QByteArray splash = splashFile.open(QIODevice::ReadOnly) ? splashFile.readAll() : QByteArray();
 
-  const QString title = QString::fromUtf8(MainTexts().title.shown());
-  QtPrompts mainPrompts(nullptr, title);
+  QtPrompts mainPrompts(nullptr, Text(MainTexts().title));
   TForm1 form1(g_player, mainPrompts, splash);
   mainPrompts.setOwner(&form1);
 
-  QtPrompts syncPrompts(nullptr, QString::fromUtf8(TimeSyncTexts().title.shown()));
+  QtPrompts syncPrompts(nullptr, Text(TimeSyncTexts().title));
   TForm2 form2(QString::fromStdString(g_player.paths.StartDir), syncPrompts);
   syncPrompts.setOwner(&form2);
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);

@@ -11,12 +11,6 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureWidget::setPicture(Picture picture) {
-  m_picture = std::move(picture);
-  m_shown = &m_picture;
-  update(0, 0, m_picture.width, m_picture.height);
-}
-
 void PictureWidget::swapPicture(Picture& other) {
   std::swap(m_picture, other);
   m_shown = &m_picture;

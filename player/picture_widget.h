@@ -10,8 +10,6 @@ class PictureWidget : public QWidget {
  public:
   explicit PictureWidget(QWidget* parent = nullptr);
 
-  // Takes the picture and repaints the area it covers.
-  void setPicture(Picture picture);
   // Exchanges the held picture with `other`, so a decode buffer can be reused.
   void swapPicture(Picture& other);
   // Shows `source` stretched to this control's size. A picture that already has that

@@ -1,11 +1,11 @@
 #include "selection_slider.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   // Arrow keys move by one step, Page Up, Page Down and clicks beside the thumb by two.

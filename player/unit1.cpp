@@ -18,6 +18,7 @@
 #include "jump_text.h"
 #include "open_recording.h"
 #include "pumping_delay.h"
+#include "qt_text.h"
 #include "text_table.h"
 
 namespace {
@@ -29,8 +30,6 @@ const QColor kTeal(0x00, 0x80, 0x80);
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
-
-QString Text(const TextRow& row) { return QString::fromUtf8(row.shown()); }
 
 QFont BoldFont(int pixelSize) {
   QFont font;
@@ -100,10 +99,9 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   buildControls();
   buildMenu();
 
-  Picture picture;
   if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
-                 picture)) {
-    Image2->setPicture(std::move(picture));
+                 m_decodeBuffer)) {
+    Image2->swapPicture(m_decodeBuffer);
   }
   FormCreate();
 
@@ -329,16 +327,19 @@ void TForm1::BitBtn4Click() {
   if (!gateLoaded()) return;
   if (m_state.CurrentFrame <= 0) return;
   --m_state.CurrentFrame;
-  m_state.SliderSuppressed = true;
-  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
-  m_state.SliderSuppressed = false;
+  loadStep();
 }
 
 void TForm1::BitBtn5Click() {
   if (!gateLoaded()) return;
   ++m_state.CurrentFrame;
+  loadStep();
+}
+
+void TForm1::loadStep() {
   m_state.SliderSuppressed = true;
   LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+  // Cleared also during playback: the slider is live again from here on.
   m_state.SliderSuppressed = false;
 }
 

@@ -103,6 +103,8 @@ class TForm1 : public QMainWindow, public FrameView {
   void FormCreate();
   // The state gate: true in Loaded; otherwise shows the matching error box.
   bool gateLoaded();
+  // A step's load, with the slider's change handler held off while it moves.
+  void loadStep();
   void drawImage2IntoImage1();
 
   PlayerState& m_state;

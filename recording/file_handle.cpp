@@ -43,11 +43,11 @@ bool FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t size) co
   return true;
 }
 
-long FileHandle::readPrefix(void* buffer, std::size_t size) const {
+long FileHandle::readUpTo(std::uint64_t offset, void* buffer, std::size_t size) const {
   auto* p = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(m_fd, p + done, size - done, static_cast<off_t>(done));
+    const ssize_t n = ::pread(m_fd, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;

@@ -26,8 +26,9 @@ class FileHandle {
 
   // Reads exactly `size` bytes at `offset`; false on error or end of file first.
   bool readAt(std::uint64_t offset, void* buffer, std::size_t size) const;
-  // Reads up to `size` bytes from the start; the count read, or -1 on error.
-  long readPrefix(void* buffer, std::size_t size) const;
+  // Reads up to `size` bytes at `offset`, fewer only at the end of the file; the count
+  // read, or -1 on error.
+  long readUpTo(std::uint64_t offset, void* buffer, std::size_t size) const;
   // Writes all `size` bytes at `offset`; false on any error or short write.
   bool writeAt(std::uint64_t offset, const void* buffer, std::size_t size) const;
   // Size of the file, or -1 when it cannot be told.

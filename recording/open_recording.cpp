@@ -34,7 +34,7 @@ void OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts) {
     view.setLastFrameText("----");
   } else {
     std::array<std::uint8_t, kIndexFileSize> bytes{};
-    const long n = state.index.readPrefix(bytes.data(), bytes.size());
+    const long n = state.index.readUpTo(0, bytes.data(), bytes.size());
     if (n > 0) ReadIndexWords(bytes.data(), static_cast<std::size_t>(n), state.indexTable);
     view.setLastFrameText(std::to_string(state.indexTable[kIndexLastFrameWord]));
   }

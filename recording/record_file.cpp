@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <vector>
 
 #include "recording_format.h"
 
@@ -19,10 +18,10 @@ bool RecordFile::start(const std::string& path) {
 bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* body) {
   if (!m_file.isOpen()) return false;
   // One write of the whole block: a write that stops part-way is then undone below.
-  static thread_local std::vector<std::uint8_t> block(kFrameBlockSize);
-  std::memcpy(block.data(), header, kFrameHeaderSize);
-  std::memcpy(block.data() + kFrameHeaderSize, body, kFrameBodySize);
-  if (m_file.writeAt(m_size, block.data(), block.size())) {
+  m_block.resize(kFrameBlockSize);
+  std::memcpy(m_block.data(), header, kFrameHeaderSize);
+  std::memcpy(m_block.data() + kFrameHeaderSize, body, kFrameBodySize);
+  if (m_file.writeAt(m_size, m_block.data(), m_block.size())) {
     m_size += kFrameBlockSize;
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_handle.h"
 
@@ -21,6 +22,7 @@ class RecordFile {
  private:
   FileHandle m_file;
   std::uint64_t m_size = 0;
+  std::vector<std::uint8_t> m_block;  // a block put together for its one write
 };
 
 // Writes `size` bytes as the whole content of `path`, creating it when absent. The

@@ -9,14 +9,9 @@
 #include <QTimer>
 
 #include "clock_text.h"
+#include "qt_text.h"
 #include "text_table.h"
 #include "time_sync_record.h"
-
-namespace {
-
-QString Text(const TextRow& row) { return QString::fromUtf8(row.shown()); }
-
-}  // namespace
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {
