@@ -35,10 +35,12 @@ if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
     cat >&2 <<EOT
 These Debian packages are missing: ${missing[*]}
-This script installs them with apt-get, which needs root, and sudo is not installed.
-Either run the same command again as root (for example: su -c '$0 ${1:-test}'),
-or have an administrator run:  apt-get update && apt-get install ${missing[*]}
-then run this command again as yourself.
+Installing them needs root, and you are not root and have no sudo. Either:
+  - run the same command again as root, for example  su -c ./run.sh  or  su -c ./test.sh
+    (su asks for root's password), or
+  - have an administrator run, as root:
+      apt-get update && apt-get install --no-install-recommends ${missing[*]}
+    and then run your command again as yourself.
 EOT
     exit 1
   fi
