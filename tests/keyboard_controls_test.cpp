@@ -19,7 +19,6 @@ class KeyboardTest : public WindowTest {
     WindowTest::SetUp();
     form->show();
     form->activateWindow();
-    QApplication::setActiveWindow(form.get());
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->isActiveWindow());
   }
