@@ -31,6 +31,7 @@ std::string CurrentDirectory() {
 int main(int argc, char** argv) {
   MainTexts();
   TimeSyncTexts();
+  KeyTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
   // The window's place on the screen is part of its design, and only X11 lets a program
