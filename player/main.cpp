@@ -34,11 +34,6 @@ int main(int argc, char** argv) {
   KeyTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
-  // The window's place on the screen is part of its design, and only X11 lets a program
-  // place its window: on a Wayland desktop the player runs through XWayland, unless
-  // QT_QPA_PLATFORM says otherwise.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-
   // The menu stays inside the window; asking the desktop for a global menu bar costs
   // a round trip on the message bus before the window can show.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);

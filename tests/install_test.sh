@@ -3,7 +3,8 @@
 # desktop finds there: the program and its launcher, a valid desktop entry, the icon at
 # each theme size, valid AppStream metadata, and the recording file type, which makes a
 # recording no longer read as MP3 audio. Then starts the installed launcher to see that
-# the player runs in its own folder under the pictures folder.
+# the player runs in its own folder under the pictures folder, on X11 unless the user
+# chose another platform.
 #   install_test.sh BUILD_DIR MAKE_RECORDING
 set -euo pipefail
 build=$1
@@ -119,6 +120,26 @@ home="$work/home two"  # no pictures folder set: ~/Pictures, made
 mkdir -p "$home"
 launch_and_find_capture "$home" "$home/Pictures/Vantrel Player" || fail "the player did not start in Pictures/Vantrel Player"
 [ ! -e "$home/capture" ] || fail "the player wrote into the home folder"
+
+# The platform the launcher starts the player on: X11 (XWayland on a Wayland desktop)
+# unless the user has chosen one. A stand-in beside the launcher tells what it was given.
+standin="$work/standin"
+mkdir -p "$standin" "$work/home-three"
+cp "$prefix/bin/vantrel-player-launcher" "$standin/"
+printf '#!/bin/sh\necho "$QT_QPA_PLATFORM in $PWD"\n' >"$standin/vantrel-player"
+chmod +x "$standin/vantrel-player"
+# QT_QPA_PLATFORM given | what the player gets | why
+while IFS='|' read -r given want why; do
+  if [ "$given" = unset ]; then platform=(-u QT_QPA_PLATFORM); else platform=("QT_QPA_PLATFORM=$given"); fi
+  got=$(env "${platform[@]}" HOME="$work/home-three" XDG_CONFIG_HOME="$work/home-three/.config" \
+    WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland "$standin/vantrel-player-launcher")
+  [ "$got" = "$want in $work/home-three/Pictures/Vantrel Player" ] || fail "$why: the player got '$got', expected $want"
+done <<EOT
+unset|xcb|nothing chosen: X11, through XWayland
+|xcb|set but empty counts as nothing chosen
+wayland|wayland|the user's choice of Wayland stands
+offscreen|offscreen|any other choice stands too
+EOT
 
 if [ "$failures" -ne 0 ]; then echo "0 passed, 1 failed"; exit 1; fi
 echo "1 passed, 0 failed"
