@@ -5,9 +5,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QUrl>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 
@@ -209,6 +212,57 @@ TEST_F(WindowTest, DropIsRefusedWhileLoadFileIsDisabled) {
   EXPECT_TRUE(DropUrls(*form, {FileUrl(other)}));
   EXPECT_EQ(state.recordingPath, other);
   EXPECT_EQ(form->Label5->text(), "10");
+}
+
+// Drags `data` onto the shown window at `at` the way the platform hands a drag to Qt:
+// enter, move and drop on the window itself, which passes each on to the control under
+// the point that takes drops. True when the drop was taken.
+bool DropThroughWindowAt(TForm1& form, QMimeData& data, QPoint at) {
+  QWindow* window = form.windowHandle();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();
+  return drop.isAccepted();
+}
+
+TEST_F(WindowTest, FileDroppedOnAnyControlOpens) {
+  form->show();
+  QCoreApplication::processEvents();
+  ASSERT_NE(form->windowHandle(), nullptr);
+  struct Case {
+    const char* description;
+    QWidget* target;
+  } cases[] = {
+      {"the picture area", form->Image1},
+      {"the jump field, which would otherwise take the name as text", form->MaskEdit1},
+      {"the Play button", form->BitBtn2},
+      {"the position slider", form->TrackBar1},
+      {"the total text in its panel", form->Label5},
+      {"the frame-number text", form->Label1},
+  };
+  int frames = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ++frames;
+    const std::string path = dir.file("DROP" + std::to_string(frames) + ".DAT");
+    RecordingSpec spec;
+    spec.frames = frames;
+    ASSERT_TRUE(WriteRecording(path, spec));
+    // As a file manager sends a file: its address, and its path as text.
+    QMimeData data;
+    data.setUrls({FileUrl(path)});
+    data.setText(QFile::decodeName(path.c_str()));
+    const QString jumpText = form->MaskEdit1->text();
+    EXPECT_TRUE(DropThroughWindowAt(*form, data, c.target->mapTo(form.get(), c.target->rect().center())));
+    EXPECT_EQ(state.recordingPath, path);
+    EXPECT_EQ(form->Label5->text(), QString::number(frames));
+    EXPECT_EQ(form->MaskEdit1->text(), jumpText);
+    EXPECT_TRUE(Errors().empty());
+  }
 }
 
 TEST_F(WindowTest, DroppedFileWithANonAsciiNameOpens) {
