@@ -15,6 +15,7 @@ cd -- "$folder"
 
 # The window opens at a fixed place on the screen, which only X11 lets a program choose:
 # on a Wayland desktop the player runs through XWayland, unless QT_QPA_PLATFORM is set.
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+# Wayland itself stays the fallback for a desktop without XWayland.
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb;wayland}
 export QT_QPA_PLATFORM
 exec "$(dirname -- "$(readlink -f -- "$0")")/vantrel-player"

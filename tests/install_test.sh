@@ -135,8 +135,8 @@ while IFS='|' read -r given want why; do
     WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland "$standin/vantrel-player-launcher")
   [ "$got" = "$want in $work/home-three/Pictures/Vantrel Player" ] || fail "$why: the player got '$got', expected $want"
 done <<EOT
-unset|xcb|nothing chosen: X11, through XWayland
-|xcb|set but empty counts as nothing chosen
+unset|xcb;wayland|nothing chosen: X11 through XWayland, else Wayland
+|xcb;wayland|set but empty counts as nothing chosen
 wayland|wayland|the user's choice of Wayland stands
 offscreen|offscreen|any other choice stands too
 EOT
