@@ -11,7 +11,6 @@ cmake --build build -j"$(nproc)" --target vantrel-player make-recording
 mkdir -p demo
 if [ ! -f demo/DEMO.DAT ]; then
   build/make-recording demo/DEMO.DAT --frames 300
-  echo "Made the demo recording demo/DEMO.DAT (300 frames) with its INDEX.CFG."
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: set DISPLAY (or run under Xvfb) to see the player." >&2

@@ -31,6 +31,7 @@ std::string CurrentDirectory() {
 int main(int argc, char** argv) {
   MainTexts();
   TimeSyncTexts();
+  KeyTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
   // The menu stays inside the window; asking the desktop for a global menu bar costs

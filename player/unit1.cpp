@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,10 @@
 #include <QUrl>
 
 #include "capture_copy.h"
+#include "dropped_file.h"
 #include "frame_loader.h"
 #include "jump_text.h"
+#include "keyboard_controls.h"
 #include "open_recording.h"
 #include "pumping_delay.h"
 #include "qt_text.h"
@@ -117,6 +121,10 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
+  AddKeyboardControls(*this);
+  setAcceptDrops(true);
+  // A file dropped on the jump field opens too, rather than being read as text.
+  MaskEdit1->setAcceptDrops(false);
 }
 
 TForm1::~TForm1() = default;
@@ -276,6 +284,11 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 void TForm1::BitBtn1Click() { OpenRecording(m_state, *this, m_prompts); }
 
+void TForm1::openDropped(const std::string& path) {
+  if (!BitBtn1->isEnabled()) return;
+  OpenRecordingFrom(m_state, *this, [&path] { return path; });
+}
+
 void TForm1::BitBtn2Click() {
   if (!gateLoaded()) return;
   const QString play = Text(MainTexts().play);
@@ -399,4 +412,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (BitBtn1->isEnabled() && DroppedFilePath(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto path = BitBtn1->isEnabled() ? DroppedFilePath(event->mimeData()) : std::nullopt;
+  if (!path) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // Opened once the drop has returned: the opening may show a box, and the program the
+  // file came from waits until the drop is over.
+  QMetaObject::invokeMethod(this, [this, p = *path] { openDropped(p); }, Qt::QueuedConnection);
 }

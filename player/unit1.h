@@ -96,6 +96,9 @@ class TForm1 : public QMainWindow, public FrameView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // One local file dropped on the window opens as Load File opens a chosen one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildControls();
@@ -106,6 +109,9 @@ class TForm1 : public QMainWindow, public FrameView {
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
   void drawImage2IntoImage1();
+  // Load File's opening with `path` in place of the dialog's answer; nothing while
+  // Load File is disabled.
+  void openDropped(const std::string& path);
 
   PlayerState& m_state;
   Picture m_decodeBuffer;

@@ -12,9 +12,13 @@ std::string IndexPathFor(const std::string& recordingPath) {
 }
 
 void OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts) {
+  OpenRecordingFrom(state, view, [&prompts] { return prompts.chooseFile(); });
+}
+
+void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<std::string()>& choosePath) {
   if (state.fileState != FileState::NoFile) state.index.close();
 
-  const std::string chosen = prompts.chooseFile();
+  const std::string chosen = choosePath();
   if (chosen.empty()) return;
   state.recordingPath = chosen;
   state.indexPath = IndexPathFor(chosen);

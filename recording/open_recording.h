@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "frame_view.h"
 #include "player_state.h"
 
@@ -9,3 +12,7 @@ std::string IndexPathFor(const std::string& recordingPath);
 // Load File: asks for a recording, opens it and its index file, sets FrameCount and the
 // slider, and shows frame 0. Cancelling the dialog leaves the open recording as it was.
 void OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts);
+
+// The same opening with the dialog step replaced by `choosePath` (a dropped file's path;
+// empty reads as a cancel). Every other step, and its order, is Load File's.
+void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<std::string()>& choosePath);

@@ -41,3 +41,13 @@ const TimeSyncTextTable& TimeSyncTexts() {
   };
   return table;
 }
+
+const KeyTextTable& KeyTexts() {
+  static const KeyTextTable table{
+      {"加载文件 (Ctrl+O)", "Load File (Ctrl+O)"},
+      {"播放 / 暂停 (空格键)", "Play / Pause (Space)"},
+      {"后退一帧 (左方向键)", "One frame back (Left arrow)"},
+      {"前进一帧 (右方向键)", "One frame forward (Right arrow)"},
+  };
+  return table;
+}

@@ -49,7 +49,17 @@ struct TimeSyncTextTable {
   TextRow cannotCreate;
 };
 
+// The main window's key hints: each button's tooltip, naming the key that works it.
+struct KeyTextTable {
+  TextRow loadFileKey;
+  TextRow playKey;
+  TextRow stepBackKey;
+  TextRow stepForwardKey;
+};
+
 // The main window's table, filled at start-up.
 const TextTable& MainTexts();
 // The time-sync window's table.
 const TimeSyncTextTable& TimeSyncTexts();
+// The main window's key hints.
+const KeyTextTable& KeyTexts();

@@ -14,6 +14,10 @@ test_packages=(
   libbenchmark-dev libx11-dev dbus-daemon  # benchmarks: start-up is timed on the X server
   xvfb xdotool x11-utils imagemagick  # smoke test in a real X server with a screenshot
   clang libclang-rt-14-dev          # libFuzzer targets
+  desktop-file-utils appstream      # install test: the desktop entry and metainfo validated
+  shared-mime-info xdg-utils xdg-user-dirs  # install test: the recording type in a scratch database,
+  libfile-mimeinfo-perl libglib2.0-bin      # read as a plain desktop and as GNOME read it
+  dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies
 )
 
 wanted=("${run_packages[@]}")
@@ -27,7 +31,21 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    cat >&2 <<EOT
+These Debian packages are missing: ${missing[*]}
+Installing them needs root, and you are not root and have no sudo. Either:
+  - run the same command again as root, for example  su -c ./run.sh  or  su -c ./test.sh
+    (su asks for root's password), or
+  - have an administrator run, as root:
+      apt-get update && apt-get install --no-install-recommends ${missing[*]}
+    and then run your command again as yourself.
+EOT
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q

@@ -1,4 +1,4 @@
-// make-recording: writes a sample recording and its INDEX.CFG.
+// make-recording: writes a sample recording and its INDEX.CFG, and says what it wrote.
 //
 //   make-recording OUT [--frames N] [--damage INDEX:KIND]... [--partial BYTES]
 //                      [--no-index] [--texture N] [--quality Q]
@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "open_recording.h"
 #include "recording_writer.h"
 
 namespace {
@@ -38,6 +40,34 @@ bool ParseDamage(const std::string& text, RecordingSpec& spec) {
   return true;
 }
 
+const char* DamageName(FrameDamage damage) {
+  switch (damage) {
+    case FrameDamage::WrongMagic: return "magic";
+    case FrameDamage::NotJpeg: return "notjpeg";
+    case FrameDamage::CutShort: return "short";
+    case FrameDamage::MiddleDamaged: return "middle";
+    case FrameDamage::LengthAboveBuffer: return "length";
+    case FrameDamage::None: break;
+  }
+  return "none";
+}
+
+void PrintWritten(const std::string& out, const RecordingSpec& spec) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(out, ec);
+  std::printf("Wrote %s: %d %s, %llu bytes\n", out.c_str(), spec.frames, spec.frames == 1 ? "frame" : "frames",
+              ec ? 0ULL : static_cast<unsigned long long>(bytes));
+  for (const auto& [index, damage] : spec.damaged) {
+    if (index >= 0 && index < spec.frames) std::printf("  frame %d damaged: %s\n", index, DamageName(damage));
+  }
+  if (spec.partialBytes > 0) std::printf("  then a partial block of %zu bytes\n", spec.partialBytes);
+  if (spec.writeIndex) {
+    std::printf("Wrote %s: last frame %d\n", IndexPathFor(out).c_str(), spec.frames - 1);
+  } else {
+    std::printf("No INDEX.CFG written: the player shows \"----\" for the last frame\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +90,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-recording: cannot write %s\n", out.c_str());
     return 1;
   }
+  PrintWritten(out, spec);
   return 0;
 }

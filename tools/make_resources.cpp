@@ -1,6 +1,8 @@
 // make-resources OUTDIR: draws the splash picture (640x480 JPEG, a logo on a dark-blue
-// field) and the window icon (PNG) into OUTDIR.
+// field) and the window icon (64x64 PNG) into OUTDIR, and the icon once more at each
+// size the desktop's icon theme asks for into OUTDIR/icons/.
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -27,6 +29,23 @@ void DrawMark(QPainter& p, const QPointF& centre, double radius) {
   p.setBrush(Qt::white);
   p.drawPath(play);
 }
+
+// The icon: the logo on a rounded dark-blue square, drawn at `size` rather than scaled,
+// so small sizes stay sharp.
+QImage DrawIcon(int size) {
+  QImage icon(size, size, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kField);
+  const double scale = size / 64.0;
+  p.drawRoundedRect(QRectF(0, 0, size, size), 12 * scale, 12 * scale);
+  DrawMark(p, QPointF(size / 2.0, size / 2.0), 22 * scale);
+  return icon;
+}
+
+const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
@@ -58,17 +77,11 @@ int main(int argc, char** argv) {
     p.setPen(kAccent);
     p.drawText(QRect(0, 370, 640, 40), Qt::AlignCenter, "PLAYER");
   }
-  QImage icon(64, 64, QImage::Format_ARGB32);
-  icon.fill(Qt::transparent);
-  {
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kField);
-    p.drawRoundedRect(QRectF(0, 0, 64, 64), 12, 12);
-    DrawMark(p, QPointF(32, 32), 22);
+  bool ok = splash.save(out + "/splash.jpg", "JPG", 90) && DrawIcon(64).save(out + "/icon.png", "PNG") &&
+            QDir(out).mkpath("icons");
+  for (const int size : kIconSizes) {
+    ok = ok && DrawIcon(size).save(QString("%1/icons/%2x%2.png").arg(out).arg(size), "PNG");
   }
-  const bool ok = splash.save(out + "/splash.jpg", "JPG", 90) && icon.save(out + "/icon.png", "PNG");
   if (!ok) std::fprintf(stderr, "make-resources: cannot write into %s\n", argv[1]);
   return ok ? 0 : 1;
 }
