@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -14,6 +13,7 @@
 #include <QUrl>
 
 #include "capture_copy.h"
+#include "file_rules.h"
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "open_recording.h"
@@ -195,8 +195,9 @@ void TForm1::buildMenu() {
 
 void TForm1::FormCreate() {
   drawImage2IntoImage1();
-  // Create the capture folder; an existing one is fine and a failure is ignored.
-  QDir().mkdir(QFile::decodeName(m_state.paths.CaptureDir.c_str()));
+  // Create the capture folder from the start directory's own bytes, whatever their
+  // encoding; an existing one is fine and a failure is ignored.
+  MakeFolder(m_state.paths.CaptureDir);
   m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
 
   const TextTable& t = MainTexts();
@@ -313,7 +314,11 @@ void TForm1::BitBtn3Click() {
   const std::string prefix = m_state.paths.CaptureDir + m_state.CaptureBaseName;
   if (!gateLoaded()) return;
   m_state.CaptureBusy = true;
-  const std::string saved = SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
+  // The picture this player last read, not what tmp.jpg holds by now: another player
+  // in the same folder, or a full disk, may have changed that. Before any picture was
+  // read in this run, tmp.jpg is all there is.
+  const std::string saved = m_state.lastPictureRead ? SaveNumberedPicture(m_state.lastPicture, prefix)
+                                                    : SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
   if (saved.empty()) {
     showErrorBox(MainTexts().cannotSavePicture.shown());
   } else if (!m_state.CaptureNoticeShown) {

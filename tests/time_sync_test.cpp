@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "clock_text.h"
 #include "fake_frame_view.h"
@@ -63,7 +64,10 @@ class TimeSyncWindowTest : public ::testing::Test {
       return std::vector<Volume>{{QString::fromStdString(otherCard.path()), "OTHER", true},
                                  {QString::fromStdString(card.path()), "CARD", true}};
     };
+    // The two folders stand in for mounted cards until a test takes one out.
+    form->mounted = [this](const std::string& root) { return cardsIn.count(root) > 0; };
   }
+  std::set<std::string> cardsIn{card.path(), otherCard.path()};
   std::string Target() const { return card.path() + "/timesync.bin"; }
 };
 
@@ -124,9 +128,9 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
          fs::remove_all(card.path());
          WriteFileBytes(card.path(), {1});
        }},
-      {"a write that fails", [this] {
+      {"a folder stands where the file would go", [this] {
          fs::create_directories(card.path());
-         fs::create_symlink("/dev/full", Target());
+         fs::create_directory(Target());
        }},
   };
   form->N4Click();
