@@ -16,22 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file-size limit for the process while it lives, as a full card would set one.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit lim = m_old;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
- private:
-  rlimit m_old{};
-};
-
 using FaultTest = WindowTest;
 
 TEST_F(FaultTest, RecordingCutShortWhilePlayingGoesOnWithWhatIsThere) {
