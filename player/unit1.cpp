@@ -95,7 +95,7 @@ QSlider* MakeTrackBar(QSlider* slider, const QRect& geometry, int position) {
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   delay = PumpingDelay;
-  openFolder = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+  openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   buildControls();
   buildMenu();
 
@@ -348,7 +348,12 @@ void TForm1::loadStep() {
   m_state.SliderSuppressed = false;
 }
 
-void TForm1::BitBtn6Click() { openFolder(QFile::decodeName(m_state.paths.CaptureDir.c_str())); }
+void TForm1::BitBtn6Click() {
+  // Built from the folder's own bytes: a name that is not UTF-8 stays percent-encoded
+  // byte for byte, where a detour through a QString would lose it.
+  const QByteArray path = QByteArray::fromStdString(m_state.paths.CaptureDir);
+  openFolder(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+}
 
 void TForm1::BitBtn7Click() {
   switch (m_state.fileState) {

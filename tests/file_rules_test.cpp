@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,12 +32,13 @@ struct Player {
   PlayerState state;
   QueuedPrompts prompts;
   std::unique_ptr<TForm1> form;
+  std::vector<QByteArray> opened;  // folders Open directory asked for, as encoded URLs
 
   explicit Player(const std::string& startDir) {
     state.paths = PathsFromStartDir(startDir);
     form = std::make_unique<TForm1>(state, prompts, SplashBytes());
     form->delay = [](int) {};
-    form->openFolder = [](const QString&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+    form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
   }
   void open(const std::string& path) {
     prompts.files.push_back(path);
@@ -371,6 +373,8 @@ const Case kCases[] = {
        f.a->form->BitBtn7Click();
        f.a->step(2);
        f.a->form->BitBtn7Click();
+       f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
+       f.a->form->BitBtn6Click();
      },
      {kSavedNotice}, {},
      [](Folder& f) {
@@ -379,6 +383,9 @@ const Case kCases[] = {
        EXPECT_EQ(ReadFileBytes(f.capture("100402_153012_1.jpg")), f.picture(0));
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
        ExpectOwnFile(f.tmp(), f.picture(2));
+       // Open directory names the same bytes.
+       ASSERT_EQ(f.a->opened.size(), 1u);
+       EXPECT_EQ(QByteArray::fromPercentEncoding(f.a->opened[0]).toStdString(), "file://" + f.start + "/capture/");
      }},
 };
 
