@@ -47,6 +47,12 @@ struct Player {
   void step(int times = 1) {
     for (int i = 0; i < times; ++i) form->BitBtn5Click();
   }
+  // Record on, `frames` steps, Record off.
+  void recordFrames(int frames) {
+    form->BitBtn7Click();
+    step(frames);
+    form->BitBtn7Click();
+  }
   // Everything the user was told, in order of kind: errors, then notices.
   std::vector<std::string> told() const {
     std::vector<std::string> all;
@@ -198,9 +204,7 @@ const Case kCases[] = {
        const FileHandle old(::open(f.record().c_str(), O_RDONLY));
        struct stat before {};
        ASSERT_EQ(::fstat(old.fd(), &before), 0);
-       f.a->form->BitBtn7Click();
-       f.a->step(3);
-       f.a->form->BitBtn7Click();
+       f.a->recordFrames(3);
        struct stat after {};
        ASSERT_EQ(::stat(f.record().c_str(), &after), 0);
        EXPECT_EQ(after.st_ino, before.st_ino);
@@ -217,11 +221,7 @@ const Case kCases[] = {
        fs::create_symlink(f.file("elsewhere.tag"), f.record());
        f.a->open(f.video);
      },
-     [](Folder& f) {
-       f.a->form->BitBtn7Click();
-       f.a->step(2);
-       f.a->form->BitBtn7Click();
-     },
+     [](Folder& f) { f.a->recordFrames(2); },
      {}, {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
@@ -235,11 +235,7 @@ const Case kCases[] = {
        fs::create_hard_link(f.file("kept.tag"), f.record());
        f.a->open(f.video);
      },
-     [](Folder& f) {
-       f.a->form->BitBtn7Click();
-       f.a->step(1);
-       f.a->form->BitBtn7Click();
-     },
+     [](Folder& f) { f.a->recordFrames(1); },
      {}, {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
@@ -370,9 +366,7 @@ const Case kCases[] = {
      [](Folder& f) {
        f.a->open(f.video);
        f.a->form->BitBtn3Click();
-       f.a->form->BitBtn7Click();
-       f.a->step(2);
-       f.a->form->BitBtn7Click();
+       f.a->recordFrames(2);
        f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
        f.a->form->BitBtn6Click();
      },
