@@ -192,6 +192,27 @@ const Case kCases[] = {
        EXPECT_EQ(FileSize(f.record()), 3 * kFrameBlockSize);
        EXPECT_EQ(f.a->form->Label5->text(), "3");
      }},
+    {"Opening record.tag while another player records into it: it opens, that recording goes on", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.b->open(f.video);
+       f.b->form->BitBtn7Click();
+       f.b->step(3);
+     },
+     [](Folder& f) {
+       f.a->open(f.record());
+       f.a->step(2);
+       f.b->step(2);
+       f.b->form->BitBtn7Click();
+     },
+     {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
+       EXPECT_EQ(f.a->form->Label5->text(), "3");
+       EXPECT_EQ(f.a->form->Label1->text(), "3");  // block 2 of record.tag is frame 3
+       EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
+       for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+     }},
     {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records", "start",
      [](Folder& f) {
        f.startPlayers();
@@ -241,6 +262,20 @@ const Case kCases[] = {
        EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
        EXPECT_EQ(fs::hard_link_count(f.record()), 1u);
        EXPECT_EQ(FileSize(f.record()), kFrameBlockSize);
+     }},
+    {"record.tag a FIFO: nothing blocks, replaced by the player's own file", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       ASSERT_EQ(::mkfifo(f.record().c_str(), 0644), 0);
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(2); },
+     {}, {},
+     [](Folder& f) {
+       struct stat st {};
+       ASSERT_EQ(::lstat(f.record().c_str(), &st), 0);
+       EXPECT_TRUE(S_ISREG(st.st_mode));
+       for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
      }},
     {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched", "start",
      [](Folder& f) {
@@ -298,6 +333,25 @@ const Case kCases[] = {
        f.startPlayers();
      },
      [](Folder& f) { f.a->open(f.video); }, {}, {}, [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
+    {"tmp.jpg a folder that cannot be replaced: the write fails unreported, the folder kept, the frame shown",
+     "start",
+     [](Folder& f) {
+       fs::create_directory(f.tmp());
+       WriteFileBytes(f.tmp() + "/inside.txt", Bytes("keep me"));
+       f.startPlayers();
+     },
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->step();
+       f.a->form->BitBtn3Click();
+     },
+     {kSavedNotice}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.tmp() + "/inside.txt"), Bytes("keep me"));
+       EXPECT_EQ(f.a->form->Label1->text(), "1");
+       EXPECT_EQ(f.a->state.LastShownFrame, 1);
+       ExpectOwnFile(f.capture("100402_153013_1.jpg"), f.picture(1));
+     }},
     {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole", "start",
      StartPlayers,
      [](Folder& f) {

@@ -1,8 +1,8 @@
 #include <QComboBox>
-#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -165,10 +165,6 @@ TEST_F(TimeSyncWindowTest, AWriteCutShortByAFullCardIsNotReportedAsDone) {
   EXPECT_TRUE(prompts.notices.empty());
 }
 
-}  // namespace
-
-namespace {
-
 // Express time where the card, or what is on it, is not what the window thinks: what
 // is on the card afterwards, and which box the user saw.
 TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
@@ -192,6 +188,16 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
          fs::create_symlink(elsewhere, Target());
        },
        [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
+      {"timesync.bin a second name of another file on the card: that file untouched",
+       [&] {
+         WriteFileBytes(card.path() + "/photo.jpg", kOld);
+         fs::create_hard_link(card.path() + "/photo.jpg", Target());
+       },
+       [&] {
+         form->Button1Click();
+         EXPECT_EQ(ReadFileBytes(card.path() + "/photo.jpg"), kOld);
+       },
+       {"notice: " + kNotice}, kNew, {"photo.jpg", "timesync.bin"}},
       {"the card fills up part-way: the older file stays exactly, no debris",
        [&] { WriteFileBytes(Target(), kOld); },
        [&] {
