@@ -82,6 +82,15 @@ struct Folder {
     a = std::make_unique<Player>(start);
     b = std::make_unique<Player>(start);
   }
+  // The recording again, with frame 0's header broken: opening it reads no picture.
+  void noPictureAtFrame0() const {
+    RecordingSpec spec;
+    spec.frames = 10;
+    spec.width = 160;
+    spec.height = 120;
+    spec.damaged[0] = FrameDamage::WrongMagic;
+    ASSERT_TRUE(WriteRecording(video, spec));
+  }
   std::string file(const std::string& name) const { return start + "/" + name; }
   std::string tmp() const { return file("tmp.jpg"); }
   std::string record() const { return file("capture/record.tag"); }
@@ -367,6 +376,28 @@ const Case kCases[] = {
      [](Folder& f) {
        ExpectOwnFile(f.capture("100402_153014_1.jpg"), f.picture(2));
        EXPECT_EQ(f.captures(), 1u);
+     }},
+    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       WriteFileBytes(f.file("secret.jpg"), {0xFF, 0xD8, 's', 'e', 'c', 'r', 'e', 't'});
+       fs::create_symlink(f.file("secret.jpg"), f.tmp());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) { EXPECT_EQ(f.captures(), 0u); }},
+    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.captures(), 0u);
+       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
      }},
     {"Capture onto a full disk: nothing left behind and no notice", "start", StartPlayers,
      [](Folder& f) {
