@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <unistd.h>
 

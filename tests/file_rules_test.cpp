@@ -6,12 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
