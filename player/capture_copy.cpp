@@ -1,17 +1,30 @@
 #include "capture_copy.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 
 #include "file_handle.h"
+#include "file_rules.h"
+
+namespace {
+
+// The first of prefix + 1..999 + ".jpg" that `save` makes, or empty.
+template <typename Save>
+std::string SaveNumbered(const std::string& prefix, Save save) {
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = prefix + std::to_string(n) + ".jpg";
+    if (save(name) == CopyOutcome::Copied) return name;
+  }
+  return {};
+}
+
+}  // namespace
 
 CopyOutcome CopyToNewFile(const std::string& from, const std::string& to) {
-  const FileHandle source = FileHandle::OpenReadOnly(from);
+  const FileHandle source = OpenOwnFileForReading(from);
   if (!source.isOpen()) return CopyOutcome::Failed;
-  FileHandle target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  FileHandle target = CreateNewFile(to);
   if (!target.isOpen()) return errno == EEXIST ? CopyOutcome::Exists : CopyOutcome::Failed;
 
   std::array<unsigned char, 65536> buffer{};
@@ -24,19 +37,20 @@ CopyOutcome CopyToNewFile(const std::string& from, const std::string& to) {
     if (!target.writeAt(offset, buffer.data(), static_cast<std::size_t>(n))) { ok = false; break; }
     offset += static_cast<std::uint64_t>(n);
   }
-  if (ok) ok = ::close(target.release()) == 0;
-  if (!ok) {
-    target.close();
-    ::unlink(to.c_str());
+  return FinishNewFile(target, to, ok) ? CopyOutcome::Copied : CopyOutcome::Failed;
+}
+
+std::string SaveNumberedPicture(const std::vector<std::uint8_t>& picture, const std::string& prefix) {
+  return SaveNumbered(prefix, [&picture](const std::string& name) {
+    switch (WriteNewFile(name, picture.data(), picture.size())) {
+      case NewFileOutcome::Written: return CopyOutcome::Copied;
+      case NewFileOutcome::Exists: return CopyOutcome::Exists;
+      case NewFileOutcome::Failed: break;
+    }
     return CopyOutcome::Failed;
-  }
-  return CopyOutcome::Copied;
+  });
 }
 
 std::string SaveNumberedCopy(const std::string& from, const std::string& prefix) {
-  for (int n = 1; n <= 999; ++n) {
-    const std::string name = prefix + std::to_string(n) + ".jpg";
-    if (CopyToNewFile(from, name) == CopyOutcome::Copied) return name;
-  }
-  return {};
+  return SaveNumbered(prefix, [&from](const std::string& name) { return CopyToNewFile(from, name); });
 }

@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -17,6 +16,7 @@
 
 #include "capture_copy.h"
 #include "dropped_file.h"
+#include "file_rules.h"
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "keyboard_controls.h"
@@ -99,7 +99,7 @@ QSlider* MakeTrackBar(QSlider* slider, const QRect& geometry, int position) {
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   delay = PumpingDelay;
-  openFolder = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+  openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   buildControls();
   buildMenu();
 
@@ -203,8 +203,9 @@ void TForm1::buildMenu() {
 
 void TForm1::FormCreate() {
   drawImage2IntoImage1();
-  // Create the capture folder; an existing one is fine and a failure is ignored.
-  QDir().mkdir(QFile::decodeName(m_state.paths.CaptureDir.c_str()));
+  // Create the capture folder from the start directory's own bytes, whatever their
+  // encoding; an existing one is fine and a failure is ignored.
+  MakeFolder(m_state.paths.CaptureDir);
   m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
 
   const TextTable& t = MainTexts();
@@ -326,7 +327,11 @@ void TForm1::BitBtn3Click() {
   const std::string prefix = m_state.paths.CaptureDir + m_state.CaptureBaseName;
   if (!gateLoaded()) return;
   m_state.CaptureBusy = true;
-  const std::string saved = SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
+  // The picture this player last read, not what tmp.jpg holds by now: another player
+  // in the same folder, or a full disk, may have changed that. Before any picture was
+  // read in this run, tmp.jpg is all there is.
+  const std::string saved = m_state.lastPictureRead ? SaveNumberedPicture(m_state.lastPicture, prefix)
+                                                    : SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
   if (saved.empty()) {
     showErrorBox(MainTexts().cannotSavePicture.shown());
   } else if (!m_state.CaptureNoticeShown) {
@@ -356,7 +361,12 @@ void TForm1::loadStep() {
   m_state.SliderSuppressed = false;
 }
 
-void TForm1::BitBtn6Click() { openFolder(QFile::decodeName(m_state.paths.CaptureDir.c_str())); }
+void TForm1::BitBtn6Click() {
+  // Built from the folder's own bytes: a name that is not UTF-8 stays percent-encoded
+  // byte for byte, where a detour through a QString would lose it.
+  const QByteArray path = QByteArray::fromStdString(m_state.paths.CaptureDir);
+  openFolder(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+}
 
 void TForm1::BitBtn7Click() {
   switch (m_state.fileState) {

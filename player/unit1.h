@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 // The main window: the picture area, the playback controls, capture and record, and
 // the frame view the recording side draws through. Controls keep the names of the
@@ -58,8 +59,9 @@ class TForm1 : public QMainWindow, public FrameView {
 
   // The wait between frames; tests put their own in to script what happens meanwhile.
   std::function<void(int ms)> delay;
-  // Opens the capture folder; tests put their own in instead of a file manager.
-  std::function<void(const QString& dir)> openFolder;
+  // Opens the capture folder, given as a file URL; tests put their own in instead of a
+  // file manager.
+  std::function<void(const QUrl& folder)> openFolder;
 
   // The jump field's text with each empty position read as a blank.
   std::string maskText() const;

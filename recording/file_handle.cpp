@@ -1,7 +1,6 @@
 #include "file_handle.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +10,6 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     m_fd = other.release();
   }
   return *this;
-}
-
-FileHandle FileHandle::OpenReadOnly(const std::string& path) {
-  // Non-blocking, so a pipe or device picked by mistake cannot hang the opening; it
-  // changes nothing for a regular file.
-  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 void FileHandle::close() {

@@ -16,9 +16,6 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { close(); }
 
-  // Opens an existing file for reading only.
-  static FileHandle OpenReadOnly(const std::string& path);
-
   bool isOpen() const { return m_fd >= 0; }
   int fd() const { return m_fd; }
   void close();

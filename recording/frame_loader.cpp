@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "file_rules.h"
 #include "text_table.h"
 
 namespace {
@@ -55,6 +56,8 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   if (!state.recording.readAt(offset + kFrameHeaderSize, picture, fields.jpegLength)) {
     return FailureTail(state, view, LoadResult::ReadFailed);
   }
+  state.lastPicture.assign(picture, picture + fields.jpegLength);
+  state.lastPictureRead = true;
   // Only now, with the whole frame read, does it go into the record file, so a frame
   // that fails never leaves a lone header there.
   if (state.RecordingOn) AppendToRecord(state, view, header.data());

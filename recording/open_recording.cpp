@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "file_rules.h"
 #include "frame_loader.h"
 
 std::string IndexPathFor(const std::string& recordingPath) {
@@ -33,13 +34,16 @@ void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<
   const std::int64_t size = state.recording.size();
   const std::uint64_t fileSize = size < 0 ? 0 : static_cast<std::uint64_t>(size);
 
-  state.index = FileHandle::OpenReadOnly(state.indexPath);
-  if (!state.index.isOpen()) {
+  // An index that opens but cannot be read (a folder of that name) counts as one that
+  // cannot be opened.
+  state.index = OpenHeldForReading(state.indexPath);
+  std::array<std::uint8_t, kIndexFileSize> bytes{};
+  const long n = state.index.isOpen() ? state.index.readUpTo(0, bytes.data(), bytes.size()) : -1;
+  if (n < 0) {
+    state.index.close();
     view.setLastFrameText("----");
   } else {
-    std::array<std::uint8_t, kIndexFileSize> bytes{};
-    const long n = state.index.readUpTo(0, bytes.data(), bytes.size());
-    if (n > 0) ReadIndexWords(bytes.data(), static_cast<std::size_t>(n), state.indexTable);
+    ReadIndexWords(bytes.data(), static_cast<std::size_t>(n), state.indexTable);
     view.setLastFrameText(std::to_string(state.indexTable[kIndexLastFrameWord]));
   }
 
@@ -50,7 +54,12 @@ void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<
   // change handler while FileState still holds its old value.
   view.setSliderMaximum(static_cast<int>(state.FrameCount() / 2));
   state.fileState = FileState::Loaded;
-  if (state.RecordingOn) EndRecording(state, view);
+  if (state.RecordingOn) {
+    EndRecording(state, view);
+    // Opening the file being recorded got no shared lock while the record file held it
+    // exclusively; now it is free, the recording is held like any other.
+    HoldShared(state.recording);
+  }
   state.CurrentFrame = 0;
   state.LastShownFrame = 0;
   LoadFrame(state, view, 0);

@@ -1,5 +1,6 @@
 #include "player_state.h"
 
+#include "file_rules.h"
 #include "text_table.h"
 
 PlayerPaths PathsFromStartDir(const std::string& startDir) {
@@ -13,7 +14,7 @@ PlayerPaths PathsFromStartDir(const std::string& startDir) {
 
 bool ReopenRecording(PlayerState& state, FrameView& view) {
   if (state.fileState != FileState::NoFile) state.recording.close();
-  FileHandle file = FileHandle::OpenReadOnly(state.recordingPath);
+  FileHandle file = OpenHeldForReading(state.recordingPath);
   if (!file.isOpen()) {
     view.showErrorBox(MainTexts().fileError.shown());
     return false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_handle.h"
 #include "frame_view.h"
@@ -37,6 +38,10 @@ struct PlayerState {
   std::int64_t CurrentFrame = 0;
   std::int64_t LastShownFrame = 0;
   std::string CaptureBaseName;
+  // The picture bytes of the last frame whose picture was read: what tmp.jpg should
+  // hold, and what a capture saves, whatever the file itself holds by then.
+  std::vector<std::uint8_t> lastPicture;
+  bool lastPictureRead = false;
   bool RecordingOn = false;
   RecordFile record;
   bool SliderSuppressed = false;

@@ -1,6 +1,5 @@
 #include "record_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,10 +8,7 @@
 
 bool RecordFile::start(const std::string& path) {
   close();
-  ::unlink(path.c_str());
-  m_file = FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  m_size = 0;
-  return m_file.isOpen();
+  return OpenOwnFileEmptied(path, m_file) == OwnFileOutcome::Opened;
 }
 
 bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* body) {
@@ -34,16 +30,4 @@ bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* bod
 void RecordFile::close() {
   m_file.close();
   m_size = 0;
-}
-
-bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (!file.isOpen()) return false;
-  if (size > 0 && !file.writeAt(0, data, size)) return false;
-  // Cut only what an older, longer content left behind.
-  const std::int64_t now = file.size();
-  if (now < 0) return false;
-  if (static_cast<std::uint64_t>(now) != size && ::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return false;
-  const int fd = file.release();
-  return ::close(fd) == 0;
 }

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "file_handle.h"
+#include "file_rules.h"
 
 // The record file "record.tag": whole 65,536-byte blocks appended one at a time.
 // A block is either written whole or not at all, so the file always opens as a
 // recording holding every frame it received.
 class RecordFile {
  public:
-  // Deletes `path` (a failure is ignored) and creates it anew, empty. False when it cannot be created.
+  // Opens `path` emptied, as the player's own file, holding an exclusive lock for the
+  // whole recording. False when it cannot be opened, or someone holds it (it is then untouched).
   bool start(const std::string& path);
   // Appends the 512 header bytes and the first 65,024 body bytes as one block. On a
   // failed or short write the file is cut back to its last whole block and false returned.
@@ -24,8 +26,3 @@ class RecordFile {
   std::uint64_t m_size = 0;
   std::vector<std::uint8_t> m_block;  // a block put together for its one write
 };
-
-// Writes `size` bytes as the whole content of `path`, creating it when absent. The
-// file is overwritten in place and cut to length, which costs far less per frame
-// than truncating it first. False on any failure.
-bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);

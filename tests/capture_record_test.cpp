@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QUrl>
 #include <filesystem>
 
 #include "capture_copy.h"
@@ -175,13 +176,13 @@ TEST_F(CaptureRecordTest, ARecordFileThatCannotBeCreatedIsNotShownAsRecording) {
 }
 
 TEST_F(CaptureRecordTest, OpenDirectoryOpensTheCaptureFolderInAnyState) {
-  std::vector<QString> opened;
-  form->openFolder = [&](const QString& d) { opened.push_back(d); };
+  std::vector<QUrl> opened;
+  form->openFolder = [&](const QUrl& d) { opened.push_back(d); };
   form->BitBtn6Click();
   OpenRecordingFile(2);
   form->BitBtn6Click();
-  const QString expected = QString::fromStdString(state.paths.CaptureDir);
-  EXPECT_EQ(opened, (std::vector<QString>{expected, expected}));
+  const QUrl expected = QUrl::fromLocalFile(QString::fromStdString(state.paths.CaptureDir));
+  EXPECT_EQ(opened, (std::vector<QUrl>{expected, expected}));
   EXPECT_TRUE(prompts.errors.empty());
 }
 

@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,22 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file-size limit for the process while it lives, as a full card would set one.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit lim = m_old;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
- private:
-  rlimit m_old{};
-};
 
 using FaultTest = WindowTest;
 

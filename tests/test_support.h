@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
@@ -17,6 +18,19 @@ class TempDir {
 
  private:
   std::string m_path;
+};
+
+// A file-size limit for the process while it lives, as a full disk would set one.
+// Writes past it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
 };
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);

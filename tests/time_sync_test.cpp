@@ -2,10 +2,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "clock_text.h"
 #include "fake_frame_view.h"
@@ -63,7 +65,10 @@ class TimeSyncWindowTest : public ::testing::Test {
       return std::vector<Volume>{{QString::fromStdString(otherCard.path()), "OTHER", true},
                                  {QString::fromStdString(card.path()), "CARD", true}};
     };
+    // The two folders stand in for mounted cards until a test takes one out.
+    form->mounted = [this](const std::string& root) { return cardsIn.count(root) > 0; };
   }
+  std::set<std::string> cardsIn{card.path(), otherCard.path()};
   std::string Target() const { return card.path() + "/timesync.bin"; }
 };
 
@@ -124,9 +129,9 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
          fs::remove_all(card.path());
          WriteFileBytes(card.path(), {1});
        }},
-      {"a write that fails", [this] {
+      {"a folder stands where the file would go", [this] {
          fs::create_directories(card.path());
-         fs::create_symlink("/dev/full", Target());
+         fs::create_directory(Target());
        }},
   };
   form->N4Click();
@@ -158,6 +163,85 @@ TEST_F(TimeSyncWindowTest, AWriteCutShortByAFullCardIsNotReportedAsDone) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't create the file, please check your disc!"});
   EXPECT_TRUE(prompts.notices.empty());
+}
+
+// Express time where the card, or what is on it, is not what the window thinks: what
+// is on the card afterwards, and which box the user saw.
+TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
+  const std::vector<std::uint8_t> kNew{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00};
+  const std::vector<std::uint8_t> kOld{0x54, 0x3A, 0x09, 0x01, 0x01, 0x00, 0x00, 0x3A, 0x54, 0x3B, 0x00};
+  const std::string kError = "Can't create the file, please check your disc!";
+  const std::string kNotice = "Time sync to: " + Target() + ", Insert the SD Card into the Vantrel for time sync up!";
+  TempDir outside;
+  const std::string elsewhere = outside.file("notes.txt");
+  struct Case {
+    const char* description;
+    std::function<void()> arrange;
+    std::function<void()> act;
+    std::vector<std::string> told;  // "error: ..." or "notice: ..."
+    std::vector<std::uint8_t> afterwards;  // timesync.bin, empty when there is none
+    std::vector<std::string> cardHolds;    // every name on the card afterwards
+  } cases[] = {
+      {"timesync.bin a symbolic link out of the card: the link is replaced, its target untouched",
+       [&] {
+         WriteFileBytes(elsewhere, {'k', 'e', 'e', 'p'});
+         fs::create_symlink(elsewhere, Target());
+       },
+       [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
+      {"timesync.bin a second name of another file on the card: that file untouched",
+       [&] {
+         WriteFileBytes(card.path() + "/photo.jpg", kOld);
+         fs::create_hard_link(card.path() + "/photo.jpg", Target());
+       },
+       [&] {
+         form->Button1Click();
+         EXPECT_EQ(ReadFileBytes(card.path() + "/photo.jpg"), kOld);
+       },
+       {"notice: " + kNotice}, kNew, {"photo.jpg", "timesync.bin"}},
+      {"the card fills up part-way: the older file stays exactly, no debris",
+       [&] { WriteFileBytes(Target(), kOld); },
+       [&] {
+         FileSizeLimit full(5);  // room for 5 of the 11 bytes
+         form->Button1Click();
+       },
+       {"error: " + kError}, kOld, {"timesync.bin"}},
+      {"the card is full with no older file: nothing left behind", [] {},
+       [&] {
+         FileSizeLimit full(0);
+         form->Button1Click();
+       },
+       {"error: " + kError}, {}, {}},
+      {"the card was taken out after the list was read: its empty mount point gets nothing",
+       [&] { cardsIn.erase(card.path()); }, [&] { form->Button1Click(); }, {"error: " + kError}, {}, {}},
+      {"an older file is replaced by a whole new one", [&] { WriteFileBytes(Target(), kOld); },
+       [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
+  };
+  form->N4Click();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(card.path());
+    fs::create_directories(card.path());
+    cardsIn = {card.path(), otherCard.path()};
+    prompts.errors.clear();
+    prompts.notices.clear();
+    c.arrange();
+    c.act();
+    std::vector<std::string> told;
+    for (const auto& e : prompts.errors) told.push_back("error: " + e);
+    for (const auto& n : prompts.notices) told.push_back("notice: " + n);
+    EXPECT_EQ(told, c.told);
+    if (c.afterwards.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(Target())));
+    } else {
+      EXPECT_FALSE(fs::is_symlink(Target()));
+      EXPECT_EQ(ReadFileBytes(Target()), c.afterwards);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(card.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.cardHolds);
+  }
+  EXPECT_EQ(ReadFileBytes(elsewhere), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 }  // namespace

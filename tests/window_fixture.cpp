@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QUrl>
 #include <filesystem>
 
 QByteArray SplashBytes() {
@@ -12,7 +13,7 @@ QByteArray SplashBytes() {
 void WindowTest::SetUp() {
   state.paths = PathsFromStartDir(dir.path());
   form = std::make_unique<TForm1>(state, prompts, SplashBytes());
-  form->openFolder = [](const QString&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
   form->delay = [this](int ms) {
     delays.push_back(ms);
     shownAtDelay.push_back(ShownFrame());

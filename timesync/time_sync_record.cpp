@@ -1,7 +1,6 @@
 #include "time_sync_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "file_rules.h"
 
 TimeSyncBytes TimeSyncRecord(int year, int month, int day, int hour, int minute) {
   return {'T',
@@ -22,12 +21,9 @@ std::string TimeSyncPath(const std::string& root) {
   return root + "/timesync.bin";
 }
 
-bool WriteTimeSyncFile(const std::string& path, const TimeSyncBytes& record, FileHandle& file) {
-  file = FileHandle(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!file.isOpen()) file = FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!file.isOpen()) return false;
-  // The device must not take an old clock for a new one: every step is checked, and
-  // the data reaches the card before the user is told to take it out.
-  return file.writeAt(0, record.data(), record.size()) &&
-         ::ftruncate(file.fd(), static_cast<off_t>(record.size())) == 0 && ::fsync(file.fd()) == 0;
+bool WriteTimeSyncFile(const std::string& path, const TimeSyncBytes& record) {
+  // The device must not take an old clock for a new one, nor a cut one: the new file
+  // is complete on the card before it takes the name, and before the user is told to
+  // take the card out.
+  return ReplaceWholeFile(path, record.data(), record.size());
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "clock_text.h"
+#include "file_rules.h"
 #include "qt_text.h"
 #include "text_table.h"
 #include "time_sync_record.h"
@@ -17,6 +18,7 @@ TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {
   now = [] { return QDateTime::currentDateTime(); };
   volumes = MountedVolumes;
+  mounted = IsMountedRoot;
   // Closing the main window ends the program even while this one is up.
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(381, 192);
@@ -90,14 +92,15 @@ void TForm2::Button1Click() {
   const TimeSyncBytes record =
       TimeSyncRecord(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute());
   const QString root = selectedRoot();
-  const std::string target = TimeSyncPath(QFile::encodeName(root).toStdString());
-  FileHandle file;
-  const bool written = !root.isEmpty() && WriteTimeSyncFile(target, record, file);
+  const std::string rootBytes = QFile::encodeName(root).toStdString();
+  const std::string target = TimeSyncPath(rootBytes);
+  // The list is read once; a card taken out since leaves its mount point behind as an
+  // empty folder on the system disk, which must not receive the file.
+  const bool written = !root.isEmpty() && mounted(rootBytes) && WriteTimeSyncFile(target, record);
   const TimeSyncTextTable& t = TimeSyncTexts();
   if (written) {
     m_prompts.showNotice(std::string(t.timeSyncTo.shown()) + target + t.insertCard.shown());
   } else {
     m_prompts.showError(t.cannotCreate.shown());
   }
-  file.close();  // after the box has been dismissed
 }

@@ -30,6 +30,9 @@ class TForm2 : public QWidget {
   std::function<QDateTime()> now;
   // The volumes offered; read once, when the window is first shown.
   std::function<std::vector<Volume>()> volumes;
+  // Whether a root, in the file system's bytes, is still a mounted volume's; tests
+  // take a card out through it.
+  std::function<bool(const std::string& root)> mounted;
 
   // Root of the volume selected in DriverList, or empty.
   QString selectedRoot() const;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "file_handle.h"
+
+// The rules for every file the player opens or writes, in one place. Files it only
+// reads (a recording, its index) are held with a shared advisory lock; record.tag is
+// held with an exclusive one while recording. Its own files (tmp.jpg, record.tag, the
+// captures) are only ever regular files with one link that it made: nothing is written
+// through a symbolic or hard link or into a FIFO or device, and nothing it opens can
+// block. The clock file is replaced whole by a rename, so an older one is either kept
+// exactly or replaced by a complete new one.
+
+// Opens a file the player only reads, without blocking, and holds a shared lock on it
+// when it can get one; a lock held by another never stops the opening.
+FileHandle OpenHeldForReading(const std::string& path);
+
+// Takes the shared lock on `file` when no one holds it exclusively; false otherwise.
+bool HoldShared(const FileHandle& file);
+
+// Opens the player's own file at `path` for writing, its content kept. Anything at that
+// name that is not a regular file with one link (a symbolic link, a second name of
+// another file, a FIFO, a device) is replaced by a new empty file: the name is removed,
+// never what it leads to. A closed handle when the file can be neither opened nor replaced.
+FileHandle OpenOwnFile(const std::string& path);
+
+enum class OwnFileOutcome { Opened, Locked, Failed };
+
+// Opens the player's own file at `path` as OpenOwnFile does, holding an exclusive lock,
+// and empties it. An existing file whose lock another holder has (this player's own
+// open recording included) is left untouched and reported Locked.
+OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file);
+
+// Makes `data` the whole content of the player's own file at `path`. The file is
+// overwritten in place and cut only when its old content was longer, which costs far
+// less per frame than emptying it first. False on any failure.
+bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// Opens the player's own file at `path` for reading: only a regular file with one link,
+// never through a link, without blocking. A closed handle for anything else.
+FileHandle OpenOwnFileForReading(const std::string& path);
+
+// Creates `path` as a new, empty file, never over an existing name or link. A closed
+// handle, with errno EEXIST when the name is taken, otherwise.
+FileHandle CreateNewFile(const std::string& path);
+
+// Flushes and closes `file`, made at `path` by CreateNewFile. When `written` is false or
+// the flush fails, the file is removed. True when the file is whole on the medium.
+bool FinishNewFile(FileHandle& file, const std::string& path, bool written);
+
+enum class NewFileOutcome { Written, Exists, Failed };
+
+// Creates `path` as a new file (CreateNewFile) holding `data`, finished by FinishNewFile.
+NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// Replaces the file at `path` with one holding `data`: written to a new temporary file
+// in the same folder, flushed, renamed over `path`, then the folder flushed. On any
+// failure the temporary file is removed and an older file at `path` stays as it was.
+bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// Makes the folder `path`, its name taken byte for byte; an existing folder is fine.
+bool MakeFolder(const std::string& path);
+
+// True when `root` is the root of a mounted file system that answers. A card taken out
+// leaves its mount point behind as an empty folder on the disk beneath.
+bool IsMountedRoot(const std::string& root);
+
+// True when the mount table `mountInfo` (in the form of /proc/self/mountinfo) has a
+// mount whose mount point is `root`.
+bool MountTableHasRoot(const std::string& mountInfo, const std::string& root);

@@ -1,0 +1,538 @@
+// The player's file rules as an unlucky user meets them: links, FIFOs and devices at
+// the player's own names, a full disk, a second player in the same folder, a record
+// file that is open elsewhere. Each case says what is on disk afterwards and what
+// each player told its user.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "file_rules.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCannotCreateRecord = "error: Can't create the record file!";
+const std::string kCannotSavePicture = "error: Can't save the picture!";
+const std::string kSavedNotice = "notice: Picture save to: {capture}";
+
+// One player: its own state, window and prompts, started in `startDir`.
+struct Player {
+  PlayerState state;
+  QueuedPrompts prompts;
+  std::unique_ptr<TForm1> form;
+  std::vector<QByteArray> opened;  // folders Open directory asked for, as encoded URLs
+
+  explicit Player(const std::string& startDir) {
+    state.paths = PathsFromStartDir(startDir);
+    form = std::make_unique<TForm1>(state, prompts, SplashBytes());
+    form->delay = [](int) {};
+    form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  }
+  void open(const std::string& path) {
+    prompts.files.push_back(path);
+    form->BitBtn1Click();
+  }
+  void step(int times = 1) {
+    for (int i = 0; i < times; ++i) form->BitBtn5Click();
+  }
+  // Record on, `frames` steps, Record off.
+  void recordFrames(int frames) {
+    form->BitBtn7Click();
+    step(frames);
+    form->BitBtn7Click();
+  }
+  // Everything the user was told, in order of kind: errors, then notices.
+  std::vector<std::string> told() const {
+    std::vector<std::string> all;
+    for (const auto& e : prompts.errors) all.push_back("error: " + e);
+    for (const auto& n : prompts.notices) all.push_back("notice: " + n);
+    return all;
+  }
+};
+
+// A start folder with a 10-frame recording in it and two players started there.
+struct Folder {
+  TempDir root;
+  std::string start;
+  std::string video;
+  std::unique_ptr<Player> a, b;
+  bool unsupported = false;  // the case cannot be set up by this user
+
+  explicit Folder(const std::string& startName) : start(root.file(startName)) {
+    fs::create_directory(start);
+    video = start + "/VIDEO01.DAT";
+    RecordingSpec spec;
+    spec.frames = 10;
+    spec.width = 160;
+    spec.height = 120;
+    EXPECT_TRUE(WriteRecording(video, spec));
+  }
+  void startPlayers() {
+    a = std::make_unique<Player>(start);
+    b = std::make_unique<Player>(start);
+  }
+  // The recording again, with frame 0's header broken: opening it reads no picture.
+  void noPictureAtFrame0() const {
+    RecordingSpec spec;
+    spec.frames = 10;
+    spec.width = 160;
+    spec.height = 120;
+    spec.damaged[0] = FrameDamage::WrongMagic;
+    ASSERT_TRUE(WriteRecording(video, spec));
+  }
+  std::string file(const std::string& name) const { return start + "/" + name; }
+  std::string tmp() const { return file("tmp.jpg"); }
+  std::string record() const { return file("capture/record.tag"); }
+  std::string capture(const std::string& name) const { return file("capture/" + name); }
+  // The picture bytes of `frame` of the recording.
+  std::vector<std::uint8_t> picture(int frame) const {
+    const auto bytes = ReadFileBytes(video);
+    const std::size_t at = FrameBlockOffset(static_cast<std::uint32_t>(frame));
+    const FrameHeader h = ParseFrameHeader(&bytes[at]);
+    return {bytes.begin() + static_cast<long>(at + kFrameHeaderSize),
+            bytes.begin() + static_cast<long>(at + kFrameHeaderSize + h.jpegLength)};
+  }
+  // Block `frame` of the recording as the record file holds it: header and picture.
+  bool recordHolds(std::size_t block, int frame) const {
+    const auto recorded = ReadFileBytes(record());
+    const auto original = ReadFileBytes(video);
+    const std::size_t from = FrameBlockOffset(static_cast<std::uint32_t>(frame));
+    const std::size_t used = kFrameHeaderSize + ParseFrameHeader(&original[from]).jpegLength;
+    if (recorded.size() < (block + 1) * kFrameBlockSize) return false;
+    return std::equal(&original[from], &original[from] + used, &recorded[block * kFrameBlockSize]);
+  }
+  std::size_t captures() const {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(file("capture"))) n += e.path().extension() == ".jpg";
+    return n;
+  }
+};
+
+// An own file as the player leaves it: a regular file with one link, holding `bytes`.
+void ExpectOwnFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  ASSERT_TRUE(S_ISREG(st.st_mode)) << path;  // and so never read from a FIFO
+  EXPECT_EQ(st.st_nlink, 1u) << path;
+  EXPECT_EQ(ReadFileBytes(path), bytes) << path;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct Case {
+  const char* description;
+  const char* startName;
+  // Sets the folder up and starts the players; their windows exist afterwards.
+  std::function<void(Folder&)> arrange;
+  // What the user does.
+  std::function<void(Folder&)> act;
+  std::vector<std::string> toldA;
+  std::vector<std::string> toldB;
+  // What is on disk and on screen afterwards.
+  std::function<void(Folder&)> check;
+};
+
+void StartPlayers(Folder& f) { f.startPlayers(); }
+
+const Case kCases[] = {
+    {"Record on record.tag while this player plays it: refused, the file untouched", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       fs::copy_file(f.video, f.record());
+       f.a->open(f.record());
+     },
+     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
+       EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
+       EXPECT_EQ(f.a->form->BitBtn7->text(), "Record");
+       EXPECT_FALSE(f.a->state.RecordingOn);
+       f.a->step();  // it still plays
+       EXPECT_EQ(f.a->form->Label1->text(), "1");
+     }},
+    {"Record in a second player while the first records: refused, the first records on", "start", StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->form->BitBtn7Click();
+       f.a->step(3);
+       f.b->open(f.video);
+       f.b->form->BitBtn7Click();
+       f.a->step(2);
+       f.a->form->BitBtn7Click();
+     },
+     {}, {kCannotCreateRecord},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
+       for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+       EXPECT_EQ(f.b->form->BitBtn7->text(), "Record");
+       EXPECT_FALSE(f.b->state.RecordingOn);
+     }},
+    {"Record while another player plays record.tag: refused, the file untouched", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       fs::copy_file(f.video, f.record());
+       f.b->open(f.record());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) { EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video)); }},
+    {"record.tag opened by the player recording into it is held once the recording ends", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.a->open(f.video);
+       f.a->form->BitBtn7Click();
+       f.a->step(3);
+       f.a->open(f.record());  // ends the recording, then plays what it holds
+       f.b->open(f.video);
+     },
+     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 3 * kFrameBlockSize);
+       EXPECT_EQ(f.a->form->Label5->text(), "3");
+     }},
+    {"Opening record.tag while another player records into it: it opens, that recording goes on", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.b->open(f.video);
+       f.b->form->BitBtn7Click();
+       f.b->step(3);
+     },
+     [](Folder& f) {
+       f.a->open(f.record());
+       f.a->step(2);
+       f.b->step(2);
+       f.b->form->BitBtn7Click();
+     },
+     {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
+       EXPECT_EQ(f.a->form->Label5->text(), "3");
+       EXPECT_EQ(f.a->form->Label1->text(), "3");  // block 2 of record.tag is frame 3
+       EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
+       for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+     }},
+    {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       WriteFileBytes(f.record(), std::vector<std::uint8_t>(5000, 1));
+       f.a->open(f.video);
+     },
+     [](Folder& f) {
+       // Held open here so its inode cannot be reused: the same file must take the
+       // recording, not a new one under the old name.
+       const FileHandle old(::open(f.record().c_str(), O_RDONLY));
+       struct stat before {};
+       ASSERT_EQ(::fstat(old.fd(), &before), 0);
+       f.a->recordFrames(3);
+       struct stat after {};
+       ASSERT_EQ(::stat(f.record().c_str(), &after), 0);
+       EXPECT_EQ(after.st_ino, before.st_ino);
+       EXPECT_EQ(old.size(), static_cast<std::int64_t>(3 * kFrameBlockSize));
+     },
+     {}, {},
+     [](Folder& f) {
+       for (int block = 0; block < 3; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+     }},
+    {"record.tag a symbolic link: the link is replaced, what it leads to untouched", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       WriteFileBytes(f.file("elsewhere.tag"), Bytes("keep me"));
+       fs::create_symlink(f.file("elsewhere.tag"), f.record());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(2); },
+     {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
+       EXPECT_FALSE(fs::is_symlink(f.record()));
+       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+     }},
+    {"record.tag a second name of another file: that file untouched", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       WriteFileBytes(f.file("kept.tag"), Bytes("keep me"));
+       fs::create_hard_link(f.file("kept.tag"), f.record());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(1); },
+     {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
+       EXPECT_EQ(fs::hard_link_count(f.record()), 1u);
+       EXPECT_EQ(FileSize(f.record()), kFrameBlockSize);
+     }},
+    {"record.tag a FIFO: nothing blocks, replaced by the player's own file", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       ASSERT_EQ(::mkfifo(f.record().c_str(), 0644), 0);
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(2); },
+     {}, {},
+     [](Folder& f) {
+       struct stat st {};
+       ASSERT_EQ(::lstat(f.record().c_str(), &st), 0);
+       EXPECT_TRUE(S_ISREG(st.st_mode));
+       for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+     }},
+    {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched", "start",
+     [](Folder& f) {
+       WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
+       fs::create_symlink(f.file("photo.jpg"), f.tmp());
+       f.startPlayers();
+     },
+     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
+       ExpectOwnFile(f.tmp(), f.picture(0));
+     }},
+    {"tmp.jpg a symbolic link to a missing file: nothing made where it leads", "start",
+     [](Folder& f) {
+       fs::create_symlink(f.file("new.jpg"), f.tmp());
+       f.startPlayers();
+     },
+     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) {
+       EXPECT_FALSE(fs::exists(f.file("new.jpg")));
+       ExpectOwnFile(f.tmp(), f.picture(0));
+     }},
+    {"tmp.jpg a second name of another file: that file untouched", "start",
+     [](Folder& f) {
+       WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
+       fs::create_hard_link(f.file("photo.jpg"), f.tmp());
+       f.startPlayers();
+     },
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->step();
+     },
+     {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
+       ExpectOwnFile(f.tmp(), f.picture(1));
+     }},
+    {"tmp.jpg a FIFO: nothing blocks, replaced by the player's own file", "start",
+     [](Folder& f) {
+       ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
+       f.startPlayers();
+     },
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->step();
+     },
+     {}, {},
+     [](Folder& f) {
+       ExpectOwnFile(f.tmp(), f.picture(1));
+       EXPECT_EQ(f.a->form->Label1->text(), "1");
+     }},
+    {"tmp.jpg a device: replaced, the device never opened", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       // Only root may make a device node; CI runs as root.
+       const int made = ::mknod(f.tmp().c_str(), S_IFCHR | 0644, makedev(1, 3));
+       if (made != 0 && errno == EPERM) {
+         f.unsupported = true;
+         return;
+       }
+       ASSERT_EQ(made, 0);
+     },
+     [](Folder& f) { f.a->open(f.video); }, {}, {}, [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
+    {"tmp.jpg a folder that cannot be replaced: the write fails unreported, the folder kept, the frame shown",
+     "start",
+     [](Folder& f) {
+       fs::create_directory(f.tmp());
+       WriteFileBytes(f.tmp() + "/inside.txt", Bytes("keep me"));
+       f.startPlayers();
+     },
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->step();
+       f.a->form->BitBtn3Click();
+     },
+     {kSavedNotice}, {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.tmp() + "/inside.txt"), Bytes("keep me"));
+       EXPECT_EQ(f.a->form->Label1->text(), "1");
+       EXPECT_EQ(f.a->state.LastShownFrame, 1);
+       ExpectOwnFile(f.capture("100402_153013_1.jpg"), f.picture(1));
+     }},
+    {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole", "start",
+     StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       {
+         FileSizeLimit full(100);
+         f.a->step(2);
+       }
+       ASSERT_NE(ReadFileBytes(f.tmp()), f.picture(2));  // not whole
+       f.a->form->BitBtn3Click();
+     },
+     {kSavedNotice}, {},
+     [](Folder& f) {
+       ExpectOwnFile(f.capture("100402_153014_1.jpg"), f.picture(2));
+       EXPECT_EQ(f.captures(), 1u);
+     }},
+    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       WriteFileBytes(f.file("secret.jpg"), {0xFF, 0xD8, 's', 'e', 'c', 'r', 'e', 't'});
+       fs::create_symlink(f.file("secret.jpg"), f.tmp());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) { EXPECT_EQ(f.captures(), 0u); }},
+    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.captures(), 0u);
+       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
+     }},
+    {"Capture onto a full disk: nothing left behind and no notice", "start", StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       FileSizeLimit full(100);
+       f.a->form->BitBtn3Click();
+     },
+     {kCannotSavePicture}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.captures(), 0u);
+       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
+     }},
+    {"Captures of two players in one folder hold each one's own picture", "start", StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.b->open(f.video);
+       f.a->step(3);
+       f.b->step(5);  // tmp.jpg now holds B's picture
+       f.a->form->BitBtn3Click();
+       f.b->form->BitBtn3Click();
+     },
+     {kSavedNotice}, {kSavedNotice},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.capture("100402_153015_1.jpg")), f.picture(3));
+       EXPECT_EQ(ReadFileBytes(f.capture("100402_153017_1.jpg")), f.picture(5));
+     }},
+    {"INDEX.CFG a folder: opens but cannot be read, so the last frame shows ----", "start",
+     [](Folder& f) {
+       fs::remove(f.file("INDEX.CFG"));
+       fs::create_directory(f.file("INDEX.CFG"));
+       f.startPlayers();
+       // A first recording whose index is read, so a stale number would show.
+       RecordingSpec spec;
+       spec.frames = 4;
+       spec.width = 160;
+       spec.height = 120;
+       fs::create_directory(f.file("other"));
+       ASSERT_TRUE(WriteRecording(f.file("other/REC.DAT"), spec));
+       f.a->open(f.file("other/REC.DAT"));
+       ASSERT_EQ(f.a->form->Label4->text(), "3");
+     },
+     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) {
+       EXPECT_EQ(f.a->form->Label4->text(), "----");
+       EXPECT_EQ(f.a->form->Label5->text(), "10");
+       EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
+       EXPECT_FALSE(f.a->state.index.isOpen());
+     }},
+    {"A start folder whose name is not UTF-8 gets its capture folder, captures and record", "caf\xE9-\xFF",
+     StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->form->BitBtn3Click();
+       f.a->recordFrames(2);
+       f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
+       f.a->form->BitBtn6Click();
+     },
+     {kSavedNotice}, {},
+     [](Folder& f) {
+       EXPECT_TRUE(fs::is_directory(f.file("capture")));
+       EXPECT_EQ(f.a->state.paths.CaptureDir, f.start + "/capture/");
+       EXPECT_EQ(ReadFileBytes(f.capture("100402_153012_1.jpg")), f.picture(0));
+       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+       ExpectOwnFile(f.tmp(), f.picture(2));
+       // Open directory names the same bytes.
+       ASSERT_EQ(f.a->opened.size(), 1u);
+       EXPECT_EQ(QByteArray::fromPercentEncoding(f.a->opened[0]).toStdString(), "file://" + f.start + "/capture/");
+     }},
+};
+
+std::vector<std::string> WithCaptureDir(std::vector<std::string> told, const std::string& captureDir) {
+  for (auto& line : told) {
+    const auto at = line.find("{capture}");
+    if (at != std::string::npos) line.replace(at, 9, captureDir);
+  }
+  return told;
+}
+
+TEST(FileRulesTest, WhatAnUnluckyUserDoesLeavesTheFilesWholeAndSaysSo) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.description);
+    Folder f(c.startName);
+    c.arrange(f);
+    if (f.unsupported) continue;
+    ASSERT_TRUE(f.a && f.b);
+    // Only what the action tells counts.
+    f.a->prompts.errors.clear();
+    f.b->prompts.errors.clear();
+    f.a->prompts.notices.clear();
+    f.b->prompts.notices.clear();
+    c.act(f);
+    const std::string captureDir = f.start + "/capture/";
+    EXPECT_EQ(f.a->told(), WithCaptureDir(c.toldA, captureDir)) << "player A";
+    EXPECT_EQ(f.b->told(), WithCaptureDir(c.toldB, captureDir)) << "player B";
+    c.check(f);
+  }
+}
+
+TEST(FileRulesTest, TheMountTableNamesEachMountPoint) {
+  const std::string table =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "40 22 8:17 / /media/user/MY\\040CARD rw,nosuid shared:20 - vfat /dev/sdb1 rw\n"
+      "41 22 0:5 / /mnt/back\\134slash rw - ext4 /dev/sdc1 rw\n"
+      "garbage\n";
+  struct Row {
+    const char* description;
+    const char* root;
+    bool mounted;
+  } rows[] = {
+      {"the system root", "/", true},
+      {"a card whose label has a blank", "/media/user/MY CARD", true},
+      {"the same with a trailing separator", "/media/user/MY CARD/", true},
+      {"a backslash in the mount point", "/mnt/back\\slash", true},
+      {"the folder a card was mounted on is not itself a mount", "/media/user", false},
+      {"a name that only starts like a mount point", "/media/user/MY", false},
+      {"the escaped form is not the name", "/media/user/MY\\040CARD", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    EXPECT_EQ(MountTableHasRoot(table, r.root), r.mounted);
+  }
+  EXPECT_FALSE(MountTableHasRoot("", "/"));
+}
+
+TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
+  TempDir dir;
+  EXPECT_TRUE(IsMountedRoot("/"));
+  EXPECT_FALSE(IsMountedRoot(dir.path()));
+  EXPECT_FALSE(IsMountedRoot(dir.file("absent")));
+}
+
+}  // namespace
