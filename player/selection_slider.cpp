@@ -1,9 +1,7 @@
 #include "selection_slider.h"
 
 #include <QKeyEvent>
-#include <QLine>
 #include <QPainter>
-#include <QPen>
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -46,15 +44,17 @@ void SelectionSlider::drawTicks(QPainter& painter, const QStyleOptionSlider& opt
   // Every column is the thumb's centre at some position; the set is the same either way
   // round, so the slider's direction does not matter.
   const int left = opt.rect.left() + length / 2;
-  const int bottom = opt.rect.bottom();
-  std::vector<QLine> lines;
-  for (const int column : TickColumns(minimum(), maximum(), span)) {
-    lines.emplace_back(left + column, bottom - tickLength + 1, left + column, bottom);
+  const int top = opt.rect.bottom() - tickLength + 1;
+  const QColor colour = palette().color(QPalette::Window).darker(140);
+  // Neighbouring columns are filled as one rectangle: a long recording's ticks, one in
+  // every column, cost a single fill.
+  const std::vector<int> columns = TickColumns(minimum(), maximum(), span);
+  for (std::size_t i = 0; i < columns.size();) {
+    std::size_t j = i + 1;
+    while (j < columns.size() && columns[j] == columns[j - 1] + 1) ++j;
+    painter.fillRect(left + columns[i], top, columns[j - 1] - columns[i] + 1, tickLength, colour);
+    i = j;
   }
-  painter.save();
-  painter.setPen(QPen(palette().color(QPalette::Window).darker(140), 1));
-  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  painter.restore();
 }
 
 void SelectionSlider::drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const {
