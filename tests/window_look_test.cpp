@@ -236,6 +236,7 @@ TEST_F(WindowTest, ControlsWithoutACaptionAreNamedForAssistiveTechnology) {
   EXPECT_EQ(field->text(QAccessible::Description), QString::fromUtf8(t.jumpFieldDescription.english));
   EXPECT_TRUE(QString::fromUtf8(t.jumpFieldDescription.english).contains("seven digits"));
   EXPECT_FALSE(QString::fromUtf8(t.jumpFieldDescription.chinese).isEmpty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Image1)->role(), QAccessible::Graphic);
   // The captioned controls are named by their captions.
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form->BitBtn1)->text(QAccessible::Name), "Load File");
 }
