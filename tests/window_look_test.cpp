@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -174,7 +175,12 @@ TEST(WindowFontTest, ChineseCharactersComeFromTheChineseFallbackNotAsBoxes) {
       EXPECT_NE(glyphs[i], glyphs[j]) << characters[i].toStdString() << " and " << characters[j].toStdString();
     }
   }
-  EXPECT_EQ(QFontInfo(QFont(kChineseFamily)).family(), kChineseFamily) << "the Chinese fallback is not installed";
+  // The fallback is installed (under its English name, whatever the desktop's language)
+  // and is where they come from.
+  EXPECT_TRUE(QFontDatabase::hasFamily(kChineseFamily)) << "the Chinese fallback is not installed";
+  QFont chinese = font;
+  chinese.setFamilies({kChineseFamily});
+  EXPECT_EQ(Glyph(font, characters[0]), Glyph(chinese, characters[0]));
   // Latin text keeps the window family.
   EXPECT_EQ(QFontInfo(font).family(), kWindowFamily);
 }
