@@ -103,6 +103,8 @@ TEST(PositionSliderTest, DrawsATickInEveryColumnAPositionFallsOn) {
       if (image.pixel(x, bottom) != background) drawn.insert(x);
     }
     const std::vector<int> columns = TickColumns(0, c.maximum, slider.span());
+    // One tick a position, or one in every column once positions outnumber them.
+    EXPECT_EQ(columns.size(), static_cast<std::size_t>(std::min(c.maximum, slider.span()) + 1));
     for (const int column : columns) {
       const int x = slider.firstColumn() + column;
       if (x < handle.left() || x > handle.right()) expected.insert(x);
