@@ -1,12 +1,28 @@
 #include "picture_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
 
 #include "picture_stretch.h"
 
+namespace {
+
+// Presents the picture area to assistive technology as a picture, not a bare pane.
+QAccessibleInterface* PictureAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(PictureWidget::staticMetaObject.className()) || !object->isWidgetType()) {
+    return nullptr;
+  }
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
+}  // namespace
+
 PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
+  static const bool factoryInstalled = (QAccessible::installFactory(PictureAccessible), true);
+  (void)factoryInstalled;
   // Every pixel is painted by paintEvent, so Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

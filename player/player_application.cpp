@@ -3,10 +3,13 @@
 #include <exception>
 
 #include "qt_prompts.h"
+#include "window_look.h"
 
 PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name the task bar shows.
   setApplicationName("VANTREL-Player");
+  // Dialogs and message boxes too: file and folder names are often Chinese.
+  setFont(WithWindowFamilies(font()));
   reportException = ShowExceptionBox;
 }
 

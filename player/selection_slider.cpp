@@ -6,30 +6,15 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <vector>
+
+#include "tick_columns.h"
 
 SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   // Arrow keys move by one step, Page Up, Page Down and clicks beside the thumb by two.
   setSingleStep(1);
   setPageStep(2);
   connect(this, &QSlider::sliderReleased, this, &SelectionSlider::userScrollEnded);
-}
-
-void SelectionSlider::resizeEvent(QResizeEvent* event) {
-  QSlider::resizeEvent(event);
-  spaceTicks();
-}
-
-void SelectionSlider::sliderChange(SliderChange change) {
-  QSlider::sliderChange(change);
-  if (change == SliderRangeChange) spaceTicks();
-}
-
-void SelectionSlider::spaceTicks() {
-  constexpr int kMinTickSpacing = 4;
-  const int span = std::max(1, width());
-  const long long range = static_cast<long long>(maximum()) - minimum();
-  const long long interval = (range * kMinTickSpacing + span - 1) / span;
-  setTickInterval(static_cast<int>(std::max<long long>(1, interval)));
 }
 
 void SelectionSlider::setSelectionEnd(int end) {
@@ -39,11 +24,41 @@ void SelectionSlider::setSelectionEnd(int end) {
   update();
 }
 
-void SelectionSlider::paintEvent(QPaintEvent* event) {
-  QSlider::paintEvent(event);
-  if (m_selectionEnd == 0 || maximum() <= minimum()) return;
+void SelectionSlider::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
   QStyleOptionSlider opt;
   initStyleOption(&opt);
+  drawTicks(painter, opt);
+  // The style draws groove and thumb only: its own ticks would cost one line per
+  // position, tens of thousands over a long recording.
+  opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
+  drawSelection(painter, opt);
+}
+
+void SelectionSlider::drawTicks(QPainter& painter, const QStyleOptionSlider& opt) const {
+  if (tickPosition() == NoTicks) return;
+  const int length = style()->pixelMetric(QStyle::PM_SliderLength, &opt, this);
+  const int span = style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &opt, this);
+  const int tickLength = std::max(1, style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &opt, this));
+  // Every column is the thumb's centre at some position; the set is the same either way
+  // round, so the slider's direction does not matter.
+  const int left = opt.rect.left() + length / 2;
+  const int top = opt.rect.bottom() - tickLength + 1;
+  const QColor colour = palette().color(QPalette::Window).darker(140);
+  // Neighbouring columns are filled as one rectangle: a long recording's ticks, one in
+  // every column, cost a single fill.
+  const std::vector<int> columns = TickColumns(minimum(), maximum(), span);
+  for (std::size_t i = 0; i < columns.size();) {
+    std::size_t j = i + 1;
+    while (j < columns.size() && columns[j] == columns[j - 1] + 1) ++j;
+    painter.fillRect(left + columns[i], top, columns[j - 1] - columns[i] + 1, tickLength, colour);
+    i = j;
+  }
+}
+
+void SelectionSlider::drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const {
+  if (m_selectionEnd == 0 || maximum() <= minimum()) return;
   const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
   const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
   const int span = groove.width() - handle.width();
@@ -51,10 +66,11 @@ void SelectionSlider::paintEvent(QPaintEvent* event) {
   const int end = std::min<int>(m_selectionEnd, maximum());
   const int to = groove.left() + handle.width() / 2 +
                  QStyle::sliderPositionFromValue(minimum(), maximum(), end, span, opt.upsideDown);
-  QPainter painter(this);
+  painter.save();
   painter.setClipRegion(QRegion(rect()).subtracted(handle));  // the thumb stays on top
   const int y = groove.center().y();
   painter.fillRect(QRect(QPoint(from, y - 2), QPoint(to, y + 1)), QColor(0, 0, 128));
+  painter.restore();
 }
 
 void SelectionSlider::keyReleaseEvent(QKeyEvent* event) {

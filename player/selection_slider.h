@@ -3,6 +3,9 @@
 #include <QSlider>
 #include <cstdint>
 
+class QPainter;
+class QStyleOptionSlider;
+
 // A horizontal track bar that also draws a selection range from 0 to a selection end,
 // and reports a user's scroll notifications that leave the position as it was.
 class SelectionSlider : public QSlider {
@@ -21,13 +24,12 @@ class SelectionSlider : public QSlider {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void sliderChange(SliderChange change) override;
 
  private:
-  // A tick for every position while ticks stay a few pixels apart; over a long
-  // recording they would merge into a bar that costs milliseconds to draw.
-  void spaceTicks();
+  // A tick below the groove for every position, each pixel column drawn once.
+  void drawTicks(QPainter& painter, const QStyleOptionSlider& opt) const;
+  // The highlighted range along the groove, under the thumb.
+  void drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const;
 
   std::uint16_t m_selectionEnd = 0;
 };

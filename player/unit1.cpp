@@ -24,6 +24,7 @@
 #include "pumping_delay.h"
 #include "qt_text.h"
 #include "text_table.h"
+#include "window_look.h"
 
 namespace {
 
@@ -35,17 +36,13 @@ const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
 
-QFont BoldFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  font.setBold(true);
-  return font;
-}
+QFont BoldFont(int pixelSize) { return WindowFont(pixelSize, true); }
 
+// The caption colour while enabled; a disabled control shows the platform's disabled look.
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette p = widget->palette();
-  p.setColor(QPalette::ButtonText, colour);
-  p.setColor(QPalette::WindowText, colour);
+  SetEnabledColour(p, QPalette::ButtonText, colour);
+  SetEnabledColour(p, QPalette::WindowText, colour);
   widget->setPalette(p);
 }
 
@@ -130,6 +127,9 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
 TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
+  // Menus and anything else without a font of its own take the window family too.
+  setAttribute(Qt::WA_WindowPropagation);
+  setFont(WithWindowFamilies(font()));
   auto* client = new QWidget(this);
   client->setFixedSize(860, 561);
   setCentralWidget(client);
@@ -166,10 +166,11 @@ void TForm1::buildControls() {
   // Seven digit positions; an empty one shows as "_" and reads as a blank.
   MaskEdit1->setInputMask("0000000;_");
   MaskEdit1->setMaxLength(7);
+  MaskEdit1->setFont(WithWindowFamilies(MaskEdit1->font()));
   MaskEdit1->setText("0000000");
   QPalette editColours = MaskEdit1->palette();
-  editColours.setColor(QPalette::Text, kBlue);
-  editColours.setColor(QPalette::Base, Qt::white);
+  SetEnabledColour(editColours, QPalette::Text, kBlue);
+  SetEnabledColour(editColours, QPalette::Base, Qt::white);
   MaskEdit1->setPalette(editColours);
   Label6 = MakeLabel(Panel3, QRect(8, 64, 81, 16), QString(), Qt::white, 12);
   Label4 = MakeLabel(Panel3, QRect(96, 56, 81, 25), "- - - - - - - ", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
@@ -227,6 +228,11 @@ void TForm1::FormCreate() {
   Label6->setText(Text(t.lastFrame));
   Label7->setText(Text(t.totalFrame));
   Label9->setText(Text(t.goTo));
+  TrackBar1->setAccessibleName(Text(t.positionSliderName));
+  TrackBar2->setAccessibleName(Text(t.speedSliderName));
+  MaskEdit1->setAccessibleName(Text(t.jumpFieldName));
+  MaskEdit1->setAccessibleDescription(Text(t.jumpFieldDescription));
+  Image1->setAccessibleName(Text(t.pictureAreaName));
   MaskEdit1->setText("0000000");
   m_state.CaptureNoticeShown = false;
 

@@ -27,6 +27,11 @@ const TextTable& MainTexts() {
       {"图片不能保存！", "Can't save the picture!"},
       {"录制文件不能建立！", "Can't create the record file!"},
       {"录制文件写入错误！", "Can't write the record file!"},
+      {"播放位置", "Playback position"},
+      {"播放速度", "Playback speed"},
+      {"跳转帧号", "Go to frame"},
+      {"七位数字的帧号，输入后跳转到该帧", "The frame number in seven digits; the frame is shown as soon as it is typed"},
+      {"图像", "Picture"},
   };
   return table;
 }

@@ -38,6 +38,12 @@ struct TextTable {
   TextRow cannotSavePicture;
   TextRow cannotCreateRecord;
   TextRow cannotWriteRecord;
+  // Names and descriptions for assistive technology, for the controls without a caption.
+  TextRow positionSliderName;
+  TextRow speedSliderName;
+  TextRow jumpFieldName;
+  TextRow jumpFieldDescription;
+  TextRow pictureAreaName;
 };
 
 // The time-sync window's own texts.

@@ -1,11 +1,13 @@
 // The application object, in a test program of its own: only one can exist.
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QObject>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "player_application.h"
+#include "window_look.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ TEST(PlayerApplicationTest, AnEscapedExceptionIsReportedAndTheProgramGoesOn) {
   QCoreApplication::sendEvent(&target, &other);
   EXPECT_EQ(reported.size(), 2u);
   EXPECT_EQ(QCoreApplication::applicationName(), "VANTREL-Player");
+}
+
+TEST(PlayerApplicationTest, BoxesAndDialogsTakeTheWindowFamilyWithItsChineseFallback) {
+  // The fonts a message box and the open dialog start from: their texts include
+  // Chinese folder and file names.
+  for (const char* className : {"QMessageBox", "QFileDialog", "QLabel"}) {
+    SCOPED_TRACE(className);
+    const QFont font = QApplication::font(className);
+    EXPECT_EQ(QFontInfo(font).family(), kWindowFamily);
+    EXPECT_TRUE(font.families().contains(kChineseFamily));
+  }
 }
 
 }  // namespace

@@ -190,13 +190,6 @@ TEST_F(WindowTest, SliderSelectionIsKeptInSixteenBitsAndDrawn) {
   form->setSliderSelectionEnd(0x10005);
   EXPECT_EQ(form->TrackBar1->selectionEnd(), 5);
 
-  // A tick for every position while they stay apart; a long recording thins them out.
-  EXPECT_EQ(form->TrackBar1->tickInterval(), 1);
-  form->setSliderMaximum(32767);
-  EXPECT_GE(form->TrackBar1->tickInterval() * form->TrackBar1->width(), 32767 * 4);
-  form->setSliderMaximum(20);
-  EXPECT_EQ(form->TrackBar1->tickInterval(), 1);
-
   form->setSliderSelectionEnd(0);
   const QImage without = form->TrackBar1->grab().toImage();
   form->setSliderSelectionEnd(15);

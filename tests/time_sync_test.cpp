@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -46,6 +47,74 @@ TEST(ClockTextTest, FollowsTheLocaleAndDropsMidnight) {
   EXPECT_EQ(ClockText(midnight, uk), "02/04/2010");
   EXPECT_EQ(ClockText(midnight, us), "4/2/10");
   EXPECT_EQ(ClockText(justAfter, uk), "02/04/2010 00:00:01");
+}
+
+TEST(ClockTextTest, TheTimeZoneLeavesNothingOfItsOwnBehind) {
+  const QDateTime afternoon(QDate(2010, 4, 2), QTime(15, 30, 12));
+  struct Case {
+    const char* description;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"the C locale", "C", "2 Apr 2010 15:30:12"},
+      {"brackets around the zone go with it", "es_ES", "2/4/10 15:30:12"},
+      {"the same in Basque", "eu_ES", "10/4/2 15:30:12"},
+      {"a comma before the zone", "be_BY", "2.04.10 15:30:12"},
+      {"a comma after the AM/PM marker", "sq_AL", "2.4.10 3:30:12 E PASDITES"},
+      {"the zone first", "zh_CN", "2010/4/2 15:30:12"},
+      {"square brackets, and the day period shown as the AM/PM marker", "zh_TW", "2010/4/2 下午3:30:12"},
+      {"square brackets after the AM/PM marker", "zh_HK", "2/4/2010 下午3:30:12"},
+      {"the dot of an abbreviation before the zone stays", "bg_BG", "2.04.10 г. 15:30:12 ч."},
+      {"quoted words stay", "fr_CA", "2010-04-02 15 h 30 min 12 s"},
+      {"characters between the fields", "ja_JP", "2010/04/02 15時30分12秒"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const QLocale locale = std::string(c.locale) == "C" ? QLocale::c() : QLocale(c.locale);
+    EXPECT_EQ(ClockText(afternoon, locale), QString::fromUtf8(c.text));
+  }
+}
+
+// The pattern letters the date and time formatter knows, outside quoted text.
+QString UnknownPatternLetters(const QString& format, const QString& known) {
+  QString unknown;
+  bool quoted = false;
+  for (const QChar c : format) {
+    if (c == '\'') quoted = !quoted;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!quoted && letter && !known.contains(c)) unknown += c;
+  }
+  return unknown;
+}
+
+TEST(ClockTextTest, IsCleanInEveryLocale) {
+  const QDateTime times[] = {QDateTime(QDate(2010, 4, 2), QTime(15, 30, 12)),
+                             QDateTime(QDate(2026, 12, 28), QTime(4, 5, 6))};
+  const QRegularExpression emptyBrackets(QString::fromUtf8("[(\\[（［]\\s*[)\\]）］]"));
+  const QRegularExpression doubledBlank("\\s\\s");
+  const QString separators = QString::fromUtf8(",،、，");
+  const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(locales.size(), 300);
+  for (const QLocale& locale : locales) {
+    SCOPED_TRACE(locale.name().toStdString() + " " + QLocale::languageToCode(locale.language()).toStdString());
+    EXPECT_EQ(UnknownPatternLetters(ClockDateFormat(locale), "dMy"), "");
+    EXPECT_EQ(UnknownPatternLetters(ClockTimeFormat(locale), "hHmsAP"), "") << ClockTimeFormat(locale).toStdString();
+    for (const QDateTime& at : times) {
+      const QString text = ClockText(at, locale);
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_EQ(text, text.trimmed());
+      EXPECT_FALSE(text.contains(doubledBlank));
+      EXPECT_FALSE(text.contains(emptyBrackets));
+      EXPECT_EQ(text.count('('), text.count(')'));
+      EXPECT_EQ(text.count('['), text.count(']'));
+      EXPECT_FALSE(separators.contains(text.back()));
+      // Still the whole date and time.
+      EXPECT_TRUE(text.contains(locale.toString(at.date(), "yy")));
+      EXPECT_TRUE(text.contains(locale.toString(at.time(), "m")));
+      EXPECT_TRUE(text.contains(locale.toString(at.time(), "s")));
+      EXPECT_TRUE(text.startsWith(locale.toString(at.date(), ClockDateFormat(locale)) + ' '));
+    }
+  }
 }
 
 class TimeSyncWindowTest : public ::testing::Test {

@@ -13,10 +13,12 @@
 #include "qt_text.h"
 #include "text_table.h"
 #include "time_sync_record.h"
+#include "window_look.h"
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {
   now = [] { return QDateTime::currentDateTime(); };
+  locale = [] { return QLocale::system(); };
   volumes = MountedVolumes;
   mounted = IsMountedRoot;
   // Closing the main window ends the program even while this one is up.
@@ -24,15 +26,13 @@ TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
   resize(381, 192);
   move(192, 131);
 
+  setFont(WithWindowFamilies(font()));
+
   Label1 = new QLabel("Label1", this);
   Label1->move(48, 16);
   Label1->resize(94, 37);
-  QFont big;
-  big.setPixelSize(32);
-  Label1->setFont(big);
-  QPalette teal = Label1->palette();
-  teal.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80));
-  Label1->setPalette(teal);
+  Label1->setFont(WindowFont(32, false, kClockFamily));
+  SetEnabledColour(Label1, QPalette::WindowText, QColor(0x00, 0x80, 0x80));
 
   Button1 = new QPushButton(this);
   Button1->setGeometry(16, 96, 105, 33);
@@ -53,7 +53,7 @@ void TForm2::FormOnCreate() {
 }
 
 void TForm2::Timer1Timer() {
-  Label1->setText(ClockText(now(), QLocale::system()));
+  Label1->setText(ClockText(now(), locale()));
   Label1->adjustSize();  // the label grows with its text, like an auto-sized label
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -28,6 +29,8 @@ class TForm2 : public QWidget {
 
   // The clock read by the timer and the button; tests set their own.
   std::function<QDateTime()> now;
+  // The regional formats the clock text follows; tests set their own.
+  std::function<QLocale()> locale;
   // The volumes offered; read once, when the window is first shown.
   std::function<std::vector<Volume>()> volumes;
   // Whether a root, in the file system's bytes, is still a mounted volume's; tests

@@ -7,7 +7,9 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins      # Qt 6 Widgets and its X11 platform plugin
   libjpeg62-turbo-dev               # libjpeg API of libjpeg-turbo: decoding frames
-  fonts-dejavu-core                 # a legible sans-serif for the window's texts
+  fonts-dejavu-core                 # the window texts' family, with a real bold face
+  fonts-liberation                  # a narrow sans-serif: the time-sync window's clock
+  fonts-wqy-microhei                # Chinese characters in texts, file and folder names
 )
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests

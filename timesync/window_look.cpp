@@ -1,0 +1,28 @@
+#include "window_look.h"
+
+#include <QWidget>
+
+QStringList WindowFamilies(const char* family) { return {QString::fromLatin1(family), QString::fromLatin1(kChineseFamily)}; }
+
+QFont WithWindowFamilies(QFont font, const char* family) {
+  font.setFamilies(WindowFamilies(family));
+  return font;
+}
+
+QFont WindowFont(int pixelSize, bool bold, const char* family) {
+  QFont font = WithWindowFamilies(QFont(), family);
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+void SetEnabledColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour) {
+  palette.setColor(QPalette::Active, role, colour);
+  palette.setColor(QPalette::Inactive, role, colour);
+}
+
+void SetEnabledColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette p = widget->palette();
+  SetEnabledColour(p, role, colour);
+  widget->setPalette(p);
+}
