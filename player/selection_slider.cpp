@@ -41,6 +41,7 @@ void SelectionSlider::setSelectionEnd(int end) {
 
 void SelectionSlider::paintEvent(QPaintEvent* event) {
   QSlider::paintEvent(event);
+  paintMarks();
   if (m_selectionEnd == 0 || maximum() <= minimum()) return;
   QStyleOptionSlider opt;
   initStyleOption(&opt);

@@ -2,6 +2,9 @@
 
 #include <QSlider>
 #include <cstdint>
+#include <vector>
+
+#include "slider_marks.h"
 
 // A horizontal track bar that also draws a selection range from 0 to a selection end,
 // and reports a user's scroll notifications that leave the position as it was.
@@ -14,11 +17,20 @@ class SelectionSlider : public QSlider {
   void setSelectionEnd(int end);
   int selectionEnd() const { return m_selectionEnd; }
 
+  // Forgets the header scan's findings; a recording of `blockCount` blocks comes next.
+  void resetScanMarks(std::uint32_t blockCount);
+  // The scan's stamps of the blocks from `first` on, and its marks so far.
+  void addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
+  const SliderMarks& scanMarks() const { return m_marks; }
+  // The tooltip shown when the pointer rests at column `x`; empty when there is none.
+  QString hoverText(int x) const;
+
  signals:
   // The end of a drag, or the release of a key that moves the slider.
   void userScrollEnded();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -29,5 +41,10 @@ class SelectionSlider : public QSlider {
   // recording they would merge into a bar that costs milliseconds to draw.
   void spaceTicks();
 
+  // Where positions lie, for the scan's marks and the hover text.
+  SliderTrack markTrack() const;
+  void paintMarks();
+
   std::uint16_t m_selectionEnd = 0;
+  SliderMarks m_marks;
 };

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "capture_copy.h"
+#include "chosen_file_watch.h"
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "open_recording.h"
@@ -117,6 +118,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
+  connect(&m_headerScanner, &HeaderScanner::scanned, TrackBar1, &SelectionSlider::addScanned);
 }
 
 TForm1::~TForm1() = default;
@@ -274,7 +276,18 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 // Handlers.
 
-void TForm1::BitBtn1Click() { OpenRecording(m_state, *this, m_prompts); }
+void TForm1::BitBtn1Click() {
+  ChosenFileWatch watch(m_prompts);
+  OpenRecording(m_state, *this, watch);
+  if (watch.chosen()) restartHeaderScan();
+}
+
+void TForm1::restartHeaderScan() {
+  m_headerScanner.cancel();
+  const bool loaded = m_state.fileState == FileState::Loaded;
+  TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
+  if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount());
+}
 
 void TForm1::BitBtn2Click() {
   if (!gateLoaded()) return;
@@ -398,5 +411,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  m_headerScanner.cancel();
   event->accept();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frame_view.h"
+#include "header_scanner.h"
 #include "picture_widget.h"
 #include "player_state.h"
 #include "selection_slider.h"
@@ -65,6 +66,8 @@ class TForm1 : public QMainWindow, public FrameView {
   std::string maskText() const;
   // True while a play loop is running.
   bool playing() const { return m_playDepth > 0; }
+  // The header scan of the open recording, whose findings the position slider shows.
+  HeaderScanner& headerScanner() { return m_headerScanner; }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -106,10 +109,13 @@ class TForm1 : public QMainWindow, public FrameView {
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
   void drawImage2IntoImage1();
+  // After a Load File that named a file: the old scan ends, and a loaded recording's starts.
+  void restartHeaderScan();
 
   PlayerState& m_state;
   Picture m_decodeBuffer;
   Prompts& m_prompts;
   int m_playDepth = 0;
   bool m_closeRequested = false;
+  HeaderScanner m_headerScanner;
 };

@@ -49,7 +49,23 @@ struct TimeSyncTextTable {
   TextRow cannotCreate;
 };
 
+// The position slider's hover texts about the frame under the pointer and what the
+// header scan found there. %1 and %2 stand for the numbers filled in.
+struct SliderHintTextTable {
+  TextRow frame;
+  TextRow frameNumber;
+  TextRow damagedBlock;
+  TextRow damagedBlocks;
+  TextRow numberJump;
+  TextRow numberJumps;
+  TextRow clockBack;
+  TextRow clockForward;
+  TextRow clockJumps;
+};
+
 // The main window's table, filled at start-up.
 const TextTable& MainTexts();
 // The time-sync window's table.
 const TimeSyncTextTable& TimeSyncTexts();
+// The position slider's hover texts.
+const SliderHintTextTable& SliderHintTexts();
