@@ -66,7 +66,6 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, std::functio
     if (m_stop) return;
     // A short stretch means the file ends there: it was cut after it was opened.
     done = read < wanted || stamps.size() == blockCount;
-    if (hook && read > 0) hook(static_cast<std::uint32_t>(stamps.size()));
     const auto now = std::chrono::steady_clock::now();
     if (done || delivered == 0 || now - lastDelivery >= kDeliverEvery) {
       Stretch s;
@@ -78,6 +77,7 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, std::functio
       delivered = static_cast<std::uint32_t>(stamps.size());
       lastDelivery = now;
     }
+    if (hook && read > 0) hook(static_cast<std::uint32_t>(stamps.size()));
   }
 }
 

@@ -29,8 +29,11 @@ class HeaderScanner : public QObject {
   // True from start until the last stretch has been delivered or the scan cancelled.
   bool scanning() const { return m_scanning; }
 
-  // Runs on the scan thread after each stretch is read, with the blocks read so far.
-  // Tests change the file here; set it before start.
+  // True once cancel has been asked for; safe to read from any thread.
+  bool stopRequested() const { return m_stop.load(); }
+
+  // Runs on the scan thread after each stretch is read and handed on, with the blocks
+  // read so far. Tests change the file or hold the scan here; set it before start.
   std::function<void(std::uint32_t blocksRead)> afterStretch;
 
  signals:
