@@ -77,7 +77,8 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, std::functio
       delivered = static_cast<std::uint32_t>(stamps.size());
       lastDelivery = now;
     }
-    if (hook && read > 0) hook(static_cast<std::uint32_t>(stamps.size()));
+    // Never after the last: from its delivery on, the window may count the scan as over.
+    if (hook && !done) hook(static_cast<std::uint32_t>(stamps.size()));
   }
 }
 

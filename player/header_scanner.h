@@ -32,8 +32,8 @@ class HeaderScanner : public QObject {
   // True once cancel has been asked for; safe to read from any thread.
   bool stopRequested() const { return m_stop.load(); }
 
-  // Runs on the scan thread after each stretch is read and handed on, with the blocks
-  // read so far. Tests change the file or hold the scan here; set it before start.
+  // Runs on the scan thread after each stretch but the last is read and handed on, with
+  // the blocks read so far. Tests change the file or hold the scan here; set it before start.
   std::function<void(std::uint32_t blocksRead)> afterStretch;
 
  signals:

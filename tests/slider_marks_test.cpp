@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -214,7 +215,7 @@ TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults)
   EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 50u);
   EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
-  EXPECT_EQ(held.load(), 2);  // once for the first recording, once for the second's only stretch
+  EXPECT_EQ(held.load(), 1);  // the second recording's only stretch is its last
 }
 
 TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
@@ -240,7 +241,9 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
   std::atomic<bool> cut{false};
   scanner.afterStretch = [&](std::uint32_t) {
     if (cut.exchange(true)) return;
-    if (truncate(path.c_str(), static_cast<off_t>(FrameBlockOffset(100))) != 0) ADD_FAILURE() << "cannot cut";
+    if (truncate(path.c_str(), static_cast<off_t>(FrameBlockOffset(100))) != 0) {
+      ADD_FAILURE() << "cannot cut: " << std::strerror(errno);
+    }
   };
   OpenRecordingFile(Small(200));
   WaitForScan();
