@@ -24,6 +24,8 @@ class SelectionSlider : public QSlider {
   const SliderMarks& scanMarks() const { return m_marks; }
   // The tooltip shown when the pointer rests at column `x`; empty when there is none.
   QString hoverText(int x) const;
+  // Where positions and the groove lie, for the scan's marks and the hover text.
+  SliderTrack markTrack() const;
 
  signals:
   // The end of a drag, or the release of a key that moves the slider.
@@ -41,8 +43,6 @@ class SelectionSlider : public QSlider {
   // recording they would merge into a bar that costs milliseconds to draw.
   void spaceTicks();
 
-  // Where positions lie, for the scan's marks and the hover text.
-  SliderTrack markTrack() const;
   void paintMarks();
 
   std::uint16_t m_selectionEnd = 0;

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <linux/ioprio.h>
 #include <map>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -107,6 +109,94 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   EXPECT_EQ(ReadFileBytes(path), bytes);
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(prompts.informations.empty());
+}
+
+TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
+  // A clean recording: the scan changes not one pixel of the window. A damaged one: it
+  // changes only pixels in the slider, above its groove, and only to mark colours.
+  struct Case {
+    const char* description;
+    RecordingSpec spec;
+    bool marked;
+  };
+  RecordingSpec damaged = Small(200);
+  for (int i = 40; i <= 60; ++i) damaged.damaged[i] = FrameDamage::WrongMagic;
+  damaged.numbersFrom = {{120, 900}};
+  damaged.clockShiftFrom = {{170, 3600}};
+  const Case cases[] = {{"clean", Small(200), false}, {"damaged, a gap and a clock jump", damaged, true}};
+  std::vector<QRgb> markColours;
+  for (MarkKind kind : {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump}) {
+    markColours.push_back(MarkColour(kind).rgb());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::string path = OpenRecordingFile(c.spec, std::string(c.marked ? "MARKED" : "CLEAN") + ".DAT");
+    form->headerScanner().cancel();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+    // A window's first grab differs from its later ones here and there, scan or none.
+    form->grab();
+    const QImage before = form->grab().toImage();
+
+    form->headerScanner().start(path, 200);
+    WaitForScan();
+    ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
+    ASSERT_EQ(form->TrackBar1->scanMarks().marks().empty(), !c.marked);
+    const QImage after = form->grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    if (!c.marked) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    const QRect slider(form->TrackBar1->mapTo(form.get(), QPoint(0, 0)), form->TrackBar1->size());
+    const int grooveTop = slider.top() + form->TrackBar1->markTrack().groove.top();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (after.pixel(x, y) == before.pixel(x, y)) continue;
+        ++changed;
+        ASSERT_TRUE(slider.contains(x, y) && y < grooveTop) << "pixel " << x << "," << y;
+        ASSERT_NE(std::find(markColours.begin(), markColours.end(), after.pixel(x, y)), markColours.end())
+            << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_GT(changed, 0);
+  }
+}
+
+TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
+  const auto ioClass = [] { return IOPRIO_PRIO_CLASS(::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0)); };
+  const long windowClass = ioClass();
+  ASSERT_NE(windowClass, IOPRIO_CLASS_IDLE);
+  const std::string path = dir.file("VIDEO01.DAT");
+  // Descriptors of this process open on the recording.
+  const auto handlesOnRecording = [&path] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(path)) ++count;
+    }
+    return count;
+  };
+  std::atomic<long> scanClass{-1};
+  std::atomic<int> handlesDuringScan{-1};
+  form->headerScanner().afterStretch = [&](std::uint32_t) {
+    if (scanClass.load() != -1) return;
+    scanClass = ioClass();
+    handlesDuringScan = handlesOnRecording();
+  };
+  OpenRecordingFile(Small(200));
+  const off_t offsetAfterOpening = ::lseek(state.recording.fd(), 0, SEEK_CUR);
+  WaitForScan();
+  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
+  EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
+  EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
+  EXPECT_EQ(handlesDuringScan.load(), 2);
+  EXPECT_EQ(handlesOnRecording(), 1);  // the scan's handle is closed when it ends
+  EXPECT_EQ(::lseek(state.recording.fd(), 0, SEEK_CUR), offsetAfterOpening);
+  // The player reads on where it was: the next frame loads as it would have.
+  form->BitBtn5Click();
+  EXPECT_EQ(ShownFrame(), 1);
 }
 
 TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
