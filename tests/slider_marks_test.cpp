@@ -2,6 +2,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QThread>
 #include <QToolTip>
 #include <atomic>
 #include <cerrno>
@@ -185,9 +186,18 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
     scanClass = ioClass();
     handlesDuringScan = handlesOnRecording();
   };
+  // Every finding arrives on the window's thread, between its other events.
+  int deliveries = 0, offThread = 0;
+  QObject::connect(&form->headerScanner(), &HeaderScanner::scanned, form.get(), [&] {
+    ++deliveries;
+    offThread += QThread::currentThread() != form->thread();
+  });
   OpenRecordingFile(Small(200));
+  EXPECT_EQ(deliveries, 0);  // nothing is handed over inside the opening
   const off_t offsetAfterOpening = ::lseek(state.recording.fd(), 0, SEEK_CUR);
   WaitForScan();
+  EXPECT_GT(deliveries, 0);
+  EXPECT_EQ(offThread, 0);
   ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
   EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
   EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
