@@ -17,10 +17,13 @@
 #include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "decoding_view.h"
+#include "file_rules.h"
 #include "frame_loader.h"
+#include "header_scan.h"
 #include "jpeg_decoder.h"
 #include "open_recording.h"
 #include "recording_writer.h"
@@ -104,7 +107,13 @@ PlayerState StateIn(const std::string& startDir) {
   return s;
 }
 
-// A shown main window, started in its own directory, with a recording open.
+// Runs the window's events until its header scan has delivered everything.
+void WaitForScan(TForm1& form) {
+  while (form.headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A shown main window, started in its own directory, with a recording open and its
+// header scan over, so a figure measures what it names and not the scan besides.
 struct OpenWindow {
   TempDir startDir;
   PlayerState state;
@@ -116,6 +125,19 @@ struct OpenWindow {
     QCoreApplication::processEvents();
     prompts.path = recording;
     form.BitBtn1Click();
+    QCoreApplication::processEvents();
+    WaitForScan(form);
+  }
+
+  // Forgets the scan's findings and scans the recording again.
+  void rescan() {
+    form.TrackBar1->resetScanMarks(state.FrameCount());
+    form.headerScanner().start(prompts.path, state.FrameCount());
+  }
+  // Stops any scan and forgets its findings: the window as it was before scans.
+  void noScan() {
+    form.headerScanner().cancel();
+    form.TrackBar1->resetScanMarks(state.FrameCount());
     QCoreApplication::processEvents();
   }
 };
@@ -176,6 +198,115 @@ void BM_FastPlayback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The mean frame interval of the play loop at the fastest speed over the last 300
+// frames of the largest recording, from `rec.first` on.
+double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
+  w.state.LastShownFrame = rec.first;
+  const auto p0 = Clock::now();
+  w.form.BitBtn2Click();
+  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
+}
+
+// Fast playback while the header scan runs against the same playback without one, in
+// turns on one window. `slowCard`: one scan that lasts the whole playback, its reads
+// paced as on a slow card, the marks filling in as it goes; otherwise scans from the
+// page cache back to back, one after the other, for the whole playback.
+void BM_FastPlaybackDuringScan(benchmark::State& state) {
+  const bool slowCard = state.range(0) == 1;
+  BenchRecording rec(300, true);
+  OpenWindow w(rec.path);
+  w.form.TrackBar2->setValue(20);
+  HeaderScanner& scanner = w.form.headerScanner();
+  if (slowCard) {
+    // 1,024 stretches of 64 headers at 2 ms each: the scan outlasts the playback.
+    scanner.afterStretch = [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+  }
+  bool again = false;
+  int scansEnded = 0;
+  QObject::connect(&scanner, &HeaderScanner::finished, &w.form, [&] {
+    ++scansEnded;
+    if (again) w.rescan();
+  });
+  double withScan = 0, without = 0;
+  int scanningAtEnd = 0, rounds = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round, ++rounds) {
+      w.noScan();
+      without += PlayInterval(w, rec);
+
+      again = !slowCard;
+      w.rescan();
+      withScan += PlayInterval(w, rec);
+      scanningAtEnd += scanner.scanning() ? 1 : 0;
+      again = false;
+      WaitForScan(w.form);
+    }
+  }
+  Report(state, slowCard ? "fast_playback_scan_ratio" : "fast_playback_rescan_ratio",
+         withScan / without, 1.05, "");
+  state.counters["interval_ms"] = without * 1e3 / rounds;
+  state.counters["interval_scan_ms"] = withScan * 1e3 / rounds;
+  state.counters["scans_ended"] = scansEnded;
+  state.counters["still_scanning_at_end"] = scanningAtEnd;
+}
+BENCHMARK(BM_FastPlaybackDuringScan)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 65,535-block recording of headers only (sparse: the pictures are holes), with a
+// damaged run, a restart of the frame numbers and a clock jump to find.
+bool WriteLargestHeaders(const std::string& path) {
+  FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (!out.isOpen()) return false;
+  RecordingSpec spec;
+  spec.numbersFrom = {{40000, 0}};
+  spec.clockShiftFrom = {{50000, 3600}};
+  std::uint8_t header[kFrameHeaderSize] = {};
+  for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
+    if (i >= 30000 && i < 30100) continue;  // zeros: damaged blocks
+    WriteFrameHeader(TestFrameHeader(spec, static_cast<int>(i), 40000), header);
+    if (!out.writeAt(FrameBlockOffset(i), header, sizeof header)) return false;
+  }
+  return ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))) == 0;
+}
+
+// The scan of the largest recording in the page cache, from its start on the window to
+// its findings shown on the slider, against a bare scan of the same headers in one go.
+void BM_ScanLargestRecording(benchmark::State& state) {
+  TempDir dir;
+  const std::string path = dir.file("LARGEST.DAT");
+  if (!WriteLargestHeaders(path)) {
+    state.SkipWithError("cannot write the largest recording");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  OpenWindow w(path);  // its scan brings every header into the page cache
+  double windowSeconds = 0, bareSeconds = 0;
+  std::size_t marks = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    w.rescan();
+    WaitForScan(w.form);
+    QCoreApplication::processEvents();  // the slider's paint
+    const auto t1 = Clock::now();
+    const FileHandle file = OpenHeldForReading(path);
+    const HeaderScan bare = ScanHeaders(file, kMaxFrameCount);
+    const auto t2 = Clock::now();
+    windowSeconds += Seconds(t1 - t0);
+    bareSeconds += Seconds(t2 - t1);
+    if (w.form.TrackBar1->scanMarks().stamps().size() != kMaxFrameCount || bare.marks.size() != 3) {
+      state.SkipWithError("the scan did not read every block");
+      return;
+    }
+    marks = w.form.TrackBar1->scanMarks().marks().size();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  Report(state, "scan_largest_seconds", windowSeconds / n, 1.0, " s");
+  Report(state, "scan_largest_ratio", windowSeconds / bareSeconds, 1.25, "");
+  state.counters["bare_scan_ms"] = bareSeconds * 1e3 / n;
+  state.counters["marks"] = static_cast<double>(marks);
+}
+BENCHMARK(BM_ScanLargestRecording)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // Processor time over wall time during two seconds of playback at the design speed.
 void BM_IdleCost(benchmark::State& state) {

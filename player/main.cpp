@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   MainTexts();
   TimeSyncTexts();
   KeyTexts();
+  SliderHintTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
   // The menu stays inside the window; asking the desktop for a global menu bar costs

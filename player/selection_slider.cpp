@@ -33,6 +33,7 @@ void SelectionSlider::paintEvent(QPaintEvent*) {
   // position, tens of thousands over a long recording.
   opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
   style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
+  paintMarks(painter);
   drawSelection(painter, opt);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QSlider>
 #include <cstdint>
+#include <vector>
+
+#include "slider_marks.h"
 
 class QPainter;
 class QStyleOptionSlider;
@@ -17,11 +20,22 @@ class SelectionSlider : public QSlider {
   void setSelectionEnd(int end);
   int selectionEnd() const { return m_selectionEnd; }
 
+  // Forgets the header scan's findings; a recording of `blockCount` blocks comes next.
+  void resetScanMarks(std::uint32_t blockCount);
+  // The scan's stamps of the blocks from `first` on, and its marks so far.
+  void addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
+  const SliderMarks& scanMarks() const { return m_marks; }
+  // The tooltip shown when the pointer rests at column `x`; empty when there is none.
+  QString hoverText(int x) const;
+  // Where positions and the groove lie, for the scan's marks and the hover text.
+  SliderTrack markTrack() const;
+
  signals:
   // The end of a drag, or the release of a key that moves the slider.
   void userScrollEnded();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -31,5 +45,9 @@ class SelectionSlider : public QSlider {
   // The highlighted range along the groove, under the thumb.
   void drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const;
 
+  // The header scan's marks above the groove, under the thumb.
+  void paintMarks(QPainter& painter) const;
+
   std::uint16_t m_selectionEnd = 0;
+  SliderMarks m_marks;
 };

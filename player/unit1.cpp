@@ -17,6 +17,7 @@
 #include "capture_copy.h"
 #include "dropped_file.h"
 #include "file_rules.h"
+#include "chosen_file_watch.h"
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "keyboard_controls.h"
@@ -122,6 +123,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
+  connect(&m_headerScanner, &HeaderScanner::scanned, TrackBar1, &SelectionSlider::addScanned);
 }
 
 TForm1::~TForm1() = default;
@@ -289,7 +291,18 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 // Handlers.
 
-void TForm1::BitBtn1Click() { OpenRecording(m_state, *this, m_prompts); }
+void TForm1::BitBtn1Click() {
+  ChosenFileWatch watch(m_prompts);
+  OpenRecording(m_state, *this, watch);
+  if (watch.chosen()) restartHeaderScan();
+}
+
+void TForm1::restartHeaderScan() {
+  m_headerScanner.cancel();
+  const bool loaded = m_state.fileState == FileState::Loaded;
+  TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
+  if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount());
+}
 
 void TForm1::openDropped(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
@@ -427,6 +440,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  m_headerScanner.cancel();
   event->accept();
 }
 

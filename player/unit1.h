@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frame_view.h"
+#include "header_scanner.h"
 #include "picture_widget.h"
 #include "player_state.h"
 #include "selection_slider.h"
@@ -67,6 +68,8 @@ class TForm1 : public QMainWindow, public FrameView {
   std::string maskText() const;
   // True while a play loop is running.
   bool playing() const { return m_playDepth > 0; }
+  // The header scan of the open recording, whose findings the position slider shows.
+  HeaderScanner& headerScanner() { return m_headerScanner; }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -114,10 +117,13 @@ class TForm1 : public QMainWindow, public FrameView {
   // Load File's opening with `path` in place of the dialog's answer; nothing while
   // Load File is disabled.
   void openDropped(const std::string& path);
+  // After a Load File that named a file: the old scan ends, and a loaded recording's starts.
+  void restartHeaderScan();
 
   PlayerState& m_state;
   Picture m_decodeBuffer;
   Prompts& m_prompts;
   int m_playDepth = 0;
   bool m_closeRequested = false;
+  HeaderScanner m_headerScanner;
 };

@@ -56,3 +56,18 @@ const KeyTextTable& KeyTexts() {
   };
   return table;
 }
+
+const SliderHintTextTable& SliderHintTexts() {
+  static const SliderHintTextTable table{
+      {"第%1帧", "frame %1"},
+      {"帧号 %1", "frame number %1"},
+      {"第%1帧：数据块损坏", "frame %1: damaged block"},
+      {"第%1–%2帧：数据块损坏", "frames %1–%2: damaged blocks"},
+      {"帧号从%1跳到%2", "frame number jumps from %1 to %2"},
+      {"第%1–%2帧：帧号不连续", "frames %1–%2: frame numbers out of sequence"},
+      {"第%2帧处时钟倒退%1", "clock goes back %1 at frame %2"},
+      {"第%2帧处时钟向前跳%1", "clock jumps forward %1 at frame %2"},
+      {"第%1–%2帧：时钟不连续", "frames %1–%2: clock out of sequence"},
+  };
+  return table;
+}

@@ -63,9 +63,25 @@ struct KeyTextTable {
   TextRow stepForwardKey;
 };
 
+// The position slider's hover texts about the frame under the pointer and what the
+// header scan found there. %1 and %2 stand for the numbers filled in.
+struct SliderHintTextTable {
+  TextRow frame;
+  TextRow frameNumber;
+  TextRow damagedBlock;
+  TextRow damagedBlocks;
+  TextRow numberJump;
+  TextRow numberJumps;
+  TextRow clockBack;
+  TextRow clockForward;
+  TextRow clockJumps;
+};
+
 // The main window's table, filled at start-up.
 const TextTable& MainTexts();
 // The time-sync window's table.
 const TimeSyncTextTable& TimeSyncTexts();
 // The main window's key hints.
 const KeyTextTable& KeyTexts();
+// The position slider's hover texts.
+const SliderHintTextTable& SliderHintTexts();

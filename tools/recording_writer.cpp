@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include <jpeglib.h>
 
@@ -108,21 +109,30 @@ std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int heig
 }
 
 FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength) {
-  int total = spec.second + index;
-  int sec = total % 60;
-  total = spec.minute + total / 60;
-  int min = total % 60;
-  total = spec.hour + total / 60;
+  long long total = spec.second + 60LL * (spec.minute + 60LL * spec.hour) +
+                    static_cast<long long>(index) * spec.secondsPerFrame;
+  for (const auto& [from, shift] : spec.clockShiftFrom) {
+    if (from <= index) total += shift;
+  }
+  const auto floorDiv = [](long long a, long long b) { return a / b - (a % b < 0 ? 1 : 0); };
+  const long long days = floorDiv(total, 86400);
+  const long long inDay = total - days * 86400;
+  std::int32_t number = index;
+  const auto restart = spec.numbersFrom.upper_bound(index);
+  if (restart != spec.numbersFrom.begin()) {
+    const auto& [from, value] = *std::prev(restart);
+    number = value + (index - from);
+  }
   FrameHeader h;
   h.magic = FrameMagic;
-  h.frameNumber = index;
+  h.frameNumber = number;
   h.jpegLength = jpegLength;
   h.year = static_cast<std::uint8_t>(spec.year - 2000);
   h.month = static_cast<std::uint8_t>(spec.month);
-  h.day = static_cast<std::uint8_t>(spec.day + total / 24);
-  h.hour = static_cast<std::uint8_t>(total % 24);
-  h.minute = static_cast<std::uint8_t>(min);
-  h.second = static_cast<std::uint8_t>(sec);
+  h.day = static_cast<std::uint8_t>(spec.day + days);
+  h.hour = static_cast<std::uint8_t>(inDay / 3600);
+  h.minute = static_cast<std::uint8_t>(inDay / 60 % 60);
+  h.second = static_cast<std::uint8_t>(inDay % 60);
   return h;
 }
 

@@ -32,8 +32,14 @@ struct RecordingSpec {
   // Bytes of a partial block appended after the last whole one.
   std::size_t partialBytes = 0;
   bool writeIndex = true;
-  // Date and time of frame 0; each later frame is one second on.
+  // Date and time of frame 0; each later frame is `secondsPerFrame` on.
   int year = 2010, month = 4, day = 2, hour = 15, minute = 30, second = 12;
+  int secondsPerFrame = 1;
+  // From frame i on, frame numbers go on from this number (a gap or a restart).
+  std::map<int, std::int32_t> numbersFrom;
+  // From frame i on, the clock is this many seconds later (earlier when negative),
+  // added to any shift before it.
+  std::map<int, long> clockShiftFrom;
 };
 
 // A JPEG picture showing `frameNumber`, at most `maxBytes` long (quality drops to fit);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "header_scan.h"
+
+// Scans the headers of an opened recording on a thread of its own, with a read-only
+// handle of its own at idle I/O priority, and hands the results to the window's thread
+// in stretches as the scan goes. It never touches the player's state or widgets.
+class HeaderScanner : public QObject {
+  Q_OBJECT
+ public:
+  explicit HeaderScanner(QObject* parent = nullptr);
+  ~HeaderScanner() override;
+  HeaderScanner(const HeaderScanner&) = delete;
+  HeaderScanner& operator=(const HeaderScanner&) = delete;
+
+  // Cancels any scan and starts one of the first `blockCount` blocks of `path`.
+  void start(const std::string& path, std::uint32_t blockCount);
+  // Stops the scan, waits for its thread and drops what it had not delivered.
+  void cancel();
+  // True from start until the last stretch has been delivered or the scan cancelled.
+  bool scanning() const { return m_scanning; }
+
+  // True once cancel has been asked for; safe to read from any thread.
+  bool stopRequested() const { return m_stop.load(); }
+
+  // Runs on the scan thread after each stretch but the last is read and handed on, with
+  // the blocks read so far. Tests change the file or hold the scan here; set it before start.
+  std::function<void(std::uint32_t blocksRead)> afterStretch;
+
+ signals:
+  // Delivered on the window's thread: stamps of the blocks from `first` on, and the
+  // marks of everything scanned so far.
+  void scanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
+  // The scan has read every block it could; `scanned` will not come again.
+  void finished();
+  // From the scan thread: stretches wait in the inbox.
+  void stretchesWaiting(QPrivateSignal);
+
+ private:
+  struct Stretch {
+    std::uint32_t first = 0;
+    std::vector<BlockStamp> stamps;
+    std::vector<MarkRun> marks;
+    bool last = false;
+  };
+
+  void run(std::string path, std::uint32_t blockCount, std::function<void(std::uint32_t)> hook);
+  void post(Stretch stretch);
+  void takeStretches();
+
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  bool m_scanning = false;
+  std::uint64_t m_scanNumber = 0;
+  // Stretches on their way from the scan thread, guarded by the mutex.
+  std::mutex m_inboxMutex;
+  std::vector<Stretch> m_inbox;
+};

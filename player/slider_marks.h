@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "header_scan.h"
+
+class QPainter;
+
+// Where the position slider's positions lie across the widget: position p is drawn at
+// from + p * span / maximum, the way the slider places its thumb.
+struct SliderTrack {
+  QRect groove;
+  int from = 0;
+  int span = 0;
+  int maximum = 0;
+};
+
+// What the header scan has found so far, as the position slider draws and tells it.
+class SliderMarks {
+ public:
+  // Forgets everything and expects a recording of `blockCount` blocks (0: none).
+  void reset(std::uint32_t blockCount);
+  // Stamps of the blocks from `first` on, and the marks of everything scanned so far.
+  void addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
+
+  std::uint32_t blockCount() const { return m_blockCount; }
+  const std::vector<BlockStamp>& stamps() const { return m_stamps; }
+  const std::vector<MarkRun>& marks() const { return m_marks; }
+
+  // A thin coloured mark above the groove for each run; nothing at all without runs.
+  void paint(QPainter& painter, const SliderTrack& track) const;
+  // The hover text at column `x`: the frame there with its number, date and time, and
+  // what each mark within a few pixels is. Empty without a recording.
+  QString hoverText(int x, const SliderTrack& track) const;
+
+ private:
+  // Kinds present in each pixel column, so a paint costs the width, not the run count.
+  void layoutColumns(const SliderTrack& track) const;
+
+  std::uint32_t m_blockCount = 0;
+  std::vector<BlockStamp> m_stamps;
+  std::vector<MarkRun> m_marks;
+  mutable std::vector<std::uint8_t> m_columns;
+  mutable QRect m_columnsGroove;
+  mutable int m_columnsFrom = -1, m_columnsSpan = -1, m_columnsMaximum = -1;
+  mutable bool m_columnsValid = false;
+};
+
+// The colour a kind of mark is drawn in.
+QColor MarkColour(MarkKind kind);
+// What a run is, in the shown texts ("frames 1200–1260: damaged blocks").
+QString MarkText(const MarkRun& run);
+// A length of time as hours:minutes:seconds, 7200 as "2:00:00".
+QString DurationText(std::int64_t seconds);

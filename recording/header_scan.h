@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "file_handle.h"
+
+// The header scan: what each block's header says about the frame it holds, and the
+// places where a recording is damaged, skips frame numbers or has its clock jump.
+
+// What the scan keeps of one block's header: enough to describe the frame.
+struct BlockStamp {
+  std::int32_t frameNumber = 0;
+  std::uint8_t year = 0;  // year minus 2000
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  // The magic is right and the picture length fits in the block.
+  bool valid = false;
+};
+
+enum class MarkKind : std::uint8_t {
+  Damaged,     // wrong magic or a picture length the block cannot hold
+  NumberJump,  // the frame number does not follow the previous frame's by one
+  ClockBack,   // the recorded time goes backwards
+  ClockJump,   // the recorded time jumps forward far beyond the usual interval
+};
+
+// Consecutive blocks of one kind, `first` to `last` inclusive (block indexes).
+struct MarkRun {
+  MarkKind kind = MarkKind::Damaged;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  // NumberJump: the previous good frame's number and the first block's own.
+  std::int32_t fromNumber = 0;
+  std::int32_t toNumber = 0;
+  // ClockBack, ClockJump: the size of the first block's step, in seconds.
+  std::int64_t clockSeconds = 0;
+};
+
+// A forward step counts as a jump when it is more than this many times the median
+// interval, and never when it is this many seconds or less.
+inline constexpr std::int64_t kClockJumpFactor = 10;
+inline constexpr std::int64_t kClockJumpFloorSeconds = 10;
+
+// The stamp of a block from its header bytes (at least the first 24).
+BlockStamp StampFromHeader(const std::uint8_t* header);
+
+// Seconds since 2000-01-01 00:00:00 of the stamp's date and time, or -1 when a field
+// is out of range (month 0, hour 24, ...), so the time cannot be compared.
+std::int64_t StampSeconds(const BlockStamp& stamp);
+
+// Median of the forward steps between the recorded times of neighbouring good blocks.
+std::int64_t MedianIntervalSeconds(const std::vector<BlockStamp>& stamps);
+
+// The marks of a recording whose blocks carry `stamps`, in block order; none for a
+// clean recording.
+std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps);
+
+// Reads the headers of blocks `first` to `first + count - 1` with positioned reads and
+// appends their stamps; stops early at a read that fails or comes short (the file was
+// cut) or when `stop` is set. Returns the number of stamps appended.
+std::uint32_t ReadBlockStamps(const FileHandle& file, std::uint32_t first, std::uint32_t count,
+                              std::vector<BlockStamp>& stamps, const std::atomic<bool>& stop);
+
+// Every block's stamp and the marks, as far as the file could be read.
+struct HeaderScan {
+  std::vector<BlockStamp> stamps;
+  std::vector<MarkRun> marks;
+};
+
+// Scans the first `blockCount` blocks of `file` (at most 65,535) in one go.
+HeaderScan ScanHeaders(const FileHandle& file, std::uint32_t blockCount);

@@ -1,0 +1,407 @@
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QThread>
+#include <QToolTip>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <linux/ioprio.h>
+#include <map>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+#include "slider_marks.h"
+#include "text_table.h"
+#include "window_fixture.h"
+
+namespace {
+
+class SliderMarksTest : public WindowTest {
+ protected:
+  // Runs the window's events until the header scan has delivered its last stretch.
+  void WaitForScan() {
+    while (form->headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  static RecordingSpec Small(int frames) {
+    RecordingSpec spec;
+    spec.frames = frames;
+    spec.width = 64;
+    spec.height = 48;
+    spec.texture = 0;
+    return spec;
+  }
+
+  // Columns of the slider holding a pixel of each mark colour, as runs of columns.
+  static std::map<MarkKind, std::vector<std::pair<int, int>>> MarkColumns(const QImage& image) {
+    std::map<MarkKind, std::vector<std::pair<int, int>>> found;
+    for (MarkKind kind : {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump}) {
+      const QRgb colour = MarkColour(kind).rgb();
+      for (int x = 0; x < image.width(); ++x) {
+        bool hit = false;
+        for (int y = 0; y < image.height() && !hit; ++y) hit = image.pixel(x, y) == colour;
+        if (!hit) continue;
+        auto& spans = found[kind];
+        if (!spans.empty() && spans.back().second == x - 1) {
+          spans.back().second = x;
+        } else {
+          spans.push_back({x, x});
+        }
+      }
+    }
+    return found;
+  }
+
+  QImage SliderImage() const { return form->TrackBar1->grab().toImage(); }
+
+  // Another window on the same recording, its scan run to the end or cancelled before
+  // it delivers anything.
+  struct OtherWindow {
+    PlayerState state;
+    QueuedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+  };
+  static std::unique_ptr<OtherWindow> OpenWindow(const std::string& path, const std::string& startDir, bool scan) {
+    auto w = std::make_unique<OtherWindow>();
+    w->state.paths = PathsFromStartDir(startDir);
+    w->form = std::make_unique<TForm1>(w->state, w->prompts, SplashBytes());
+    w->prompts.files.push_back(path);
+    w->form->BitBtn1Click();
+    if (!scan) w->form->headerScanner().cancel();
+    while (w->form->headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return w;
+  }
+};
+
+TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
+  const std::string path = OpenRecordingFile(Small(30));
+  const auto bytes = ReadFileBytes(path);
+  WaitForScan();
+  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 30u);
+  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(MarkColumns(SliderImage()).empty());
+
+  // Two more windows made alike, one scanned to the end and one whose scan is cancelled
+  // before it delivers anything.
+  TempDir startA, startB;
+  const auto scanned = OpenWindow(path, startA.path(), true);
+  const auto plain = OpenWindow(path, startB.path(), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scanned->form->TrackBar1->scanMarks().stamps().size(), 30u);
+  EXPECT_TRUE(plain->form->TrackBar1->scanMarks().stamps().empty());
+  // The first grab in a run draws the ticks in another shade, scan or none: compare the
+  // second of each.
+  scanned->form->grab();
+  plain->form->grab();
+  EXPECT_EQ(scanned->form->grab().toImage(), plain->form->grab().toImage());
+
+  // Hovering tells the frame there from the scan; nothing is loaded, written or shown.
+  const QString end = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
+  EXPECT_EQ(end, "frame 29\nframe number 29\n2010/04/02 15:30:41");
+  EXPECT_EQ(form->TrackBar1->hoverText(0), "frame 0\nframe number 0\n2010/04/02 15:30:12");
+  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_EQ(ShownFrame(), 0);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(prompts.informations.empty());
+}
+
+TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
+  // A clean recording: the scan changes not one pixel of the window. A damaged one: it
+  // changes only pixels in the slider, above its groove, and only to mark colours.
+  struct Case {
+    const char* description;
+    RecordingSpec spec;
+    bool marked;
+  };
+  RecordingSpec damaged = Small(200);
+  for (int i = 40; i <= 60; ++i) damaged.damaged[i] = FrameDamage::WrongMagic;
+  damaged.numbersFrom = {{120, 900}};
+  damaged.clockShiftFrom = {{170, 3600}};
+  const Case cases[] = {{"clean", Small(200), false}, {"damaged, a gap and a clock jump", damaged, true}};
+  std::vector<QRgb> markColours;
+  for (MarkKind kind : {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump}) {
+    markColours.push_back(MarkColour(kind).rgb());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::string path = OpenRecordingFile(c.spec, std::string(c.marked ? "MARKED" : "CLEAN") + ".DAT");
+    form->headerScanner().cancel();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+    // A window's first grab differs from its later ones here and there, scan or none.
+    form->grab();
+    const QImage before = form->grab().toImage();
+
+    form->headerScanner().start(path, 200);
+    WaitForScan();
+    ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
+    ASSERT_EQ(form->TrackBar1->scanMarks().marks().empty(), !c.marked);
+    const QImage after = form->grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    if (!c.marked) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    const QRect slider(form->TrackBar1->mapTo(form.get(), QPoint(0, 0)), form->TrackBar1->size());
+    const int grooveTop = slider.top() + form->TrackBar1->markTrack().groove.top();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (after.pixel(x, y) == before.pixel(x, y)) continue;
+        ++changed;
+        ASSERT_TRUE(slider.contains(x, y) && y < grooveTop) << "pixel " << x << "," << y;
+        ASSERT_NE(std::find(markColours.begin(), markColours.end(), after.pixel(x, y)), markColours.end())
+            << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_GT(changed, 0);
+  }
+}
+
+TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
+  const auto ioClass = [] { return IOPRIO_PRIO_CLASS(::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0)); };
+  const long windowClass = ioClass();
+  ASSERT_NE(windowClass, IOPRIO_CLASS_IDLE);
+  const std::string path = dir.file("VIDEO01.DAT");
+  // Descriptors of this process open on the recording.
+  const auto handlesOnRecording = [&path] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(path)) ++count;
+    }
+    return count;
+  };
+  std::atomic<long> scanClass{-1};
+  std::atomic<int> handlesDuringScan{-1};
+  form->headerScanner().afterStretch = [&](std::uint32_t) {
+    if (scanClass.load() != -1) return;
+    scanClass = ioClass();
+    handlesDuringScan = handlesOnRecording();
+  };
+  // Every finding arrives on the window's thread, between its other events.
+  int deliveries = 0, offThread = 0;
+  QObject::connect(&form->headerScanner(), &HeaderScanner::scanned, form.get(), [&] {
+    ++deliveries;
+    offThread += QThread::currentThread() != form->thread();
+  });
+  OpenRecordingFile(Small(200));
+  EXPECT_EQ(deliveries, 0);  // nothing is handed over inside the opening
+  const off_t offsetAfterOpening = ::lseek(state.recording.fd(), 0, SEEK_CUR);
+  WaitForScan();
+  EXPECT_GT(deliveries, 0);
+  EXPECT_EQ(offThread, 0);
+  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
+  EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
+  EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
+  EXPECT_EQ(handlesDuringScan.load(), 2);
+  EXPECT_EQ(handlesOnRecording(), 1);  // the scan's handle is closed when it ends
+  EXPECT_EQ(::lseek(state.recording.fd(), 0, SEEK_CUR), offsetAfterOpening);
+  // The player reads on where it was: the next frame loads as it would have.
+  form->BitBtn5Click();
+  EXPECT_EQ(ShownFrame(), 1);
+}
+
+TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
+  RecordingSpec spec = Small(120);
+  for (int i = 20; i <= 27; ++i) spec.damaged[i] = FrameDamage::WrongMagic;
+  spec.numbersFrom = {{60, 200}};
+  spec.clockShiftFrom = {{95, -7201}};
+  OpenRecordingFile(spec);
+  WaitForScan();
+  ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 3u);
+
+  struct Case {
+    const char* description;
+    MarkKind kind;
+    int firstFrame, lastFrame;
+    QString text;
+  } cases[] = {
+      {"a damaged run", MarkKind::Damaged, 20, 27, "frames 20–27: damaged blocks"},
+      {"a frame-number gap", MarkKind::NumberJump, 60, 60, "frame number jumps from 59 to 200"},
+      {"the clock going back", MarkKind::ClockBack, 95, 95, "clock goes back 2:00:00 at frame 95"},
+  };
+  const auto columns = MarkColumns(SliderImage());
+  ASSERT_EQ(columns.size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ASSERT_EQ(columns.count(c.kind), 1u);
+    ASSERT_EQ(columns.at(c.kind).size(), 1u);
+    const auto [left, right] = columns.at(c.kind).front();
+    const int middle = (left + right) / 2;
+    const QString hover = form->TrackBar1->hoverText(middle);
+    EXPECT_TRUE(hover.endsWith("\n" + c.text)) << hover.toStdString();
+    // The frame the hover names at the mark is the mark's own, give or take a position.
+    const int frame = hover.section('\n', 0, 0).section(' ', 1).toInt();
+    EXPECT_GE(frame, c.firstFrame - 2);
+    EXPECT_LE(frame, c.lastFrame + 2);
+  }
+  // Away from every mark the hover names the frame only, and over damage no number.
+  const QString far = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
+  EXPECT_EQ(far.count('\n'), 2) << far.toStdString();
+  EXPECT_TRUE(far.startsWith("frame 119\nframe number 259\n")) << far.toStdString();
+}
+
+TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
+  RecordingSpec spec = Small(40);
+  spec.clockShiftFrom = {{20, 3600}};
+  OpenRecordingFile(spec);
+  WaitForScan();
+  form->show();
+  const int x = form->TrackBar1->width() / 2;
+  const QPoint at(x, form->TrackBar1->height() / 2);
+  QHelpEvent help(QEvent::ToolTip, at, form->TrackBar1->mapToGlobal(at));
+  QCoreApplication::sendEvent(form->TrackBar1, &help);
+  EXPECT_EQ(QToolTip::text(), form->TrackBar1->hoverText(x));
+  EXPECT_TRUE(QToolTip::text().contains("clock jumps forward 1:00:01 at frame 20")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_EQ(ShownFrame(), 0);
+}
+
+TEST_F(SliderMarksTest, ClickingTheSliderDoesWhatItDidWithoutMarks) {
+  RecordingSpec spec = Small(60);
+  for (int i = 0; i < 60; i += 2) spec.damaged[i] = FrameDamage::WrongMagic;
+  const std::string path = OpenRecordingFile(spec);
+  WaitForScan();
+  ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+  TempDir otherStart;
+  const auto plain = OpenWindow(path, otherStart.path(), false);
+  // A drag of the thumb from its place at the left to three quarters along.
+  for (QSlider* slider : {static_cast<QSlider*>(form->TrackBar1), static_cast<QSlider*>(plain->form->TrackBar1)}) {
+    const QPoint from(7, slider->height() / 2 - 4), to(slider->width() * 3 / 4, slider->height() / 2 - 4);
+    auto send = [slider](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, slider->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(slider, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  EXPECT_GT(form->TrackBar1->value(), 0);
+  EXPECT_EQ(form->TrackBar1->value(), plain->form->TrackBar1->value());
+  EXPECT_EQ(form->Label1->text(), plain->form->Label1->text());
+  EXPECT_EQ(Errors(), plain->prompts.errors);
+}
+
+TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults) {
+  // The first recording's scan is held after its first stretch, with that stretch (and
+  // its damage) already on its way to the window.
+  RecordingSpec first = Small(300);
+  for (int i = 5; i <= 7; ++i) first.damaged[i] = FrameDamage::WrongMagic;
+  std::promise<void> reached;
+  std::atomic<int> held{0};
+  HeaderScanner& scanner = form->headerScanner();
+  scanner.afterStretch = [&](std::uint32_t) {
+    if (held++ != 0) return;
+    reached.set_value();
+    while (!scanner.stopRequested()) std::this_thread::yield();
+  };
+  OpenRecordingFile(first, "FIRST.DAT");
+  reached.get_future().wait();
+
+  OpenRecordingFile(Small(50), "SECOND.DAT");
+  WaitForScan();
+  // Stretches of the second only: the first's hold was let go by the cancel, and its
+  // scan read nothing after it.
+  EXPECT_EQ(form->TrackBar1->scanMarks().blockCount(), 50u);
+  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 50u);
+  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(MarkColumns(SliderImage()).empty());
+  EXPECT_EQ(held.load(), 1);  // the second recording's only stretch is its last
+}
+
+TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
+  std::promise<void> reached;
+  std::atomic<bool> once{false};
+  HeaderScanner& scanner = form->headerScanner();
+  scanner.afterStretch = [&](std::uint32_t) {
+    if (once.exchange(true)) return;
+    reached.set_value();
+    while (!scanner.stopRequested()) std::this_thread::yield();
+  };
+  OpenRecordingFile(Small(300));
+  reached.get_future().wait();
+  form->close();
+  EXPECT_FALSE(scanner.scanning());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+}
+
+TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
+  const std::string path = dir.file("VIDEO01.DAT");
+  HeaderScanner& scanner = form->headerScanner();
+  std::atomic<bool> cut{false};
+  scanner.afterStretch = [&](std::uint32_t) {
+    if (cut.exchange(true)) return;
+    if (truncate(path.c_str(), static_cast<off_t>(FrameBlockOffset(100))) != 0) {
+      ADD_FAILURE() << "cannot cut: " << std::strerror(errno);
+    }
+  };
+  OpenRecordingFile(Small(200));
+  WaitForScan();
+  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 100u);
+  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  // Past the cut the hover knows the frame's place only.
+  EXPECT_EQ(form->TrackBar1->hoverText(form->TrackBar1->width() - 1), "frame 199");
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(prompts.informations.empty());
+}
+
+TEST_F(SliderMarksTest, NoRecordingNoHoverAndAFailedOpeningForgetsTheLastScan) {
+  EXPECT_TRUE(form->TrackBar1->hoverText(100).isEmpty());
+  RecordingSpec spec = Small(10);
+  spec.damaged[3] = FrameDamage::WrongMagic;
+  OpenRecordingFile(spec);
+  WaitForScan();
+  ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+
+  // Cancelling the dialog keeps the recording and its marks.
+  prompts.files.push_back("");
+  form->BitBtn1Click();
+  EXPECT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+
+  prompts.files.push_back(dir.file("nothing-here.dat"));
+  form->BitBtn1Click();
+  EXPECT_EQ(Errors(), std::vector<std::string>{"file error!"});
+  EXPECT_FALSE(form->headerScanner().scanning());
+  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(form->TrackBar1->hoverText(100).isEmpty());
+  EXPECT_TRUE(MarkColumns(SliderImage()).empty());
+}
+
+TEST(SliderMarkTexts, EveryKindHasItsText) {
+  struct Case {
+    const char* description;
+    MarkRun run;
+    QString text;
+  } cases[] = {
+      {"one damaged block", {MarkKind::Damaged, 1200, 1200}, "frame 1200: damaged block"},
+      {"damaged blocks", {MarkKind::Damaged, 1200, 1260}, "frames 1200–1260: damaged blocks"},
+      {"a gap", {MarkKind::NumberJump, 5000, 5000, 4998, 5012}, "frame number jumps from 4998 to 5012"},
+      {"numbers out of order", {MarkKind::NumberJump, 10, 12, 9, 100}, "frames 10–12: frame numbers out of sequence"},
+      {"clock back", {MarkKind::ClockBack, 7433, 7433, 0, 0, 7200}, "clock goes back 2:00:00 at frame 7433"},
+      {"clock forward", {MarkKind::ClockJump, 8, 8, 0, 0, 90061}, "clock jumps forward 25:01:01 at frame 8"},
+      {"clock out of order", {MarkKind::ClockBack, 8, 9, 0, 0, 5}, "frames 8–9: clock out of sequence"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(MarkText(c.run), c.text);
+  }
+  // Every row has both forms.
+  const SliderHintTextTable& t = SliderHintTexts();
+  for (const TextRow* row : {&t.frame, &t.frameNumber, &t.damagedBlock, &t.damagedBlocks, &t.numberJump,
+                             &t.numberJumps, &t.clockBack, &t.clockForward, &t.clockJumps}) {
+    EXPECT_GT(std::strlen(row->chinese), 0u);
+    EXPECT_STRNE(row->chinese, row->english);
+  }
+}
+
+}  // namespace
