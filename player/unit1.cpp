@@ -307,6 +307,7 @@ void TForm1::restartHeaderScan() {
 void TForm1::openDropped(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
   OpenRecordingFrom(m_state, *this, [&path] { return path; });
+  restartHeaderScan();
 }
 
 void TForm1::BitBtn2Click() {

@@ -117,7 +117,8 @@ class TForm1 : public QMainWindow, public FrameView {
   // Load File's opening with `path` in place of the dialog's answer; nothing while
   // Load File is disabled.
   void openDropped(const std::string& path);
-  // After a Load File that named a file: the old scan ends, and a loaded recording's starts.
+  // After an opening that named a file (chosen or dropped): the old scan ends, and a
+  // loaded recording's starts.
   void restartHeaderScan();
 
   PlayerState& m_state;

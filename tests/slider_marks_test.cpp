@@ -1,6 +1,8 @@
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
 #include <QToolTip>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "recording_writer.h"
 #include "slider_marks.h"
 #include "text_table.h"
 #include "window_fixture.h"
@@ -247,6 +250,25 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
   const QString far = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
   EXPECT_EQ(far.count('\n'), 2) << far.toStdString();
   EXPECT_TRUE(far.startsWith("frame 119\nframe number 259\n")) << far.toStdString();
+}
+
+TEST_F(SliderMarksTest, ADroppedRecordingIsScannedAsAChosenOneIs) {
+  RecordingSpec spec = Small(40);
+  for (int i = 10; i <= 12; ++i) spec.damaged[i] = FrameDamage::WrongMagic;
+  const std::string path = dir.file("DROPPED.DAT");
+  ASSERT_TRUE(WriteRecording(path, spec));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDragEnterEvent enter(QPoint(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &enter);
+  QDropEvent drop(QPoint(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &drop);
+  QCoreApplication::processEvents();  // the opening runs once the drop has returned
+  ASSERT_EQ(state.recordingPath, path);
+  WaitForScan();
+  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 40u);
+  ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
+  EXPECT_EQ(form->TrackBar1->scanMarks().marks().front().kind, MarkKind::Damaged);
 }
 
 TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
