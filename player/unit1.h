@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "decode_ahead.h"
 #include "frame_view.h"
 #include "picture_widget.h"
 #include "player_state.h"
@@ -65,6 +66,8 @@ class TForm1 : public QMainWindow, public FrameView {
   std::string maskText() const;
   // True while a play loop is running.
   bool playing() const { return m_playDepth > 0; }
+  // The worker that decodes the play loop's next picture during the wait.
+  DecodeAhead& decodeAhead() { return m_ahead; }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -105,6 +108,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool gateLoaded();
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
+  // Hands the picture the play loop will most likely load next to the worker.
+  void prepareNextPicture();
   void drawImage2IntoImage1();
 
   PlayerState& m_state;
@@ -112,4 +117,6 @@ class TForm1 : public QMainWindow, public FrameView {
   Prompts& m_prompts;
   int m_playDepth = 0;
   bool m_closeRequested = false;
+  // Last, so its worker is joined before anything else of the window goes.
+  DecodeAhead m_ahead;
 };
