@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -379,6 +381,20 @@ TEST(PumpingDelayTest, DispatchesPendingMessagesWhileItWaits) {
   });
   PumpingDelay(30);
   EXPECT_EQ(ran, 2);
+}
+
+TEST(PumpingDelayTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
+  const long slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  long slackDuring = -1;
+  QTimer::singleShot(0, [&] { slackDuring = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); });
+  for (const int ms : {2, 3, 7}) {
+    SCOPED_TRACE(ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    PumpingDelay(ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(ms));
+  }
+  EXPECT_EQ(slackDuring, 1);
+  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
 }
 
 }  // namespace
