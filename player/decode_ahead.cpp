@@ -35,10 +35,25 @@ void DecodeAhead::prepare(int fd, std::uint32_t index) {
   if (own >= 0) m_wake.notify_one();
 }
 
+namespace {
+
+bool SameBytes(const std::vector<std::uint8_t>& bytes, const std::uint8_t* data, std::size_t size) {
+  return bytes.size() == size && (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
+}
+
+}  // namespace
+
+bool DecodeAhead::readyFrom(const std::uint8_t* data, std::size_t size) const {
+  return m_ready && SameBytes(m_readyBytes, data, size);
+}
+
 bool DecodeAhead::take(const std::uint8_t* data, std::size_t size, Picture& out) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_ready || m_readyBytes.size() != size) return false;
-  if (size > 0 && std::memcmp(m_readyBytes.data(), data, size) != 0) return false;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_ready && m_busy && m_workRead && m_workGeneration == m_generation && SameBytes(m_workBytes, data, size)) {
+    // What is left of a decode of these very bytes is shorter than a decode anew.
+    m_idle.wait(lock, [this] { return !m_busy; });
+  }
+  if (!readyFrom(data, size)) return false;
   // Decoding is a pure function of the bytes, so these are the pixels a decode now would give.
   std::swap(m_readyPicture, out);
   m_ready = false;
@@ -69,10 +84,13 @@ void DecodeAhead::run() {
     const std::uint64_t generation = m_generation;
     m_requestFd = -1;
     m_busy = true;
+    m_workRead = false;
+    m_workGeneration = generation;
     lock.unlock();
     const bool ok = decode(fd, index);
     lock.lock();
     m_busy = false;
+    m_workRead = false;
     if (ok && generation == m_generation) {
       std::swap(m_workBytes, m_readyBytes);
       std::swap(m_workPicture, m_readyPicture);
@@ -94,5 +112,9 @@ bool DecodeAhead::decode(int fd, std::uint32_t index) {
   m_workBytes.resize(fields.jpegLength);
   if (!file.readAt(offset + kFrameHeaderSize, m_workBytes.data(), m_workBytes.size())) return false;
   file.close();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_workRead = true;
+  }
   return DecodeJpeg(m_workBytes.data(), m_workBytes.size(), m_workPicture);
 }

@@ -26,8 +26,9 @@ class DecodeAhead {
   // duplicated requests nothing.
   void prepare(int fd, std::uint32_t index);
   // When the picture decoded ahead came from exactly the `size` bytes at `data`, swaps
-  // its pixels into `out`, gives up the picture and returns true. Otherwise false and
-  // `out` is untouched: nothing requested, a decode still running or failed, other bytes.
+  // its pixels into `out`, gives up the picture and returns true; a decode of exactly
+  // those bytes still running is waited for. Otherwise false and `out` is untouched:
+  // nothing requested, the bytes not yet read, the decode failed, other bytes.
   bool take(const std::uint8_t* data, std::size_t size, Picture& out);
   // Drops the request and the picture decoded ahead; a decode in progress ends unseen.
   void cancel();
@@ -38,8 +39,10 @@ class DecodeAhead {
 
  private:
   void run();
-  // Reads and decodes the picture of block `index` into the worker's buffers.
+  // Reads the picture of block `index` into the worker's buffers and decodes it.
   bool decode(int fd, std::uint32_t index);
+  // True when the ready picture came from exactly these bytes; called with the lock held.
+  bool readyFrom(const std::uint8_t* data, std::size_t size) const;
 
   std::mutex m_mutex;
   std::condition_variable m_wake;  // the worker waits here for a request or the end
@@ -56,7 +59,10 @@ class DecodeAhead {
   bool m_ready = false;
   std::vector<std::uint8_t> m_readyBytes;
   Picture m_readyPicture;
-  // The worker's own buffers, touched only by it while m_busy.
+  // The worker's own buffers, written only by it while m_busy. Once m_workRead is set
+  // the bytes stay as they are until the decode ends, so take may compare them.
+  bool m_workRead = false;
+  std::uint64_t m_workGeneration = 0;
   std::vector<std::uint8_t> m_workBytes;
   Picture m_workPicture;
   std::uint64_t m_taken = 0;

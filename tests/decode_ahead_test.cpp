@@ -127,6 +127,28 @@ TEST_F(DecodeAheadTest, LeavesTheRecordingsOffsetAloneAndOutlivesItsDescriptor) 
   EXPECT_FALSE(ahead.take(pictures[0].data(), pictures[0].size(), out));
 }
 
+TEST_F(DecodeAheadTest, ALoadRightAfterTheRequestGetsTheRightPixelsOrNone) {
+  RecordingSpec spec;
+  spec.frames = 3;
+  Make(spec);
+  std::vector<Picture> expected;
+  for (const auto& p : pictures) expected.push_back(Decoded(p));
+  // Whether the worker has read the bytes yet, is decoding them or is done, a picture
+  // handed out is the right one; once the bytes are read, the decode is waited for.
+  int taken = 0;
+  for (int i = 0; i < 60; ++i) {
+    const std::size_t block = static_cast<std::size_t>(i % 3);
+    ahead.prepare(recording.fd(), static_cast<std::uint32_t>(block));
+    Picture out;
+    if (ahead.take(pictures[block].data(), pictures[block].size(), out)) {
+      ++taken;
+      EXPECT_TRUE(out.pixels == expected[block].pixels) << "block " << block;
+      EXPECT_FALSE(ahead.take(pictures[block].data(), pictures[block].size(), out));  // once only
+    }
+  }
+  EXPECT_EQ(ahead.taken(), static_cast<std::uint64_t>(taken));
+}
+
 std::size_t OpenDescriptors() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
