@@ -3,12 +3,9 @@
 
 #include <QFile>
 #include <QIcon>
-#include <QTimer>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "jpeg_decoder.h"
 #include "player_application.h"
 #include "player_state.h"
 #include "qt_prompts.h"
@@ -36,26 +33,17 @@ int main(int argc, char** argv) {
   TimeSyncTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
-  // The splash picture decodes on a thread of its own while the application object
-  // connects to the display and the window is built; its bytes are compiled in.
-  QFile splashFile(":/resources/splash.jpg");
-  const QByteArray splash = splashFile.open(QIODevice::ReadOnly) ? splashFile.readAll() : QByteArray();
-  Picture splashPicture;
-  std::thread splashDecode([&] {
-    if (!DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()),
-                    static_cast<std::size_t>(splash.size()), splashPicture)) {
-      splashPicture = Picture();
-    }
-  });
-
   // The menu stays inside the window; asking the desktop for a global menu bar costs
   // a round trip on the message bus before the window can show.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   PlayerApplication app(argc, argv);
+  app.setWindowIcon(QIcon(":/resources/icon.png"));
+
+  QFile splashFile(":/resources/splash.jpg");
+  const QByteArray splash = splashFile.open(QIODevice::ReadOnly) ? splashFile.readAll() : QByteArray();
 
   QtPrompts mainPrompts(nullptr, Text(MainTexts().title));
-  splashDecode.join();
-  TForm1 form1(g_player, mainPrompts, std::move(splashPicture));
+  TForm1 form1(g_player, mainPrompts, splash);
   mainPrompts.setOwner(&form1);
 
   QtPrompts syncPrompts(nullptr, Text(TimeSyncTexts().title));
@@ -64,8 +52,5 @@ int main(int argc, char** argv) {
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
 
   form1.show();
-  // The icon's first image read sets up Qt's image readers, which the window need not
-  // wait for: it is set as soon as the loop runs, before any box can show.
-  QTimer::singleShot(0, &app, [&app] { app.setWindowIcon(QIcon(":/resources/icon.png")); });
   return app.exec();
 }

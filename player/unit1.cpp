@@ -92,30 +92,17 @@ QSlider* MakeTrackBar(QSlider* slider, const QRect& geometry, int position) {
 
 }  // namespace
 
-namespace {
-
-Picture DecodedSplash(const QByteArray& splash) {
-  Picture picture;
-  if (!DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
-                  picture)) {
-    picture = Picture();
-  }
-  return picture;
-}
-
-}  // namespace
-
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
-    : TForm1(state, prompts, DecodedSplash(splash), parent) {}
-
-TForm1::TForm1(PlayerState& state, Prompts& prompts, Picture splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   delay = PumpingDelay;
   openFolder = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
   buildControls();
   buildMenu();
 
-  if (!splash.pixels.empty()) Image2->swapPicture(splash);
+  if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
+                 m_decodeBuffer)) {
+    Image2->swapPicture(m_decodeBuffer);
+  }
   FormCreate();
 
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);

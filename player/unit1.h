@@ -24,8 +24,6 @@ class TForm1 : public QMainWindow, public FrameView {
  public:
   // `prompts` answers every dialog and box; `splash` is the JPEG shown at start.
   TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent = nullptr);
-  // The same with the splash already decoded (empty when it did not decode).
-  TForm1(PlayerState& state, Prompts& prompts, Picture splash, QWidget* parent = nullptr);
   ~TForm1() override;
 
   QFrame* Panel1;
