@@ -274,29 +274,46 @@ TEST_F(PlaybackTest, AReadFailureWithAFailedReopenStopsWithoutASecondMessage) {
   EXPECT_EQ(state.fileState, FileState::Loaded);
 }
 
-// Decoding ahead changes nothing anyone can see: every frame the window renders during
-// playback is the same as without it.
+// Decoding ahead changes nothing anyone can see: a screenshot of the whole window taken
+// at every frame of a recording, pictures that are cut short, damaged or not JPEG at all
+// among them, is the same with it as without it.
 TEST_F(PlaybackTest, DecodingAheadRendersEveryFrameAsWithoutIt) {
-  OpenRecordingFile(8);
+  RecordingSpec spec;
+  spec.frames = 12;
+  spec.damaged[3] = FrameDamage::CutShort;
+  spec.damaged[5] = FrameDamage::NotJpeg;
+  spec.damaged[6] = FrameDamage::MiddleDamaged;
+  spec.damaged[8] = FrameDamage::WrongMagic;
+  spec.damaged[9] = FrameDamage::LengthAboveBuffer;
+  // Each run plays the recording in a window of its own, opened the same way.
+  auto playInNewWindow = [&] {
+    form.reset();
+    state = PlayerState();
+    SetUp();
+    OpenRecordingFile(spec);
+    // A new window's first rendering polishes its widgets and looks unlike the later ones.
+    form->grab();
+    form->BitBtn2Click();
+  };
   std::vector<QImage> without, with;
   // Without: each wait drops the request, so every load decodes as before.
   duringDelay = [&](int) {
     form->decodeAhead().cancel();
-    without.push_back(form->Image1->grab().toImage());
+    without.push_back(form->grab().toImage());
   };
-  form->BitBtn2Click();
+  playInNewWindow();
   EXPECT_EQ(form->decodeAhead().taken(), 0u);
 
-  // With: each wait lets the worker finish, so every load finds its picture decoded.
+  // With: each wait lets the worker finish, so every load that can finds its picture decoded.
   duringDelay = [&](int) {
     form->decodeAhead().waitIdle();
-    with.push_back(form->Image1->grab().toImage());
+    with.push_back(form->grab().toImage());
   };
-  OpenRecordingFile(8);
-  form->BitBtn2Click();
-  EXPECT_EQ(form->decodeAhead().taken(), 7u);  // frames 1 to 7
+  playInNewWindow();
+  // Frames 1 to 11 but the three whose picture is not read or does not decode.
+  EXPECT_EQ(form->decodeAhead().taken(), 8u);
 
-  ASSERT_EQ(without.size(), 8u);
+  ASSERT_EQ(without.size(), 12u);
   ASSERT_EQ(with.size(), without.size());
   for (std::size_t i = 0; i < with.size(); ++i) {
     SCOPED_TRACE(i);
