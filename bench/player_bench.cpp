@@ -333,7 +333,7 @@ void BM_StartUp(benchmark::State& state) {
   const QString in = QString::fromStdString(dir.path());
   std::vector<long> player, minimal, widgets;
   for (auto _ : state) {
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 15; ++i) {
       player.push_back(StartMicros(watch, "Vantrel Player", binDir + "/../vantrel-player", in));
       minimal.push_back(StartMicros(watch, "Minimal Window", binDir + "/minimal_window", in));
       widgets.push_back(StartMicros(watch, "Widgets Window", binDir + "/widgets_window", in));
