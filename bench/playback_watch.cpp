@@ -1,9 +1,13 @@
-// playback-watch FRAMES PROGRAM [ARGS...]: starts PROGRAM, the player, in the current
-// directory, which holds the recording "bench.dat". Through the X server's test input it
-// opens the recording with Load File, sets the speed slider to its fastest and presses
-// Play, as a user would; then it watches the server's damage reports on the window and
-// prints the mean interval, in microseconds, between the first FRAMES pictures put into
-// the picture area after Play. Ends the program. Exits non-zero when a step fails.
+// playback-watch fastest FRAMES PROGRAM [ARGS...]
+// playback-watch design SECONDS PROGRAM [ARGS...]
+// Starts PROGRAM, the player, in the current directory, which holds the recording
+// "bench.dat". Through the X server's test input it opens the recording with Load File
+// and presses Play, as a user would, and watches the server's damage reports on the
+// window. "fastest" first sets the speed slider to its fastest end and prints the mean
+// interval, in microseconds, between the first FRAMES pictures put into the picture area
+// after Play. "design" leaves the speed as it starts and prints the processor time the
+// program used over SECONDS of playback, in percent of one core. Ends the program.
+// Exits non-zero when a step fails.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -17,7 +21,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,22 @@ void Key(Watch& w, KeySym symbol) {
   XFlush(w.display);
 }
 
+// Processor time, user and system, that process `pid` has used so far, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  // The fields after the command name, which is in parentheses and may hold blanks.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 int Fail(const char* what, pid_t child) {
   std::fprintf(stderr, "playback-watch: %s\n", what);
   if (child > 0) {
@@ -93,11 +116,14 @@ int Fail(const char* what, pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: playback-watch FRAMES PROGRAM [ARGS...]\n");
+  const bool fastest = argc >= 4 && std::strcmp(argv[1], "fastest") == 0;
+  if (argc < 4 || (!fastest && std::strcmp(argv[1], "design") != 0)) {
+    std::fprintf(stderr, "usage: playback-watch fastest FRAMES PROGRAM [ARGS...]\n"
+                         "       playback-watch design SECONDS PROGRAM [ARGS...]\n");
     return 2;
   }
-  const std::size_t frames = static_cast<std::size_t>(std::atol(argv[1]));
+  const std::size_t frames = static_cast<std::size_t>(std::atol(argv[2]));
+  const double seconds = std::atof(argv[2]);
   Watch w;
   w.display = XOpenDisplay(nullptr);
   if (w.display == nullptr) return Fail("no X display", 0);
@@ -112,7 +138,7 @@ int main(int argc, char** argv) {
 
   const pid_t child = fork();
   if (child == 0) {
-    execvp(argv[2], argv + 2);
+    execvp(argv[3], argv + 3);
     _exit(127);
   }
   const bool mapped = Pump(w, 30, [&](const XEvent& e) {
@@ -141,6 +167,24 @@ int main(int argc, char** argv) {
     return Fail("the recording's first frame was not shown", child);
   }
   Settle(w, 0.5);
+
+  if (!fastest) {
+    Click(w, kPlayX, kPlayY);
+    Settle(w, 0.5);
+    w.pictures.clear();
+    const double cpu0 = ProcessCpuSeconds(child);
+    const auto t0 = Clock::now();
+    Settle(w, seconds);
+    const double cpu = ProcessCpuSeconds(child) - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    // At 152 ms a frame a few seconds show a few dozen pictures; none means no playback.
+    if (w.pictures.size() < static_cast<std::size_t>(seconds * 3)) return Fail("playback did not run", child);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(w.display);
+    std::printf("%.2f\n", cpu / wall * 100.0);
+    return 0;
+  }
 
   // The speed slider to its fastest end, then Play.
   Click(w, kSpeedX, kSpeedY);

@@ -205,38 +205,53 @@ void BM_FastPlayback(benchmark::State& state) {
 }
 BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Runs playback-watch with `args` on the real program under X, in the directory of
+// `rec`, whose recording is named "bench.dat"; its one number, or an error.
+bool PlaybackWatch(const BenchRecording& rec, const QStringList& args, double& value, std::string& error) {
+  const QString binDir = QCoreApplication::applicationDirPath();
+  QProcess p;
+  p.setWorkingDirectory(QString::fromStdString(rec.dir.path()));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(binDir + "/playback-watch", args + QStringList{binDir + "/../vantrel-player"});
+  p.waitForFinished(120000);
+  bool ok = false;
+  value = p.readAllStandardOutput().trimmed().toDouble(&ok);
+  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && ok) return true;
+  error = "playback-watch failed: " + p.readAllStandardError().toStdString();
+  return false;
+}
+
+bool SkipWithoutX(benchmark::State& state) {
+  if (!qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY")) return false;
+  state.SkipWithError("BENCH_X_DISPLAY is not set: no X server to play in");
+  for (auto _ : state) {
+  }
+  return true;
+}
+
 // The same on the real program under X: playback-watch opens a recording in it, plays
 // it at the fastest speed and times the pictures as the X server receives them.
 void BM_XPlayback(benchmark::State& state) {
-  if (qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY")) {
-    state.SkipWithError("BENCH_X_DISPLAY is not set: no X server to play in");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (SkipWithoutX(state)) return;
   constexpr int kFrames = 300;
   // Frame 0 shows on opening; Play then shows frames 1 to 300.
   BenchRecording rec(kFrames + 1, false, "bench.dat");
-  const QString binDir = QCoreApplication::applicationDirPath();
   for (auto _ : state) {
     LoadCosts costs;
     {
       OpenWindow w(rec.path);
       costs = MeasureLoadCosts(w, rec);
     }
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(rec.dir.path()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(binDir + "/playback-watch", {QString::number(kFrames), binDir + "/../vantrel-player"});
-    p.waitForFinished(120000);
-    const double interval = p.readAllStandardOutput().trimmed().toDouble() * 1e-6;
-    if (p.exitCode() != 0 || interval <= 0) {
-      state.SkipWithError(("playback-watch failed: " + p.readAllStandardError().toStdString()).c_str());
+    double micros = 0;
+    std::string error;
+    if (!PlaybackWatch(rec, {"fastest", QString::number(kFrames)}, micros, error)) {
+      state.SkipWithError(error.c_str());
       return;
     }
+    const double interval = micros * 1e-6;
     Report(state, "x_playback_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
     Report(state, "x_playback_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
     state.counters["interval_ms"] = interval * 1e3;
@@ -245,6 +260,23 @@ void BM_XPlayback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_XPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real program's processor time over wall time during five seconds of playback at
+// the design speed (152 ms a frame) under X, its worker thread and the X paints included.
+void BM_XIdleCost(benchmark::State& state) {
+  if (SkipWithoutX(state)) return;
+  BenchRecording rec(200, false, "bench.dat");
+  for (auto _ : state) {
+    double percent = 0;
+    std::string error;
+    if (!PlaybackWatch(rec, {"design", "5"}, percent, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    Report(state, "x_idle_cpu_percent", percent, 3.0, " %");
+  }
+}
+BENCHMARK(BM_XIdleCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Processor time over wall time during two seconds of playback at the design speed.
 void BM_IdleCost(benchmark::State& state) {
