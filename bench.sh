@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks, printing each figure as a ratio against its baseline.
-# The start-up figure runs the windows in an Xvfb server of its own.
+# The start-up and the X playback figures run the real program in an Xvfb server of its own.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -340,16 +340,25 @@ BENCHMARK(BM_OpenIsConstantTime)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // Start to main window shown under X, against a minimal Qt window program and against a
 // window with the same kinds of widgets as the player's.
+// A start that shows no window is tried again, twice at most, and what window-watch said
+// is printed; on a busy shared machine one start in a few hundred has failed so.
 long StartMicros(const QString& watch, const QString& title, const QString& program, const QString& dir) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");
-  env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
-  p.setProcessEnvironment(env);
-  p.start(watch, {title, program});
-  p.waitForFinished(40000);
-  return p.exitCode() == 0 ? p.readAllStandardOutput().trimmed().toLong() : -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(watch, {title, program});
+    p.waitForFinished(40000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+      return p.readAllStandardOutput().trimmed().toLong();
+    }
+    std::fprintf(stderr, "start of %s failed (exit %d): %s\n", qPrintable(program), p.exitCode(),
+                 p.readAllStandardError().constData());
+  }
+  return -1;
 }
 
 void BM_StartUp(benchmark::State& state) {
