@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks, printing each figure as a ratio against its baseline.
-# The start-up figure runs the windows in an Xvfb server of its own.
+# The start-up and the X playback figures run the real program in an Xvfb server of its own.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=ON -DVANTREL_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$(nproc)" --target player_bench minimal_window window-watch vantrel-player
+cmake --build build -j"$(nproc)" --target player_bench minimal_window widgets_window window-watch playback-watch vantrel-player
 
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

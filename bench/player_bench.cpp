@@ -79,11 +79,12 @@ QByteArray Splash() {
 // 32,767 steps.
 struct BenchRecording {
   TempDir dir;
-  std::string path = dir.file("BENCH.DAT");
+  std::string path;
   std::vector<std::vector<std::uint8_t>> pictures;
   std::uint32_t first = 0;
 
-  explicit BenchRecording(int frames, bool largest = false) {
+  explicit BenchRecording(int frames, bool largest = false, const std::string& name = "BENCH.DAT")
+      : path(dir.file(name)) {
     RecordingSpec spec;
     spec.frames = frames;
     const std::string made = dir.file("MADE.DAT");
@@ -172,29 +173,56 @@ void BM_FrameCost(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCost)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
-// The mean frame interval of a real play loop at the fastest speed against
-// 2 ms + the mean LoadFrame cost measured on the same window.
+// What a frame costs the play loop outside its wait, measured on a shown window: the
+// mean LoadFrame when its picture was decoded ahead (the reads, tmp.jpg, the texts, the
+// slider), and the mean bare decode of the same pictures.
+struct LoadCosts {
+  double withoutDecode = 0;
+  double bareDecode = 0;
+};
+
+LoadCosts MeasureLoadCosts(OpenWindow& w, const BenchRecording& rec) {
+  LoadCosts costs;
+  Picture scratch;
+  w.state.SliderSuppressed = true;
+  for (std::uint32_t i = 0; i < rec.pictures.size(); ++i) {
+    w.form.decodeAhead().prepare(w.state.recording.fd(), rec.first + i);
+    w.form.decodeAhead().waitIdle();
+    const auto t0 = Clock::now();
+    LoadFrame(w.state, w.form, rec.first + i);
+    const auto t1 = Clock::now();
+    QCoreApplication::processEvents();  // the paint, which the wait holds
+    const auto t2 = Clock::now();
+    DecodeJpeg(rec.pictures[i].data(), rec.pictures[i].size(), scratch);
+    costs.withoutDecode += Seconds(t1 - t0);
+    costs.bareDecode += Seconds(Clock::now() - t2);
+  }
+  w.state.SliderSuppressed = false;
+  if (w.form.decodeAhead().taken() < rec.pictures.size()) std::abort();  // every load must have used its picture
+  costs.withoutDecode /= static_cast<double>(rec.pictures.size());
+  costs.bareDecode /= static_cast<double>(rec.pictures.size());
+  return costs;
+}
+
+// The mean frame interval of a real play loop at the fastest speed (offscreen) against
+// 2 ms + what LoadFrame does that cannot overlap the wait, and against 2 ms + a bare
+// decode, measured on the same window.
 void BM_FastPlayback(benchmark::State& state) {
   BenchRecording rec(300);
   OpenWindow w(rec.path);
   w.form.TrackBar2->setValue(20);
   for (auto _ : state) {
-    w.state.SliderSuppressed = true;
-    const auto l0 = Clock::now();
-    for (std::uint32_t i = 0; i < rec.pictures.size(); ++i) {
-      LoadFrame(w.state, w.form, i);
-      QCoreApplication::processEvents();
-    }
-    const double loadMean = Seconds(Clock::now() - l0) / static_cast<double>(rec.pictures.size());
-    w.state.SliderSuppressed = false;
-
+    const LoadCosts costs = MeasureLoadCosts(w, rec);
     w.state.LastShownFrame = 0;
     const auto p0 = Clock::now();
     w.form.BitBtn2Click();
     // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
     const double interval = (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-    Report(state, "fast_playback_ratio", interval / (0.002 + loadMean), 1.10, "");
+    Report(state, "fast_playback_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
+    Report(state, "fast_playback_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
     state.counters["interval_ms"] = interval * 1e3;
+    state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
+    state.counters["decode_ms"] = costs.bareDecode * 1e3;
   }
 }
 BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -308,6 +336,79 @@ void BM_ScanLargestRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanLargestRecording)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
+// Runs playback-watch with `args` on the real program under X, in the directory of
+// `rec`, whose recording is named "bench.dat"; its one number, or an error.
+bool PlaybackWatch(const BenchRecording& rec, const QStringList& args, double& value, std::string& error) {
+  const QString binDir = QCoreApplication::applicationDirPath();
+  QProcess p;
+  p.setWorkingDirectory(QString::fromStdString(rec.dir.path()));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(binDir + "/playback-watch", args + QStringList{binDir + "/../vantrel-player"});
+  p.waitForFinished(120000);
+  bool ok = false;
+  value = p.readAllStandardOutput().trimmed().toDouble(&ok);
+  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && ok) return true;
+  error = "playback-watch failed: " + p.readAllStandardError().toStdString();
+  return false;
+}
+
+bool SkipWithoutX(benchmark::State& state) {
+  if (!qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY")) return false;
+  state.SkipWithError("BENCH_X_DISPLAY is not set: no X server to play in");
+  for (auto _ : state) {
+  }
+  return true;
+}
+
+// The same on the real program under X: playback-watch opens a recording in it, plays
+// it at the fastest speed and times the pictures as the X server receives them.
+void BM_XPlayback(benchmark::State& state) {
+  if (SkipWithoutX(state)) return;
+  constexpr int kFrames = 300;
+  // Frame 0 shows on opening; Play then shows frames 1 to 300.
+  BenchRecording rec(kFrames + 1, false, "bench.dat");
+  for (auto _ : state) {
+    LoadCosts costs;
+    {
+      OpenWindow w(rec.path);
+      costs = MeasureLoadCosts(w, rec);
+    }
+    double micros = 0;
+    std::string error;
+    if (!PlaybackWatch(rec, {"fastest", QString::number(kFrames)}, micros, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const double interval = micros * 1e-6;
+    Report(state, "x_playback_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
+    Report(state, "x_playback_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
+    state.counters["interval_ms"] = interval * 1e3;
+    state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
+    state.counters["decode_ms"] = costs.bareDecode * 1e3;
+  }
+}
+BENCHMARK(BM_XPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real program's processor time over wall time during five seconds of playback at
+// the design speed (152 ms a frame) under X, its worker thread and the X paints included.
+void BM_XIdleCost(benchmark::State& state) {
+  if (SkipWithoutX(state)) return;
+  BenchRecording rec(200, false, "bench.dat");
+  for (auto _ : state) {
+    double percent = 0;
+    std::string error;
+    if (!PlaybackWatch(rec, {"design", "5"}, percent, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    Report(state, "x_idle_cpu_percent", percent, 3.0, " %");
+  }
+}
+BENCHMARK(BM_XIdleCost)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Processor time over wall time during two seconds of playback at the design speed.
 void BM_IdleCost(benchmark::State& state) {
   BenchRecording rec(40);
@@ -368,17 +469,27 @@ void BM_OpenIsConstantTime(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenIsConstantTime)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
-// Start to main window shown under X, against a minimal Qt window program.
+// Start to main window shown under X, against a minimal Qt window program and against a
+// window with the same kinds of widgets as the player's.
+// A start that shows no window is tried again, twice at most, and what window-watch said
+// is printed; on a busy shared machine one start in a few hundred has failed so.
 long StartMicros(const QString& watch, const QString& title, const QString& program, const QString& dir) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");
-  env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
-  p.setProcessEnvironment(env);
-  p.start(watch, {title, program});
-  p.waitForFinished(40000);
-  return p.exitCode() == 0 ? p.readAllStandardOutput().trimmed().toLong() : -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(watch, {title, program});
+    p.waitForFinished(40000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+      return p.readAllStandardOutput().trimmed().toLong();
+    }
+    std::fprintf(stderr, "start of %s failed (exit %d): %s\n", qPrintable(program), p.exitCode(),
+                 p.readAllStandardError().constData());
+  }
+  return -1;
 }
 
 void BM_StartUp(benchmark::State& state) {
@@ -391,24 +502,29 @@ void BM_StartUp(benchmark::State& state) {
   const QString binDir = QCoreApplication::applicationDirPath();
   const QString watch = binDir + "/window-watch";
   TempDir dir;
-  std::vector<long> player, minimal;
+  const QString in = QString::fromStdString(dir.path());
+  std::vector<long> player, minimal, widgets;
   for (auto _ : state) {
-    for (int i = 0; i < 7; ++i) {
-      player.push_back(StartMicros(watch, "Vantrel Player", binDir + "/../vantrel-player", QString::fromStdString(dir.path())));
-      minimal.push_back(StartMicros(watch, "Minimal Window", binDir + "/minimal_window", QString::fromStdString(dir.path())));
+    for (int i = 0; i < 15; ++i) {
+      player.push_back(StartMicros(watch, "Vantrel Player", binDir + "/../vantrel-player", in));
+      minimal.push_back(StartMicros(watch, "Minimal Window", binDir + "/minimal_window", in));
+      widgets.push_back(StartMicros(watch, "Widgets Window", binDir + "/widgets_window", in));
     }
   }
   auto median = [](std::vector<long> v) {
     std::sort(v.begin(), v.end());
     return static_cast<double>(v[v.size() / 2]);
   };
-  if (std::count(player.begin(), player.end(), -1) + std::count(minimal.begin(), minimal.end(), -1) > 0) {
+  if (std::count(player.begin(), player.end(), -1) + std::count(minimal.begin(), minimal.end(), -1) +
+          std::count(widgets.begin(), widgets.end(), -1) > 0) {
     state.SkipWithError("a window did not appear");
     return;
   }
   state.counters["player_start_ms"] = median(player) / 1e3;
   state.counters["minimal_start_ms"] = median(minimal) / 1e3;
+  state.counters["widgets_start_ms"] = median(widgets) / 1e3;
   Report(state, "startup_ratio", median(player) / median(minimal), 1.3, "");
+  Report(state, "startup_widgets_ratio", median(player) / median(widgets), 1.15, "");
 }
 BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,7 @@
 // how long it took until a top-level window titled TITLE was mapped on the X display.
 // Then ends the program. Exits non-zero when no such window appears within 30 s.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,33 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::string WindowTitle(Display* display, Window window) {
-  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
-  }
-  if (title.empty()) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name != nullptr) {
-      title = name;
-      XFree(name);
-    }
-  }
-  return title;
-}
-
-}  // namespace
+#include "x_window_title.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -271,8 +271,10 @@ void TForm1::setTotalText(const std::string& text) { Label5->setText(QString::fr
 bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
   // The picture kind follows the file name's extension; only JPEG is known.
   const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  // Decoded into a buffer kept from frame to frame; only a success replaces Image2's picture.
-  const bool ok = (suffix == "jpg" || suffix == "jpeg") && DecodeJpeg(data, size, m_decodeBuffer);
+  // Decoded into a buffer kept from frame to frame, unless the play loop's worker has
+  // already decoded these very bytes; only a success replaces Image2's picture.
+  const bool ok = (suffix == "jpg" || suffix == "jpeg") &&
+                  (m_ahead.take(data, size, m_decodeBuffer) || DecodeJpeg(data, size, m_decodeBuffer));
   if (ok) Image2->swapPicture(m_decodeBuffer);
   drawImage2IntoImage1();
   return ok;
@@ -292,6 +294,7 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 // Handlers.
 
 void TForm1::BitBtn1Click() {
+  m_ahead.cancel();
   ChosenFileWatch watch(m_prompts);
   OpenRecording(m_state, *this, watch);
   if (watch.chosen()) restartHeaderScan();
@@ -306,6 +309,7 @@ void TForm1::restartHeaderScan() {
 
 void TForm1::openDropped(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
+  m_ahead.cancel();
   OpenRecordingFrom(m_state, *this, [&path] { return path; });
   restartHeaderScan();
 }
@@ -320,6 +324,7 @@ void TForm1::BitBtn2Click() {
     m_state.SliderSuppressed = true;
     m_state.CurrentFrame = m_state.LastShownFrame;
     ++m_playDepth;
+    prepareNextPicture();
     delay(100);
     // Everything the loop looks at is read afresh each pass: handlers that ran
     // nested inside the wait may have changed any of it.
@@ -331,16 +336,27 @@ void TForm1::BitBtn2Click() {
         if (m_state.RecordingOn) EndRecording(m_state, *this);
         break;
       }
+      prepareNextPicture();
       delay(m_state.PlaybackSpeed * 10 + 2);
       if (BitBtn2->text() == play || m_closeRequested) break;
     }
     --m_playDepth;
+    m_ahead.cancel();
   }
   m_state.SliderSuppressed = false;
   BitBtn1->setEnabled(true);
   BitBtn2->setText(play);
   SetTextColour(BitBtn2, kNavy);
   if (m_closeRequested && m_playDepth == 0) close();
+}
+
+void TForm1::prepareNextPicture() {
+  // The next pass most likely loads the block after CurrentFrame; a nested step, jump
+  // or reopen only means its load decodes as usual.
+  const std::int64_t next = m_state.CurrentFrame + 1;
+  if (m_state.fileState == FileState::Loaded && next > 0 && next < m_state.FrameCount()) {
+    m_ahead.prepare(m_state.recording.fd(), static_cast<std::uint32_t>(next));
+  }
 }
 
 void TForm1::BitBtn3Click() {
@@ -442,6 +458,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   m_headerScanner.cancel();
+  m_ahead.cancel();
   event->accept();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "decode_ahead.h"
 #include "frame_view.h"
 #include "header_scanner.h"
 #include "picture_widget.h"
@@ -70,6 +71,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool playing() const { return m_playDepth > 0; }
   // The header scan of the open recording, whose findings the position slider shows.
   HeaderScanner& headerScanner() { return m_headerScanner; }
+  // The worker that decodes the play loop's next picture during the wait.
+  DecodeAhead& decodeAhead() { return m_ahead; }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -113,6 +116,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool gateLoaded();
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
+  // Hands the picture the play loop will most likely load next to the worker.
+  void prepareNextPicture();
   void drawImage2IntoImage1();
   // Load File's opening with `path` in place of the dialog's answer; nothing while
   // Load File is disabled.
@@ -127,4 +132,6 @@ class TForm1 : public QMainWindow, public FrameView {
   int m_playDepth = 0;
   bool m_closeRequested = false;
   HeaderScanner m_headerScanner;
+  // Last, so its worker is joined before anything else of the window goes.
+  DecodeAhead m_ahead;
 };

@@ -3,8 +3,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
+#include "file_handle.h"
+#include "jpeg_decoder.h"
 #include "jump_text.h"
 #include "pumping_delay.h"
 #include "window_fixture.h"
@@ -267,6 +274,116 @@ TEST_F(PlaybackTest, AReadFailureWithAFailedReopenStopsWithoutASecondMessage) {
   EXPECT_EQ(state.fileState, FileState::Loaded);
 }
 
+// Decoding ahead changes nothing anyone can see: a screenshot of the whole window taken
+// at every frame of a recording, pictures that are cut short, damaged or not JPEG at all
+// among them, is the same with it as without it.
+TEST_F(PlaybackTest, DecodingAheadRendersEveryFrameAsWithoutIt) {
+  RecordingSpec spec;
+  spec.frames = 12;
+  spec.damaged[3] = FrameDamage::CutShort;
+  spec.damaged[5] = FrameDamage::NotJpeg;
+  spec.damaged[6] = FrameDamage::MiddleDamaged;
+  spec.damaged[8] = FrameDamage::WrongMagic;
+  spec.damaged[9] = FrameDamage::LengthAboveBuffer;
+  // Each run plays the recording in a window of its own, opened the same way.
+  auto playInNewWindow = [&] {
+    form.reset();
+    state = PlayerState();
+    SetUp();
+    OpenRecordingFile(spec);
+    // A new window's first rendering polishes its widgets and looks unlike the later ones.
+    form->grab();
+    form->BitBtn2Click();
+  };
+  std::vector<QImage> without, with;
+  // Without: each wait drops the request, so every load decodes as before.
+  duringDelay = [&](int) {
+    form->decodeAhead().cancel();
+    without.push_back(form->grab().toImage());
+  };
+  playInNewWindow();
+  EXPECT_EQ(form->decodeAhead().taken(), 0u);
+
+  // With: each wait lets the worker finish, so every load that can finds its picture decoded.
+  duringDelay = [&](int) {
+    form->decodeAhead().waitIdle();
+    with.push_back(form->grab().toImage());
+  };
+  playInNewWindow();
+  // Frames 1 to 11 but the three whose picture is not read or does not decode.
+  EXPECT_EQ(form->decodeAhead().taken(), 8u);
+
+  ASSERT_EQ(without.size(), 12u);
+  ASSERT_EQ(with.size(), without.size());
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(with[i] == without[i]);
+  }
+  EXPECT_FALSE(with[1] == with[2]);  // the frames differ, so the comparison can fail
+}
+
+Picture DecodeFile(const std::string& path) {
+  const auto bytes = ReadFileBytes(path);
+  Picture p;
+  if (!DecodeJpeg(bytes.data(), bytes.size(), p)) p.width = -1;
+  return p;
+}
+
+// Whatever happens during a wait, each frame shows the picture of the bytes its load
+// read (those tmp.jpg holds), and a picture decoded ahead is used only when they match.
+TEST_F(PlaybackTest, ALoadThatReadsOtherBytesDecodesThemAsUsual) {
+  struct Case {
+    const char* description;
+    std::function<void(const std::string& path)> atSecondWait;
+    FrameDamage damageAtTwo;
+    std::uint64_t taken;
+  } cases[] = {
+      {"nothing happens", nullptr, FrameDamage::None, 7},
+      {"the next block rewritten with another picture",
+       [](const std::string& path) {
+         const auto other = EncodeTestPicture(40, 640, 480, 85, 12);
+         FileHandle file(::open(path.c_str(), O_WRONLY));
+         FrameHeader header = TestFrameHeader(RecordingSpec{}, 2, static_cast<std::uint32_t>(other.size()));
+         const FrameBlock block = MakeFrameBlock(header, other);
+         ASSERT_TRUE(file.writeAt(FrameBlockOffset(2), block.data(), block.size()));
+       },
+       FrameDamage::None, 6},
+      {"a jump to frame 5", [this](const std::string&) { Type("0000005"); }, FrameDamage::None, 2},
+      // The step itself loads frame 2, decoded ahead; from there the slider is live
+      // and each even frame loads twice, the first time from the picture decoded ahead.
+      {"a step forward", [this](const std::string&) { form->BitBtn5Click(); }, FrameDamage::None, 6},
+      {"the next picture does not decode", nullptr, FrameDamage::NotJpeg, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    RecordingSpec spec;
+    spec.frames = 8;
+    if (c.damageAtTwo != FrameDamage::None) spec.damaged[2] = c.damageAtTwo;
+    form.reset();
+    state = PlayerState();
+    delays.clear();
+    shownAtDelay.clear();
+    SetUp();
+    const std::string path = OpenRecordingFile(spec);
+    Picture expected = DecodeFile(state.paths.TempPicturePath);
+    int checked = 0;
+    duringDelay = [&](int n) {
+      // The last load drew what tmp.jpg holds, or kept the picture before when that does not decode.
+      const Picture fromFile = DecodeFile(state.paths.TempPicturePath);
+      if (fromFile.width > 0) expected = fromFile;
+      EXPECT_TRUE(form->Image1->picture().pixels == expected.pixels) << "at wait " << n;
+      ++checked;
+      form->decodeAhead().waitIdle();
+      if (n == 2 && c.atSecondWait) c.atSecondWait(path);
+    };
+    form->BitBtn2Click();
+    EXPECT_GE(checked, 4);
+    EXPECT_EQ(form->decodeAhead().taken(), c.taken);
+    const Picture last = DecodeFile(state.paths.TempPicturePath);
+    EXPECT_TRUE(form->Image1->picture().pixels == last.pixels);
+  }
+}
+
 TEST(PumpingDelayTest, DispatchesPendingMessagesWhileItWaits) {
   int ran = 0;
   QTimer::singleShot(0, [&] { ++ran; });
@@ -281,6 +398,20 @@ TEST(PumpingDelayTest, DispatchesPendingMessagesWhileItWaits) {
   });
   PumpingDelay(30);
   EXPECT_EQ(ran, 2);
+}
+
+TEST(PumpingDelayTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
+  const long slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  long slackDuring = -1;
+  QTimer::singleShot(0, [&] { slackDuring = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); });
+  for (const int ms : {2, 3, 7}) {
+    SCOPED_TRACE(ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    PumpingDelay(ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(ms));
+  }
+  EXPECT_EQ(slackDuring, 1);
+  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests
   libbenchmark-dev libx11-dev dbus-daemon  # benchmarks: start-up is timed on the X server
+  libxtst-dev libxdamage-dev        # benchmarks: playback driven and watched on the X server
   xvfb xdotool x11-utils imagemagick  # smoke test in a real X server with a screenshot
   clang libclang-rt-14-dev          # libFuzzer targets
   desktop-file-utils appstream      # install test: the desktop entry and metainfo validated
