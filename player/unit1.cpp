@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -15,9 +15,9 @@
 #include <QUrl>
 
 #include "capture_copy.h"
+#include "chosen_file_watch.h"
 #include "dropped_file.h"
 #include "file_rules.h"
-#include "chosen_file_watch.h"
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "keyboard_controls.h"
