@@ -15,7 +15,7 @@ upstream=${upstream%-*}
 ignorelist=$PWD/tests/fuzz/pixel_loops.ignorelist
 flags="-O2 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 flags+=" -fsanitize-coverage-ignorelist=$ignorelist"
-key="$version $(clang --version | head -n 1) $flags $(sha256sum "$ignorelist" | cut -d' ' -f1)"
+key="$version simd $(clang --version | head -n 1) $flags $(sha256sum "$ignorelist" | cut -d' ' -f1)"
 stamp=$root/install/built-from
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then exit 0; fi
 
@@ -46,10 +46,11 @@ fi
 
 echo "fuzz: building libjpeg-turbo $version with coverage and sanitizers (once)"
 rm -rf "$root/build" "$root/install"
-# Static, without the SIMD code: every access the decoder makes is checked.
+# Static, with the SIMD code as Debian builds it, so the fuzzed decoder takes the
+# player's paths; the SIMD pixel loops are assembly, which the sanitizers do not see.
 cmake -S "$src" -B "$root/build" -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_INSTALL_PREFIX="$root/install" -DCMAKE_INSTALL_LIBDIR=lib \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_JPEG8=OFF \
   >"$root/cmake.log" 2>&1 || { cat "$root/cmake.log"; exit 1; }
 cmake --build "$root/build" -j"$(nproc)" --target jpeg-static >"$root/build.log" 2>&1 ||
   { tail -n 40 "$root/build.log"; exit 1; }

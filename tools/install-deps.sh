@@ -14,6 +14,7 @@ test_packages=(
   libbenchmark-dev libx11-dev dbus-daemon  # benchmarks: start-up is timed on the X server
   xvfb xdotool x11-utils imagemagick  # smoke test in a real X server with a screenshot
   clang libclang-rt-14-dev          # libFuzzer targets
+  dpkg-dev nasm                     # the fuzz targets' libjpeg-turbo: unpacking its source, its SIMD code
 )
 
 wanted=("${run_packages[@]}")
