@@ -18,25 +18,35 @@ void StretchPicture(const Picture& source, int width, int height, Picture& out) 
   }
   out.pixels.resize(count);
 
-  // Source column of every destination column, computed once for all rows.
-  std::vector<int> columnList(static_cast<std::size_t>(width));
-  int* const columns = columnList.data();
+  // Destination column x shows source column x * source.width / width, so each source
+  // column covers one run of destination columns, possibly empty: runEnds[sx] is where
+  // the run of column sx ends. Filling runs costs far less than picking every pixel.
+  const auto sourceWidth = static_cast<std::size_t>(source.width);
+  std::vector<int> runEndList(sourceWidth, 0);
+  int* const runEnds = runEndList.data();
   for (int x = 0; x < width; ++x) {
-    columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * source.width / width);
+    runEnds[static_cast<std::int64_t>(x) * source.width / width] = x + 1;
   }
+  for (std::size_t sx = 1; sx < sourceWidth; ++sx) runEnds[sx] = std::max(runEnds[sx], runEnds[sx - 1]);
+
   // An enlarged picture repeats each source row over several destination rows: those
-  // are copies of the row above, far cheaper than picking every pixel again.
+  // are copies of the row above.
   std::size_t previousRow = static_cast<std::size_t>(source.height);
   for (int y = 0; y < height; ++y) {
     const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(y) * source.height / height);
-    std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    std::uint32_t* const row = out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     if (sy == previousRow) {
-      std::copy(dst - width, dst, dst);
+      std::copy(row - width, row, row);
       continue;
     }
     previousRow = sy;
-    const std::uint32_t* src = source.pixels.data() + sy * static_cast<std::size_t>(source.width);
-    for (int x = 0; x < width; ++x) dst[x] = src[columns[x]];
+    const std::uint32_t* src = source.pixels.data() + sy * sourceWidth;
+    std::uint32_t* dst = row;
+    for (std::size_t sx = 0; sx < sourceWidth; ++sx) {
+      std::uint32_t* const end = row + runEnds[sx];
+      std::fill(dst, end, src[sx]);
+      dst = end;
+    }
   }
 }
 
