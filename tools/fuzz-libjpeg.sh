@@ -28,6 +28,12 @@ if [ ! -f "$fetched" ] || [ "$(cat "$fetched")" != "$version" ]; then
   mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$root/src"
   apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' | sort -u |
     while read -r uri suite component; do echo "deb-src $uri $suite $component"; done >"$apt/sources.list"
+  # A machine whose package lists were cleaned knows no suites: take the release's own.
+  if [ ! -s "$apt/sources.list" ]; then
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    printf 'deb-src http://deb.debian.org/debian %s main\n' "$codename" "$codename-updates" >"$apt/sources.list"
+    echo "deb-src http://security.debian.org/debian-security $codename-security main" >>"$apt/sources.list"
+  fi
   cat >"$apt/apt.conf" <<CONF
 Dir::Etc::sourcelist "$apt/sources.list";
 Dir::Etc::sourceparts "$apt/sources.list.d";
