@@ -17,7 +17,7 @@ class DecodingView : public FrameView {
   void setTotalText(const std::string&) override {}
   bool drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) override {
     if (!DecodeJpeg(data, size, m_decoded)) return false;
-    m_shown = StretchPicture(m_decoded);
+    StretchPicture(m_decoded, kPictureAreaWidth, kPictureAreaHeight, m_shown);
     return true;
   }
   void setSliderMaximum(int maximum) override { m_maximum = maximum; }

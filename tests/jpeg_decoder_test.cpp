@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "jpeg_decoder.h"
@@ -163,6 +164,49 @@ TEST(PictureStretchTest, DropsAndRepeatsPixelsToExactlyTheArea) {
   EXPECT_EQ(full.pixels[639], 2u);
   EXPECT_EQ(full.pixels[479 * 640], 3u);
   EXPECT_EQ(full.pixels.back(), 4u);
+}
+
+// A buffer reused from an earlier picture gives exactly what a fresh stretch gives,
+// each pixel picked from x * sw / w, y * sh / h, whatever the buffer held before.
+TEST(PictureStretchTest, ReusedBufferGivesTheSamePicture) {
+  auto numbered = [](int w, int h) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i) p.pixels.push_back(static_cast<std::uint32_t>(i + 1));
+    return p;
+  };
+  struct Case {
+    const char* description;
+    Picture source;
+    int width, height;
+  } cases[] = {
+      {"enlarged: rows repeat", numbered(3, 2), 7, 5},
+      {"shrunk: rows dropped", numbered(9, 7), 4, 3},
+      {"taller, narrower", numbered(5, 2), 2, 9},
+      {"same size: copied", numbered(4, 3), 4, 3},
+      {"empty source: black", Picture{}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Picture reused = numbered(20, 20);
+    std::fill(reused.pixels.begin(), reused.pixels.end(), 0xDEADBEEFu);
+    StretchPicture(c.source, c.width, c.height, reused);
+    EXPECT_EQ(reused.width, c.width);
+    EXPECT_EQ(reused.height, c.height);
+    ASSERT_EQ(reused.pixels.size(), static_cast<std::size_t>(c.width * c.height));
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t expected =
+            c.source.pixels.empty()
+                ? 0u
+                : c.source.pixels[static_cast<std::size_t>(y * c.source.height / c.height * c.source.width +
+                                                           x * c.source.width / c.width)];
+        EXPECT_EQ(reused.pixels[static_cast<std::size_t>(y * c.width + x)], expected) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(StretchPicture(c.source, c.width, c.height).pixels, reused.pixels);
+  }
 }
 
 }  // namespace

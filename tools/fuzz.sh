@@ -7,8 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 
+# The targets link a libjpeg-turbo built with the fuzzer's coverage, so its feedback
+# reaches inside the decoder; the player itself links the system library.
+tools/fuzz-libjpeg.sh
+jpeg=$PWD/build-fuzz/libjpeg-turbo/install
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVANTREL_BUILD_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DVANTREL_BUILD_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DJPEG_INCLUDE_DIR="$jpeg/include" -DJPEG_LIBRARY="$jpeg/lib/libjpeg.a" \
+  -DJPEG_LIBRARY_RELEASE="$jpeg/lib/libjpeg.a" -DJPEG_LIBRARY_DEBUG= >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_recording fuzz_decoder make-fuzz-seeds
 
 bin=build-fuzz/tests/fuzz

@@ -20,7 +20,9 @@ test_packages=(
   desktop-file-utils appstream      # install test: the desktop entry and metainfo validated
   shared-mime-info xdg-utils xdg-user-dirs  # install test: the recording type in a scratch database,
   libfile-mimeinfo-perl libglib2.0-bin      # read as a plain desktop and as GNOME read it
-  dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies
+  dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
+                                    # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
+  nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
 )
 
 wanted=("${run_packages[@]}")

@@ -6,12 +6,14 @@
 #include "picture_stretch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Picture picture;
+  // Kept from input to input, as the player keeps its pictures from frame to frame.
+  static Picture picture;
+  static Picture shown;
   if (DecodeJpeg(data, size, picture)) {
     if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
       __builtin_trap();
     }
-    const Picture shown = StretchPicture(picture);
+    StretchPicture(picture, kPictureAreaWidth, kPictureAreaHeight, shown);
     if (shown.pixels.size() != static_cast<std::size_t>(kPictureAreaWidth) * kPictureAreaHeight) __builtin_trap();
   }
   return 0;

@@ -1,14 +1,17 @@
-// Feeds arbitrary bytes through opening and loading: the first 64 bytes become
-// INDEX.CFG, the rest the recording. Every frame is loaded through a view that runs
-// the real decoder and stretch.
+// Feeds arbitrary bytes through opening and loading. The input is a recording in its
+// compact form (compact_recording.h), laid out as the INDEX.CFG and block file the
+// player would find, so mutations land on fields and pictures rather than padding.
+// Every frame is loaded through a view that runs the real decoder and stretch.
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "compact_recording.h"
 #include "decoding_view.h"
 #include "frame_loader.h"
 #include "open_recording.h"
@@ -41,14 +44,21 @@ const std::string& WorkDir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::size_t indexBytes = size < kIndexFileSize ? size : kIndexFileSize;
+  const ExpandedRecording files = ExpandCompactRecording(data, size);
+  const std::string index = WorkDir() + "/INDEX.CFG";
   const std::string recording = WorkDir() + "/REC.DAT";
-  if (!WriteWholeFile(WorkDir() + "/INDEX.CFG", data, indexBytes)) std::abort();
-  if (!WriteWholeFile(recording, data + indexBytes, size - indexBytes)) std::abort();
+  if (files.hasIndex) {
+    if (!WriteWholeFile(index, files.index.data(), files.index.size())) std::abort();
+  } else if (std::remove(index.c_str()) != 0 && errno != ENOENT) {
+    std::abort();
+  }
+  if (!WriteWholeFile(recording, files.blocks.data(), files.blocks.size())) std::abort();
 
   PlayerState state;
   state.paths = PathsFromStartDir(WorkDir());
-  DecodingView view;
+  // One view for every input, so its picture buffers are reused as the window's are;
+  // each opening sets its slider afresh.
+  static DecodingView view;
   FixedPrompts prompts(recording);
   OpenRecording(state, view, prompts);
   if (state.fileState != FileState::Loaded) std::abort();

@@ -1,6 +1,6 @@
 // make-fuzz-seeds DIR: writes seed inputs for both fuzz targets, made with the
 // recording writer: good, truncated and damaged frames.
-//   DIR/recording/  INDEX.CFG bytes followed by a short recording
+//   DIR/recording/  short recordings in the compact form fuzz_recording takes
 //   DIR/decoder/    single pictures, whole, cut short and damaged
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compact_recording.h"
 #include "recording_writer.h"
 
 namespace {
@@ -43,11 +44,16 @@ int main(int argc, char** argv) {
     const char* name;
     FrameDamage damage;
     std::size_t partial;
+    bool index;
   } seeds[] = {
-      {"good", FrameDamage::None, 0},          {"partial-block", FrameDamage::None, 3000},
-      {"wrong-magic", FrameDamage::WrongMagic, 0}, {"not-jpeg", FrameDamage::NotJpeg, 0},
-      {"cut-short", FrameDamage::CutShort, 0},  {"middle-damaged", FrameDamage::MiddleDamaged, 0},
-      {"length-above-buffer", FrameDamage::LengthAboveBuffer, 0},
+      {"good", FrameDamage::None, 0, true},
+      {"partial-block", FrameDamage::None, 3000, true},
+      {"no-index", FrameDamage::None, 0, false},
+      {"wrong-magic", FrameDamage::WrongMagic, 0, true},
+      {"not-jpeg", FrameDamage::NotJpeg, 0, true},
+      {"cut-short", FrameDamage::CutShort, 0, true},
+      {"middle-damaged", FrameDamage::MiddleDamaged, 0, true},
+      {"length-above-buffer", FrameDamage::LengthAboveBuffer, 0, true},
   };
   for (const auto& s : seeds) {
     RecordingSpec spec;
@@ -56,14 +62,14 @@ int main(int argc, char** argv) {
     spec.height = 48;
     spec.damaged[1] = s.damage;
     spec.partialBytes = s.partial;
+    spec.writeIndex = s.index;
     const std::string tmp = dir + "/recording/tmp.dat";
+    const std::string indexPath = dir + "/recording/INDEX.CFG";
     ok = ok && WriteRecording(tmp, spec);
-    std::vector<std::uint8_t> input = ReadAll(dir + "/recording/INDEX.CFG");
-    const auto body = ReadAll(tmp);
-    input.insert(input.end(), body.begin(), body.end());
-    ok = ok && Write(dir + "/recording/" + s.name, input);
+    const auto index = ReadAll(indexPath);
+    ok = ok && Write(dir + "/recording/" + s.name, CompactRecording(s.index ? &index : nullptr, ReadAll(tmp), 0));
     std::remove(tmp.c_str());
-    std::remove((dir + "/recording/INDEX.CFG").c_str());
+    std::remove(indexPath.c_str());
   }
 
   const auto picture = EncodeTestPicture(5, 64, 48, 85, 12);
