@@ -44,8 +44,15 @@ APT::Sandbox::User "$(id -un)";
 CONF
   export APT_CONFIG=$apt/apt.conf
   apt-get update -q >"$root/apt-update.log" 2>&1 || { cat "$root/apt-update.log"; exit 1; }
-  (cd "$root/src" && apt-get source -q "libjpeg-turbo=$version" >"$root/apt-source.log" 2>&1) ||
-    { cat "$root/apt-source.log"; exit 1; }
+  if ! (cd "$root/src" && apt-get source -q "libjpeg-turbo=$version" >"$root/apt-source.log" 2>&1); then
+    # A mirror that has moved on to a newer revision no longer has the installed one's
+    # source: the suite's own is the nearest there is, and far better than no fuzzing.
+    echo "fuzz: no source of libjpeg-turbo $version on the mirror; taking the suite's current one"
+    (cd "$root/src" && apt-get source -q libjpeg-turbo >>"$root/apt-source.log" 2>&1) ||
+      { cat "$root/apt-source.log"; exit 1; }
+    found=$(ls -d "$root"/src/libjpeg-turbo-*/ 2>/dev/null | head -n 1)
+    [ -n "$found" ] && [ ! -d "$src" ] && ln -sfn "$found" "$src"
+  fi
   [ -f "$src/CMakeLists.txt" ] || { echo "fuzz: no libjpeg-turbo source in $root/src"; exit 1; }
   echo "$version" >"$fetched"
 fi
