@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <linux/ioprio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,12 +32,23 @@ HeaderScanner::HeaderScanner(QObject* parent) : QObject(parent) {
 
 HeaderScanner::~HeaderScanner() { cancel(); }
 
-void HeaderScanner::start(const std::string& path, std::uint32_t blockCount) {
+HeaderScanner::FileIdentity HeaderScanner::IdentityOf(int fd) {
+  struct stat st {};
+  FileIdentity identity;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return identity;
+  identity.known = true;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  return identity;
+}
+
+void HeaderScanner::start(const std::string& path, std::uint32_t blockCount, int openOn) {
   cancel();
   ++m_scanNumber;
   m_stop = false;
   m_scanning = true;
-  m_thread = std::thread(&HeaderScanner::run, this, path, std::min(blockCount, kMaxFrameCount), afterStretch);
+  m_thread = std::thread(&HeaderScanner::run, this, path, std::min(blockCount, kMaxFrameCount), IdentityOf(openOn),
+                         afterStretch);
 }
 
 void HeaderScanner::cancel() {
@@ -48,10 +60,15 @@ void HeaderScanner::cancel() {
   m_scanning = false;
 }
 
-void HeaderScanner::run(std::string path, std::uint32_t blockCount, std::function<void(std::uint32_t)> hook) {
+void HeaderScanner::run(std::string path, std::uint32_t blockCount, FileIdentity expected,
+                        std::function<void(std::uint32_t)> hook) {
   UseIdleIoPriority();
   // A handle of the scan's own: the player's offset and locks stay untouched.
   FileHandle file = OpenHeldForReading(path);
+  if (expected.known && file.isOpen()) {
+    const FileIdentity found = IdentityOf(file.fd());
+    if (found.device != expected.device || found.inode != expected.inode) file.close();
+  }
   // One header every 64 KiB: read-ahead would fetch the pictures in between too.
   if (file.isOpen()) ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_RANDOM);
 

@@ -22,8 +22,10 @@ class HeaderScanner : public QObject {
   HeaderScanner(const HeaderScanner&) = delete;
   HeaderScanner& operator=(const HeaderScanner&) = delete;
 
-  // Cancels any scan and starts one of the first `blockCount` blocks of `path`.
-  void start(const std::string& path, std::uint32_t blockCount);
+  // Cancels any scan and starts one of the first `blockCount` blocks of `path`. Given the
+  // player's descriptor `openOn`, the scan reads only when the file it opens at `path` is
+  // the very one the player has open: one put in its place since reads nothing.
+  void start(const std::string& path, std::uint32_t blockCount, int openOn = -1);
   // Stops the scan, waits for its thread and drops what it had not delivered.
   void cancel();
   // True from start until the last stretch has been delivered or the scan cancelled.
@@ -53,7 +55,16 @@ class HeaderScanner : public QObject {
     bool last = false;
   };
 
-  void run(std::string path, std::uint32_t blockCount, std::function<void(std::uint32_t)> hook);
+  // The file a descriptor is open on, by device and inode.
+  struct FileIdentity {
+    bool known = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+  };
+  static FileIdentity IdentityOf(int fd);
+
+  void run(std::string path, std::uint32_t blockCount, FileIdentity expected,
+           std::function<void(std::uint32_t)> hook);
   void post(Stretch stretch);
   void takeStretches();
 

@@ -304,7 +304,7 @@ void TForm1::restartHeaderScan() {
   m_headerScanner.cancel();
   const bool loaded = m_state.fileState == FileState::Loaded;
   TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
-  if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount());
+  if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount(), m_state.recording.fd());
 }
 
 void TForm1::openDropped(const std::string& path) {

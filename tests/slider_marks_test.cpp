@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -355,6 +356,30 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
   EXPECT_FALSE(scanner.scanning());
   QCoreApplication::processEvents();
   EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+}
+
+TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
+  const std::string path = OpenRecordingFile(Small(60));
+  WaitForScan();
+  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 60u);
+  // Another recording renamed over the open one's name: the player still reads its own.
+  RecordingSpec other = Small(60);
+  for (int i = 0; i < 60; ++i) other.damaged[i] = FrameDamage::WrongMagic;
+  const std::string swapped = dir.file("OTHER.DAT");
+  ASSERT_TRUE(WriteRecording(swapped, other));
+  ASSERT_EQ(std::rename(swapped.c_str(), path.c_str()), 0);
+
+  HeaderScanner& scanner = form->headerScanner();
+  form->TrackBar1->resetScanMarks(60);
+  scanner.start(path, 60, state.recording.fd());
+  WaitForScan();
+  EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  // Without the player's descriptor to compare with, the new file is what is read.
+  form->TrackBar1->resetScanMarks(60);
+  scanner.start(path, 60);
+  WaitForScan();
+  EXPECT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
 }
 
 TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
