@@ -204,6 +204,16 @@ LoadCosts MeasureLoadCosts(OpenWindow& w, const BenchRecording& rec) {
   return costs;
 }
 
+// A play loop's mean frame interval against 2 ms + the load's work that cannot overlap
+// the wait, and against 2 ms + a bare decode: `name`_ratio and `name`_vs_decode_ratio.
+void ReportPlaybackInterval(benchmark::State& state, const std::string& name, double interval, const LoadCosts& costs) {
+  Report(state, name + "_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
+  Report(state, name + "_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
+  state.counters["interval_ms"] = interval * 1e3;
+  state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
+  state.counters["decode_ms"] = costs.bareDecode * 1e3;
+}
+
 // The mean frame interval of a real play loop at the fastest speed (offscreen) against
 // 2 ms + what LoadFrame does that cannot overlap the wait, and against 2 ms + a bare
 // decode, measured on the same window.
@@ -218,11 +228,7 @@ void BM_FastPlayback(benchmark::State& state) {
     w.form.BitBtn2Click();
     // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
     const double interval = (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-    Report(state, "fast_playback_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
-    Report(state, "fast_playback_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
-    state.counters["interval_ms"] = interval * 1e3;
-    state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
-    state.counters["decode_ms"] = costs.bareDecode * 1e3;
+    ReportPlaybackInterval(state, "fast_playback", interval, costs);
   }
 }
 BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -383,11 +389,7 @@ void BM_XPlayback(benchmark::State& state) {
       return;
     }
     const double interval = micros * 1e-6;
-    Report(state, "x_playback_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
-    Report(state, "x_playback_vs_decode_ratio", interval / (0.002 + costs.bareDecode), 1.0, "");
-    state.counters["interval_ms"] = interval * 1e3;
-    state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
-    state.counters["decode_ms"] = costs.bareDecode * 1e3;
+    ReportPlaybackInterval(state, "x_playback", interval, costs);
   }
 }
 BENCHMARK(BM_XPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
