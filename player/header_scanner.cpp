@@ -1,9 +1,12 @@
 #include "header_scanner.h"
 
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <linux/ioprio.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,10 +30,22 @@ void UseIdleIoPriority() {
 }  // namespace
 
 HeaderScanner::HeaderScanner(QObject* parent) : QObject(parent) {
-  connect(this, &HeaderScanner::stretchesWaiting, this, &HeaderScanner::takeStretches, Qt::QueuedConnection);
+  m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_wakeFd < 0) return;
+  m_wakeNotifier = new QSocketNotifier(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read, this);
+  connect(m_wakeNotifier, &QSocketNotifier::activated, this, [this] {
+    std::uint64_t count = 0;
+    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    takeStretches();
+  });
 }
 
-HeaderScanner::~HeaderScanner() { cancel(); }
+HeaderScanner::~HeaderScanner() {
+  cancel();
+  delete m_wakeNotifier;
+  if (m_wakeFd >= 0) ::close(m_wakeFd);
+}
 
 HeaderScanner::FileIdentity HeaderScanner::IdentityOf(int fd) {
   struct stat st {};
@@ -107,7 +122,15 @@ void HeaderScanner::post(Stretch stretch) {
     std::lock_guard<std::mutex> lock(m_inboxMutex);
     m_inbox.push_back(std::move(stretch));
   }
-  emit stretchesWaiting(QPrivateSignal());
+  // Qt's own locks are invisible to the thread checker, so the scan thread leaves Qt
+  // alone: a write to the counter wakes the window's thread, which takes the inbox.
+  if (m_wakeFd >= 0) {
+    const std::uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  } else {
+    QMetaObject::invokeMethod(this, &HeaderScanner::takeStretches, Qt::QueuedConnection);
+  }
 }
 
 void HeaderScanner::takeStretches() {

@@ -11,6 +11,8 @@
 
 #include "header_scan.h"
 
+class QSocketNotifier;
+
 // Scans the headers of an opened recording on a thread of its own, with a read-only
 // handle of its own at idle I/O priority, and hands the results to the window's thread
 // in stretches as the scan goes. It never touches the player's state or widgets.
@@ -44,8 +46,6 @@ class HeaderScanner : public QObject {
   void scanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
   // The scan has read every block it could; `scanned` will not come again.
   void finished();
-  // From the scan thread: stretches wait in the inbox.
-  void stretchesWaiting(QPrivateSignal);
 
  private:
   struct Stretch {
@@ -68,6 +68,10 @@ class HeaderScanner : public QObject {
   void post(Stretch stretch);
   void takeStretches();
 
+  // The scan thread wakes the window's thread through this counter, watched by the
+  // notifier: nothing of Qt's is called on the scan thread.
+  int m_wakeFd = -1;
+  QSocketNotifier* m_wakeNotifier = nullptr;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   bool m_scanning = false;
