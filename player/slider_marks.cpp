@@ -37,17 +37,6 @@ QString FrameRangeText(const TextRow& one, const TextRow& many, const MarkRun& r
   return run.first == run.last ? Text(one).arg(run.first) : Text(many).arg(run.first).arg(run.last);
 }
 
-FrameHeader HeaderOf(const BlockStamp& s) {
-  FrameHeader h;
-  h.year = s.year;
-  h.month = s.month;
-  h.day = s.day;
-  h.hour = s.hour;
-  h.minute = s.minute;
-  h.second = s.second;
-  return h;
-}
-
 }  // namespace
 
 QColor MarkColour(MarkKind kind) {
@@ -151,9 +140,8 @@ QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
   QStringList lines{Text(t.frame).arg(frame)};
   if (frame < m_stamps.size() && m_stamps[frame].valid) {
     const BlockStamp& s = m_stamps[frame];
-    const FrameHeader h = HeaderOf(s);
     lines << Text(t.frameNumber).arg(s.frameNumber);
-    lines << QString::fromStdString(DateText(h) + " " + TimeText(h));
+    lines << QString::fromStdString(DateText(s) + " " + TimeText(s));
   }
   int described = 0;
   for (const MarkRun& run : m_marks) {

@@ -44,18 +44,11 @@ class RunBuilder {
 }  // namespace
 
 BlockStamp StampFromHeader(const std::uint8_t* header) {
-  const FrameHeader h = ParseFrameHeader(header);
   BlockStamp s;
-  s.frameNumber = h.frameNumber;
-  s.year = h.year;
-  s.month = h.month;
-  s.day = h.day;
-  s.hour = h.hour;
-  s.minute = h.minute;
-  s.second = h.second;
+  static_cast<FrameHeader&>(s) = ParseFrameHeader(header);
   // A picture longer than the block's body would run into the next block; none at
   // all cannot be a picture.
-  s.valid = IsValidHeader(h) && h.jpegLength > 0 && h.jpegLength <= kFrameBodySize;
+  s.valid = IsValidHeader(s) && s.jpegLength > 0 && s.jpegLength <= kFrameBodySize;
   return s;
 }
 

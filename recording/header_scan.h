@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "file_handle.h"
+#include "recording_format.h"
 
 // The header scan: what each block's header says about the frame it holds, and the
 // places where a recording is damaged, skips frame numbers or has its clock jump.
 
-// What the scan keeps of one block's header: enough to describe the frame.
-struct BlockStamp {
-  std::int32_t frameNumber = 0;
-  std::uint8_t year = 0;  // year minus 2000
-  std::uint8_t month = 0;
-  std::uint8_t day = 0;
-  std::uint8_t hour = 0;
-  std::uint8_t minute = 0;
-  std::uint8_t second = 0;
+// What the scan keeps of one block: its header's fields, and whether they can be
+// trusted to describe a frame.
+struct BlockStamp : FrameHeader {
   // The magic is right and the picture length fits in the block.
   bool valid = false;
 };
