@@ -35,14 +35,7 @@ void ExpectRuns(const std::vector<MarkRun>& got, const std::vector<ExpectedRun>&
 }
 
 // Small pictures: the scan reads headers only.
-RecordingSpec Small(int frames) {
-  RecordingSpec spec;
-  spec.frames = frames;
-  spec.width = 64;
-  spec.height = 48;
-  spec.texture = 0;
-  return spec;
-}
+RecordingSpec Small(int frames) { return SmallRecordingSpec(frames); }
 
 HeaderScan ScanFile(const std::string& path) {
   const FileHandle file = OpenHeldForReading(path);

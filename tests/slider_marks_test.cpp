@@ -33,14 +33,7 @@ class SliderMarksTest : public WindowTest {
     while (form->headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 
-  static RecordingSpec Small(int frames) {
-    RecordingSpec spec;
-    spec.frames = frames;
-    spec.width = 64;
-    spec.height = 48;
-    spec.texture = 0;
-    return spec;
-  }
+  static RecordingSpec Small(int frames) { return SmallRecordingSpec(frames); }
 
   // Columns of the slider holding a pixel of each mark colour, as runs of columns.
   static std::map<MarkKind, std::vector<std::pair<int, int>>> MarkColumns(const QImage& image) {

@@ -189,3 +189,12 @@ bool WriteRecording(const std::string& path, const RecordingSpec& spec) {
   const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   return WriteIndexFile(dir + "INDEX.CFG", spec.frames - 1);
 }
+
+RecordingSpec SmallRecordingSpec(int frames) {
+  RecordingSpec spec;
+  spec.frames = frames;
+  spec.width = 64;
+  spec.height = 48;
+  spec.texture = 0;
+  return spec;
+}

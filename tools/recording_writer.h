@@ -57,5 +57,9 @@ FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint
 // last frame number. False on any write failure.
 bool WriteRecording(const std::string& path, const RecordingSpec& spec);
 
+// A recording of `frames` small plain pictures (64×48, no noise): quick to write and
+// to read for tests about headers and windows rather than pictures.
+RecordingSpec SmallRecordingSpec(int frames);
+
 // Writes a 64-byte INDEX.CFG with `lastFrame` in word 8.
 bool WriteIndexFile(const std::string& path, std::int32_t lastFrame);
