@@ -26,3 +26,15 @@ void SetEnabledColour(QWidget* widget, QPalette::ColorRole role, const QColor& c
   SetEnabledColour(p, role, colour);
   widget->setPalette(p);
 }
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  SetEnabledColour(widget, QPalette::ButtonText, colour);
+  SetEnabledColour(widget, QPalette::WindowText, colour);
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, colour);
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QStringList>
@@ -15,6 +16,16 @@ inline constexpr char kClockFamily[] = "Liberation Sans Narrow";
 // Where characters the families above lack, Chinese above all, are taken from.
 inline constexpr char kChineseFamily[] = "WenQuanYi Micro Hei";
 
+// The windows' colours.
+inline const QColor kNavy(0x00, 0x00, 0x80);
+inline const QColor kPurple(0x80, 0x00, 0x80);
+inline const QColor kRed(0xFF, 0x00, 0x00);
+inline const QColor kTeal(0x00, 0x80, 0x80);
+inline const QColor kLime(0x00, 0xFF, 0x00);
+inline const QColor kBlue(0x00, 0x00, 0xFF);
+// The fill of the main window's sunken panels.
+inline const QColor kDesktop(0x3A, 0x6E, 0xA5);
+
 // `family` first, then the Chinese fallback.
 QStringList WindowFamilies(const char* family = kWindowFamily);
 // `font` with its families set to WindowFamilies(family), size and weight kept.
@@ -27,3 +38,8 @@ QFont WindowFont(int pixelSize, bool bold, const char* family = kWindowFamily);
 void SetEnabledColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour);
 // The same on `widget`'s own palette.
 void SetEnabledColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+// A caption's colour while enabled, for buttons and labels alike; a disabled control
+// shows the platform's disabled look.
+void SetTextColour(QWidget* widget, const QColor& colour);
+// Fills `widget`'s background with `colour`.
+void SetBackground(QWidget* widget, const QColor& colour);

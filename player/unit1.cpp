@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -21,85 +20,18 @@
 #include "frame_loader.h"
 #include "jump_text.h"
 #include "keyboard_controls.h"
+#include "main_window_layout.h"
 #include "open_recording.h"
 #include "pumping_delay.h"
 #include "qt_text.h"
 #include "text_table.h"
 #include "window_look.h"
 
-namespace {
-
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kPurple(0x80, 0x00, 0x80);
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kBlue(0x00, 0x00, 0xFF);
-const QColor kDesktop(0x3A, 0x6E, 0xA5);
-
-QFont BoldFont(int pixelSize) { return WindowFont(pixelSize, true); }
-
-// The caption colour while enabled; a disabled control shows the platform's disabled look.
-void SetTextColour(QWidget* widget, const QColor& colour) {
-  QPalette p = widget->palette();
-  SetEnabledColour(p, QPalette::ButtonText, colour);
-  SetEnabledColour(p, QPalette::WindowText, colour);
-  widget->setPalette(p);
-}
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-  QPalette p = widget->palette();
-  p.setColor(QPalette::Window, colour);
-  widget->setPalette(p);
-  widget->setAutoFillBackground(true);
-}
-
-QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const QColor& colour) {
-  auto* b = new QPushButton(parent);
-  b->setGeometry(geometry);
-  b->setFont(BoldFont(12));
-  SetTextColour(b, colour);
-  return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QColor& colour,
-                  int pixelSize, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(geometry);
-  l->setFont(BoldFont(pixelSize));
-  l->setAlignment(alignment);
-  SetTextColour(l, colour);
-  return l;
-}
-
-QFrame* MakeLoweredPanel(QWidget* parent, const QRect& geometry) {
-  auto* f = new QFrame(parent);
-  f->setGeometry(geometry);
-  f->setFrameShape(QFrame::Panel);
-  f->setFrameShadow(QFrame::Sunken);
-  f->setLineWidth(2);
-  SetBackground(f, kDesktop);
-  return f;
-}
-
-QSlider* MakeTrackBar(QSlider* slider, const QRect& geometry, int position) {
-  slider->setOrientation(Qt::Horizontal);
-  slider->setGeometry(geometry);
-  slider->setTickPosition(QSlider::TicksBelow);
-  slider->setTickInterval(1);
-  slider->setRange(0, 20);
-  slider->setValue(position);
-  return slider;
-}
-
-}  // namespace
-
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   delay = PumpingDelay;
   openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
-  buildControls();
-  buildMenu();
+  BuildMainWindowLayout(*this);
 
   if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
                  m_decodeBuffer)) {
@@ -127,82 +59,6 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::buildControls() {
-  // Menus and anything else without a font of its own take the window family too.
-  setAttribute(Qt::WA_WindowPropagation);
-  setFont(WithWindowFamilies(font()));
-  auto* client = new QWidget(this);
-  client->setFixedSize(860, 561);
-  setCentralWidget(client);
-
-  Panel1 = new QFrame(client);
-  Panel1->setGeometry(2, 2, 653, 494);
-  Panel1->setFrameShape(QFrame::Box);
-  Panel1->setFrameShadow(QFrame::Plain);
-  Panel1->setLineWidth(1);
-  Image1 = new PictureWidget(Panel1);
-  Image1->setGeometry(4, 4, 640, 480);
-  Image2 = new PictureWidget(client);
-  Image2->setGeometry(16, 16, 640, 480);
-  Image2->hide();
-
-  TrackBar1 = new SelectionSlider(client);
-  MakeTrackBar(TrackBar1, QRect(0, 512, 657, 25), 0);
-
-  BitBtn1 = MakeButton(client, QRect(672, 8, 169, 42), kNavy);
-  BitBtn6 = MakeButton(client, QRect(672, 60, 169, 42), kNavy);
-  BitBtn2 = MakeButton(client, QRect(672, 115, 169, 42), kNavy);
-  BitBtn4 = MakeButton(client, QRect(672, 170, 73, 33), kNavy);
-  BitBtn4->setText("1<");
-  BitBtn5 = MakeButton(client, QRect(768, 170, 73, 33), kNavy);
-  BitBtn5->setText(">1");
-  TrackBar2 = MakeTrackBar(new QSlider(client), QRect(672, 214, 169, 20), 5);
-  BitBtn3 = MakeButton(client, QRect(672, 242, 81, 38), kPurple);
-  BitBtn7 = MakeButton(client, QRect(768, 242, 73, 38), kPurple);
-
-  Panel3 = MakeLoweredPanel(client, QRect(672, 288, 185, 121));
-  Label9 = MakeLabel(Panel3, QRect(8, 24, 81, 16), QString(), Qt::white, 12);
-  MaskEdit1 = new QLineEdit(Panel3);
-  MaskEdit1->setGeometry(96, 16, 81, 28);
-  // Seven digit positions; an empty one shows as "_" and reads as a blank.
-  MaskEdit1->setInputMask("0000000;_");
-  MaskEdit1->setMaxLength(7);
-  MaskEdit1->setFont(WithWindowFamilies(MaskEdit1->font()));
-  MaskEdit1->setText("0000000");
-  QPalette editColours = MaskEdit1->palette();
-  SetEnabledColour(editColours, QPalette::Text, kBlue);
-  SetEnabledColour(editColours, QPalette::Base, Qt::white);
-  MaskEdit1->setPalette(editColours);
-  Label6 = MakeLabel(Panel3, QRect(8, 64, 81, 16), QString(), Qt::white, 12);
-  Label4 = MakeLabel(Panel3, QRect(96, 56, 81, 25), "- - - - - - - ", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
-  SetBackground(Label4, kLime);
-  Label7 = MakeLabel(Panel3, QRect(8, 96, 81, 16), QString(), Qt::white, 12);
-  Label5 = MakeLabel(Panel3, QRect(96, 88, 82, 25), "0", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
-  SetBackground(Label5, kLime);
-
-  Label8 = MakeLabel(client, QRect(672, 416, 177, 16), QString(), kTeal, 12);
-  Panel2 = MakeLoweredPanel(client, QRect(672, 440, 185, 105));
-  Label1 = MakeLabel(Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
-  SetBackground(Label1, kTeal);
-  Label2 = MakeLabel(Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
-  Label3 = MakeLabel(Panel2, QRect(8, 64, 161, 25), "--:--:--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
-  // Filled in the panel's own colour, so a new text repaints the label alone, not the panel beneath.
-  SetBackground(Label2, kDesktop);
-  SetBackground(Label3, kDesktop);
-}
-
-void TForm1::buildMenu() {
-  QMenu* other = menuBar()->addMenu(QString());
-  N3 = other->menuAction();
-  N4 = other->addAction(QString());
-  QMenu* about = menuBar()->addMenu(QString());
-  N1 = about->menuAction();
-  // The About items show texts only and do nothing when chosen.
-  N5 = about->addAction(QString());
-  N6 = about->addAction(QString());
-  N7 = about->addAction(QString());
-}
 
 void TForm1::FormCreate() {
   drawImage2IntoImage1();

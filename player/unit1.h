@@ -109,8 +109,6 @@ class TForm1 : public QMainWindow, public FrameView {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void buildControls();
-  void buildMenu();
   void FormCreate();
   // The state gate: true in Loaded; otherwise shows the matching error box.
   bool gateLoaded();

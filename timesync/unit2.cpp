@@ -32,7 +32,7 @@ TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
   Label1->move(48, 16);
   Label1->resize(94, 37);
   Label1->setFont(WindowFont(32, false, kClockFamily));
-  SetEnabledColour(Label1, QPalette::WindowText, QColor(0x00, 0x80, 0x80));
+  SetEnabledColour(Label1, QPalette::WindowText, kTeal);
 
   Button1 = new QPushButton(this);
   Button1->setGeometry(16, 96, 105, 33);
