@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "capture_copy.h"
+#include "capture.h"
 #include "chosen_file_watch.h"
 #include "dropped_file.h"
 #include "file_rules.h"
@@ -216,19 +216,15 @@ void TForm1::prepareNextPicture() {
 }
 
 void TForm1::BitBtn3Click() {
-  const std::string prefix = m_state.paths.CaptureDir + m_state.CaptureBaseName;
   if (!gateLoaded()) return;
+  // Held through the box too: a step made while it is up loads nothing.
   m_state.CaptureBusy = true;
-  // The picture this player last read, not what tmp.jpg holds by now: another player
-  // in the same folder, or a full disk, may have changed that. Before any picture was
-  // read in this run, tmp.jpg is all there is.
-  const std::string saved = m_state.lastPictureRead ? SaveNumberedPicture(m_state.lastPicture, prefix)
-                                                    : SaveNumberedCopy(m_state.paths.TempPicturePath, prefix);
-  if (saved.empty()) {
-    showErrorBox(MainTexts().cannotSavePicture.shown());
-  } else if (!m_state.CaptureNoticeShown) {
-    m_prompts.showNotice(MainTexts().pictureSaveTo.shown() + m_state.paths.CaptureDir);
-    m_state.CaptureNoticeShown = true;
+  switch (CapturePicture(m_state)) {
+    case CaptureOutcome::NotSaved: showErrorBox(MainTexts().cannotSavePicture.shown()); break;
+    case CaptureOutcome::SavedFirstInRun:
+      m_prompts.showNotice(MainTexts().pictureSaveTo.shown() + m_state.paths.CaptureDir);
+      break;
+    case CaptureOutcome::Saved: break;
   }
   m_state.CaptureBusy = false;
 }
@@ -261,28 +257,14 @@ void TForm1::BitBtn6Click() {
 }
 
 void TForm1::BitBtn7Click() {
-  switch (m_state.fileState) {
-    case FileState::NoFile:
-      showErrorBox(MainTexts().pleaseLoad.shown());
-      return;
-    case FileState::FileError:
-      EndRecording(m_state, *this);
-      showErrorBox(MainTexts().fileError.shown());
-      return;
-    case FileState::Loaded:
-      break;
-  }
+  // A recording left running when the recording failed ends before the box says so.
+  if (m_state.fileState == FileState::FileError) EndRecording(m_state, *this);
+  if (!gateLoaded()) return;
   if (m_state.RecordingOn) {
     EndRecording(m_state, *this);
-    return;
-  }
-  // Shown as recording only once the record file exists.
-  if (!m_state.record.start(m_state.paths.RecordPath)) {
+  } else if (!StartRecording(m_state, *this)) {
     showErrorBox(MainTexts().cannotCreateRecord.shown());
-    return;
   }
-  setRecordIndicator(true);
-  m_state.RecordingOn = true;
 }
 
 void TForm1::TrackBar1OnChange() {

@@ -1,31 +1,16 @@
-#include "capture_copy.h"
+#include "capture.h"
 
 #include <cerrno>
 
 #include <array>
 
 #include "file_handle.h"
-#include "file_rules.h"
 
-namespace {
-
-// The first of prefix + 1..999 + ".jpg" that `save` makes, or empty.
-template <typename Save>
-std::string SaveNumbered(const std::string& prefix, Save save) {
-  for (int n = 1; n <= 999; ++n) {
-    const std::string name = prefix + std::to_string(n) + ".jpg";
-    if (save(name) == CopyOutcome::Copied) return name;
-  }
-  return {};
-}
-
-}  // namespace
-
-CopyOutcome CopyToNewFile(const std::string& from, const std::string& to) {
+NewFileOutcome CopyToNewFile(const std::string& from, const std::string& to) {
   const FileHandle source = OpenOwnFileForReading(from);
-  if (!source.isOpen()) return CopyOutcome::Failed;
+  if (!source.isOpen()) return NewFileOutcome::Failed;
   FileHandle target = CreateNewFile(to);
-  if (!target.isOpen()) return errno == EEXIST ? CopyOutcome::Exists : CopyOutcome::Failed;
+  if (!target.isOpen()) return errno == EEXIST ? NewFileOutcome::Exists : NewFileOutcome::Failed;
 
   std::array<unsigned char, 65536> buffer{};
   std::uint64_t offset = 0;
@@ -37,20 +22,20 @@ CopyOutcome CopyToNewFile(const std::string& from, const std::string& to) {
     if (!target.writeAt(offset, buffer.data(), static_cast<std::size_t>(n))) { ok = false; break; }
     offset += static_cast<std::uint64_t>(n);
   }
-  return FinishNewFile(target, to, ok) ? CopyOutcome::Copied : CopyOutcome::Failed;
+  return FinishNewFile(target, to, ok) ? NewFileOutcome::Written : NewFileOutcome::Failed;
 }
 
-std::string SaveNumberedPicture(const std::vector<std::uint8_t>& picture, const std::string& prefix) {
-  return SaveNumbered(prefix, [&picture](const std::string& name) {
-    switch (WriteNewFile(name, picture.data(), picture.size())) {
-      case NewFileOutcome::Written: return CopyOutcome::Copied;
-      case NewFileOutcome::Exists: return CopyOutcome::Exists;
-      case NewFileOutcome::Failed: break;
-    }
-    return CopyOutcome::Failed;
-  });
-}
-
-std::string SaveNumberedCopy(const std::string& from, const std::string& prefix) {
-  return SaveNumbered(prefix, [&from](const std::string& name) { return CopyToNewFile(from, name); });
+CaptureOutcome CapturePicture(PlayerState& state) {
+  const auto save = [&state](const std::string& name) {
+    return state.lastPictureRead ? WriteNewFile(name, state.lastPicture.data(), state.lastPicture.size())
+                                 : CopyToNewFile(state.paths.TempPicturePath, name);
+  };
+  const std::string prefix = state.paths.CaptureDir + state.CaptureBaseName;
+  for (int n = 1; n <= 999; ++n) {
+    if (save(prefix + std::to_string(n) + ".jpg") != NewFileOutcome::Written) continue;
+    if (state.CaptureNoticeShown) return CaptureOutcome::Saved;
+    state.CaptureNoticeShown = true;
+    return CaptureOutcome::SavedFirstInRun;
+  }
+  return CaptureOutcome::NotSaved;
 }

@@ -23,6 +23,13 @@ bool ReopenRecording(PlayerState& state, FrameView& view) {
   return true;
 }
 
+bool StartRecording(PlayerState& state, FrameView& view) {
+  if (!state.record.start(state.paths.RecordPath)) return false;
+  view.setRecordIndicator(true);
+  state.RecordingOn = true;
+  return true;
+}
+
 void EndRecording(PlayerState& state, FrameView& view) {
   view.setRecordIndicator(false);
   state.record.close();

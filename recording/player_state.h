@@ -64,5 +64,9 @@ struct PlayerState {
 // path again. On failure shows "file error!" and returns false; FileState is left alone.
 bool ReopenRecording(PlayerState& state, FrameView& view);
 
+// Opens the record file emptied and sets RecordingOn, turning the record indicator on only
+// once the file exists. False, with nothing changed, when it cannot be opened.
+bool StartRecording(PlayerState& state, FrameView& view);
+
 // Turns the record indicator off, closes the record file and clears RecordingOn.
 void EndRecording(PlayerState& state, FrameView& view);

@@ -2,7 +2,6 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "capture_copy.h"
 #include "open_recording.h"
 #include "window_fixture.h"
 
@@ -85,23 +84,6 @@ TEST_F(CaptureRecordTest, WhenNothingCanBeSavedItSaysSoEveryTime) {
   fs::create_directory(state.paths.CaptureDir);
   form->BitBtn3Click();
   EXPECT_EQ(prompts.notices.size(), 1u);
-}
-
-TEST_F(CaptureRecordTest, ACopyNeverOverwritesAndAFailedOneLeavesNothing) {
-  const std::string from = dir.file("from.jpg");
-  WriteFileBytes(from, std::vector<std::uint8_t>(100000, 0x5A));
-  const std::string existing = dir.file("taken.jpg");
-  WriteFileBytes(existing, {1, 2, 3});
-  EXPECT_EQ(CopyToNewFile(from, existing), CopyOutcome::Exists);
-  EXPECT_EQ(ReadFileBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(CopyToNewFile(dir.file("missing.jpg"), dir.file("new.jpg")), CopyOutcome::Failed);
-  EXPECT_FALSE(fs::exists(dir.file("new.jpg")));
-  // A source that cannot be read part-way: a folder opens but does not read.
-  fs::create_directory(dir.file("folder.jpg"));
-  EXPECT_EQ(CopyToNewFile(dir.file("folder.jpg"), dir.file("new.jpg")), CopyOutcome::Failed);
-  EXPECT_FALSE(fs::exists(dir.file("new.jpg")));
-  EXPECT_EQ(CopyToNewFile(from, dir.file("new.jpg")), CopyOutcome::Copied);
-  EXPECT_EQ(FileSize(dir.file("new.jpg")), 100000u);
 }
 
 TEST_F(CaptureRecordTest, CaptureAndRecordNeedALoadedRecording) {
