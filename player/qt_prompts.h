@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "frame_view.h"
+#include "prompts.h"
 
 class QWidget;
 

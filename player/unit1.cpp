@@ -14,7 +14,6 @@
 #include <QUrl>
 
 #include "capture.h"
-#include "chosen_file_watch.h"
 #include "dropped_file.h"
 #include "file_rules.h"
 #include "frame_loader.h"
@@ -151,9 +150,7 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 void TForm1::BitBtn1Click() {
   m_ahead.cancel();
-  ChosenFileWatch watch(m_prompts);
-  OpenRecording(m_state, *this, watch);
-  if (watch.chosen()) restartHeaderScan();
+  if (OpenRecording(m_state, *this, m_prompts) != OpenOutcome::Cancelled) restartHeaderScan();
 }
 
 void TForm1::restartHeaderScan() {

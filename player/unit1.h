@@ -9,6 +9,7 @@
 #include "header_scanner.h"
 #include "picture_widget.h"
 #include "player_state.h"
+#include "prompts.h"
 #include "selection_slider.h"
 
 class QAction;

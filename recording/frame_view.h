@@ -27,15 +27,3 @@ class FrameView {
   // A modal error box owned by the main window.
   virtual void showErrorBox(const std::string& text) = 0;
 };
-
-// The modal prompts of the main window, behind an interface so tests answer them.
-class Prompts {
- public:
-  virtual ~Prompts() = default;
-  // The open-file dialog: the chosen path, or empty when cancelled.
-  virtual std::string chooseFile() = 0;
-  virtual void showError(const std::string& text) = 0;
-  virtual void showInformation(const std::string& text) = 0;
-  // A plain box with no icon.
-  virtual void showNotice(const std::string& text) = 0;
-};

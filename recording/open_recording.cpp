@@ -12,21 +12,21 @@ std::string IndexPathFor(const std::string& recordingPath) {
   return dir + "INDEX.CFG";
 }
 
-void OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts) {
-  OpenRecordingFrom(state, view, [&prompts] { return prompts.chooseFile(); });
+OpenOutcome OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts) {
+  return OpenRecordingFrom(state, view, [&prompts] { return prompts.chooseFile(); });
 }
 
-void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<std::string()>& choosePath) {
+OpenOutcome OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<std::string()>& choosePath) {
   if (state.fileState != FileState::NoFile) state.index.close();
 
   const std::string chosen = choosePath();
-  if (chosen.empty()) return;
+  if (chosen.empty()) return OpenOutcome::Cancelled;
   state.recordingPath = chosen;
   state.indexPath = IndexPathFor(chosen);
 
   if (!ReopenRecording(state, view)) {
     state.fileState = FileState::FileError;
-    return;
+    return OpenOutcome::Failed;
   }
 
   // Read from the open handle, so a file of any size costs the same; 4 GiB and up
@@ -63,4 +63,5 @@ void OpenRecordingFrom(PlayerState& state, FrameView& view, const std::function<
   state.CurrentFrame = 0;
   state.LastShownFrame = 0;
   LoadFrame(state, view, 0);
+  return OpenOutcome::Opened;
 }

@@ -7,6 +7,7 @@
 
 #include "frame_view.h"
 #include "jpeg_decoder.h"
+#include "prompts.h"
 
 // A frame view that records every call. Its draw runs the real decoder, and moving
 // its slider runs `onSliderChange` synchronously, as the window's slider does.

@@ -33,7 +33,7 @@ class FrameLoaderTest : public ::testing::Test {
   void Open(const RecordingSpec& spec) {
     ASSERT_TRUE(WriteRecording(recording, spec));
     prompts.files.push_back(recording);
-    OpenRecording(state, view, prompts);
+    ASSERT_EQ(OpenRecording(state, view, prompts), OpenOutcome::Opened);
     ASSERT_EQ(state.fileState, FileState::Loaded);
   }
 
@@ -351,7 +351,7 @@ TEST_F(FrameLoaderTest, OpeningVariants) {
     FakeFrameView v;
     QueuedPrompts p;
     p.files.push_back(path);
-    OpenRecording(s, v, p);
+    EXPECT_EQ(OpenRecording(s, v, p), OpenOutcome::Opened);
     EXPECT_EQ(s.fileState, FileState::Loaded);
     EXPECT_EQ(v.totalText, c.total);
     EXPECT_EQ(v.lastFrameText, c.lastFrame);
@@ -373,7 +373,7 @@ TEST_F(FrameLoaderTest, CancellingKeepsTheRecordingButReleasesItsIndex) {
   Open(4);
   ASSERT_TRUE(state.index.isOpen());
   prompts.files.push_back("");
-  OpenRecording(state, view, prompts);
+  EXPECT_EQ(OpenRecording(state, view, prompts), OpenOutcome::Cancelled);
   EXPECT_FALSE(state.index.isOpen());
   EXPECT_EQ(state.fileState, FileState::Loaded);
   EXPECT_EQ(LoadFrame(state, view, 3), LoadResult::Shown);
@@ -382,7 +382,7 @@ TEST_F(FrameLoaderTest, CancellingKeepsTheRecordingButReleasesItsIndex) {
 TEST_F(FrameLoaderTest, AFileThatCannotBeOpenedIsFileErrorOnce) {
   Open(4);
   prompts.files.push_back(dir.file("missing.dat"));
-  OpenRecording(state, view, prompts);
+  EXPECT_EQ(OpenRecording(state, view, prompts), OpenOutcome::Failed);
   EXPECT_EQ(state.fileState, FileState::FileError);
   EXPECT_EQ(view.errorBoxes, std::vector<std::string>{kFileError});
   EXPECT_EQ(view.totalText, "4");

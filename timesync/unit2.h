@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame_view.h"
+#include "prompts.h"
 #include "volumes.h"
 
 class QComboBox;

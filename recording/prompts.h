@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// The modal prompts of the main window, behind an interface so tests answer them.
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // The open-file dialog: the chosen path, or empty when cancelled.
+  virtual std::string chooseFile() = 0;
+  virtual void showError(const std::string& text) = 0;
+  virtual void showInformation(const std::string& text) = 0;
+  // A plain box with no icon.
+  virtual void showNotice(const std::string& text) = 0;
+};
