@@ -1,11 +1,14 @@
 #include "keyboard_controls.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <utility>
 
 #include "qt_text.h"
 #include "text_table.h"
@@ -32,6 +35,25 @@ class SliderKeepsArrows : public QObject {
   }
 };
 
+// Whether the key press being handled is the keyboard's auto-repeat. The window's keys
+// are told only that they were pressed; the press itself first goes to the focused
+// control as a shortcut override, which carries the flag.
+class KeyRepeatWatch : public QObject {
+ public:
+  explicit KeyRepeatWatch(QObject* parent) : QObject(parent) { QCoreApplication::instance()->installEventFilter(this); }
+  // Whether the last press was a repeat; a press seen once is not seen again.
+  bool takeAutoRepeat() { return std::exchange(m_autoRepeat, false); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) m_autoRepeat = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool m_autoRepeat = false;
+};
+
 // A key of the window that clicks `button`; a click on a disabled button does nothing,
 // so the key is off whenever its button is.
 void KeyClicks(TForm1& form, const QKeySequence& key, QPushButton* button, bool repeats) {
@@ -40,19 +62,39 @@ void KeyClicks(TForm1& form, const QKeySequence& key, QPushButton* button, bool 
   QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
+// A step key that repeats while held, except at the end it moves towards: there each
+// repeat would be one more invisible step the user has to undo. A single press still
+// steps as the button does.
+void StepKey(TForm1& form, Qt::Key key, QPushButton* button, StepDirection direction, KeyRepeatWatch* watch) {
+  auto* shortcut = new QShortcut(QKeySequence(key), &form);
+  shortcut->setAutoRepeat(true);
+  QObject::connect(shortcut, &QShortcut::activated, button, [&form, button, direction, watch] {
+    if (watch->takeAutoRepeat() && StepReachesEnd(form.playerState(), direction)) return;
+    button->click();
+  });
+}
+
 }  // namespace
+
+bool StepReachesEnd(const PlayerState& state, StepDirection direction) {
+  if (state.fileState != FileState::Loaded) return false;
+  if (direction == StepDirection::Back) return state.CurrentFrame <= 0;
+  return state.CurrentFrame + 1 >= static_cast<std::int64_t>(state.FrameCount());
+}
 
 void AddKeyboardControls(TForm1& form) {
   // The jump field needs no filter: a line edit already claims printable keys and the
   // cursor keys for itself.
   KeyClicks(form, QKeySequence(Qt::Key_Space), form.BitBtn2, false);
-  KeyClicks(form, QKeySequence(Qt::Key_Left), form.BitBtn4, true);
-  KeyClicks(form, QKeySequence(Qt::Key_Right), form.BitBtn5, true);
+  auto* repeatWatch = new KeyRepeatWatch(&form);
+  StepKey(form, Qt::Key_Left, form.BitBtn4, StepDirection::Back, repeatWatch);
+  StepKey(form, Qt::Key_Right, form.BitBtn5, StepDirection::Forward, repeatWatch);
   KeyClicks(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.BitBtn1, false);
 
-  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &form);
-  quit->setAutoRepeat(false);
-  QObject::connect(quit, &QShortcut::activated, &form, &QWidget::close);
+  // The menu item carries the key, so the menu names it beside the item.
+  form.quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  form.quitItem->setAutoRepeat(false);
+  QObject::connect(form.quitItem, &QAction::triggered, &form, &QWidget::close);
 
   auto* keepArrows = new SliderKeepsArrows(&form);
   form.TrackBar1->installEventFilter(keepArrows);
@@ -63,4 +105,7 @@ void AddKeyboardControls(TForm1& form) {
   form.BitBtn2->setToolTip(Text(t.playKey));
   form.BitBtn4->setToolTip(Text(t.stepBackKey));
   form.BitBtn5->setToolTip(Text(t.stepForwardKey));
+  form.quitItem->setText(Text(t.quitItem));
+  form.MaskEdit1->setToolTip(Text(t.jumpFieldHint));
+  form.TrackBar2->setToolTip(Text(t.speedSliderHint));
 }

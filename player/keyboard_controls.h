@@ -1,9 +1,17 @@
 #pragma once
 
 class TForm1;
+struct PlayerState;
+
+enum class StepDirection { Back, Forward };
+
+// True when a step in `direction` would leave the frame range of the loaded recording:
+// back from frame 0, or forward from the last frame or past it.
+bool StepReachesEnd(const PlayerState& state, StepDirection direction);
 
 // The main window's keys: Space is the Play button, Left and Right the step buttons,
 // Ctrl+O Load File and Ctrl+Q the window's close. The jump field keeps Space, Left and
-// Right, and the sliders keep Left and Right, while they have the focus. Each button
-// with a key names it in its tooltip.
+// Right, and the sliders keep Left and Right, while they have the focus. Held Left and
+// Right stop repeating at the recording's ends. Each button with a key names it in its
+// tooltip; the menu names Ctrl+Q beside its Quit item.
 void AddKeyboardControls(TForm1& form);

@@ -87,6 +87,8 @@ void BuildMenu(TForm1& form) {
   form.N5 = about->addAction(QString());
   form.N6 = about->addAction(QString());
   form.N7 = about->addAction(QString());
+  other->addSeparator();
+  form.quitItem = other->addAction(QString());
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
   connect(&m_headerScanner, &HeaderScanner::scanned, TrackBar1, &SelectionSlider::addScanned);
+  focusPlayButton();
 }
 
 TForm1::~TForm1() = default;
@@ -151,7 +152,10 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 void TForm1::BitBtn1Click() {
   m_ahead.cancel();
   if (OpenRecording(m_state, *this, m_prompts) != OpenOutcome::Cancelled) restartHeaderScan();
+  focusPlayButton();
 }
+
+void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }
 
 void TForm1::restartHeaderScan() {
   m_headerScanner.cancel();
@@ -165,6 +169,7 @@ void TForm1::openDropped(const std::string& path) {
   m_ahead.cancel();
   OpenRecordingFrom(m_state, *this, [&path] { return path; });
   restartHeaderScan();
+  focusPlayButton();
 }
 
 void TForm1::BitBtn2Click() {

@@ -59,6 +59,8 @@ class TForm1 : public QMainWindow, public FrameView {
   QAction* N5;
   QAction* N6;
   QAction* N7;
+  // Other functions › Quit: closes the window, as its close button does.
+  QAction* quitItem;
 
   // The wait between frames; tests put their own in to script what happens meanwhile.
   std::function<void(int ms)> delay;
@@ -72,6 +74,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool playing() const { return m_playDepth > 0; }
   // The header scan of the open recording, whose findings the position slider shows.
   HeaderScanner& headerScanner() { return m_headerScanner; }
+  // The player state the window's handlers work on.
+  const PlayerState& playerState() const { return m_state; }
   // The worker that decodes the play loop's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
 
@@ -124,6 +128,9 @@ class TForm1 : public QMainWindow, public FrameView {
   // After an opening that named a file (chosen or dropped): the old scan ends, and a
   // loaded recording's starts.
   void restartHeaderScan();
+  // Where the keys do what the buttons' tooltips say: the Play button. The sliders and
+  // the jump field would take Left and Right for themselves.
+  void focusPlayButton();
 
   PlayerState& m_state;
   Picture m_decodeBuffer;

@@ -53,6 +53,9 @@ const KeyTextTable& KeyTexts() {
       {"播放 / 暂停 (空格键)", "Play / Pause (Space)"},
       {"后退一帧 (左方向键)", "One frame back (Left arrow)"},
       {"前进一帧 (右方向键)", "One frame forward (Right arrow)"},
+      {"退出", "Quit"},
+      {"输入7位数字：0000042 显示第42帧", "Type 7 digits: 0000042 shows frame 42"},
+      {"播放速度：越往右越快", "Playback speed: to the right is faster"},
   };
   return table;
 }

@@ -55,12 +55,17 @@ struct TimeSyncTextTable {
   TextRow cannotCreate;
 };
 
-// The main window's key hints: each button's tooltip, naming the key that works it.
+// The main window's key hints: each button's tooltip, naming the key that works it, and
+// the hints of the controls a first-time user has to guess at.
 struct KeyTextTable {
   TextRow loadFileKey;
   TextRow playKey;
   TextRow stepBackKey;
   TextRow stepForwardKey;
+  // The menu item beside which the menu names Ctrl+Q.
+  TextRow quitItem;
+  TextRow jumpFieldHint;
+  TextRow speedSliderHint;
 };
 
 // The position slider's hover texts about the frame under the pointer and what the

@@ -1,13 +1,21 @@
 // The window's keys, sent as real key events to the shown window with the focus on
 // each kind of control.
 
+#include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
+#include "keyboard_controls.h"
 #include "text_table.h"
 #include "window_fixture.h"
 
@@ -28,6 +36,14 @@ class KeyboardTest : public WindowTest {
     focus->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(focus->hasFocus());
     QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+  }
+
+  // Presses `key` as the keyboard's auto-repeat does while it is held, with the focus
+  // where it is.
+  void Repeat(int key, int times) {
+    for (int i = 0; i < times; ++i) {
+      QTest::simulateEvent(form->windowHandle(), true, key, Qt::NoModifier, QString(), true);
+    }
   }
 
   // The kinds of control the focus can rest on.
@@ -215,6 +231,162 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItInItsTooltip) {
     EXPECT_STRNE(c.row.chinese, "");
     EXPECT_STRNE(c.row.chinese, c.row.english);
   }
+}
+
+TEST_F(KeyboardTest, TheFocusStartsOnThePlayButton) {
+  EXPECT_EQ(QApplication::focusWidget(), form->BitBtn2);
+  // So the first Right is one frame, as the >1 tooltip says, not a slider step of two.
+  OpenRecordingFile(10);
+  QTest::keyClick(form->windowHandle(), Qt::Key_Right);
+  EXPECT_EQ(state.CurrentFrame, 1);
+  EXPECT_EQ(ShownFrame(), 1);
+}
+
+TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
+  struct Case {
+    const char* description;
+    std::function<QWidget*(TForm1&)> focusBefore;
+    std::function<void(const std::string& path)> open;
+  } cases[] = {
+      {"a click on Load File", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+       [this](const std::string& path) {
+         prompts.files.push_back(path);
+         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+       }},
+      {"Ctrl+O on the position slider", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+       [this](const std::string& path) {
+         prompts.files.push_back(path);
+         QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+       }},
+      {"Ctrl+O in the jump field", [](TForm1& f) -> QWidget* { return f.MaskEdit1; },
+       [this](const std::string& path) {
+         prompts.files.push_back(path);
+         QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+       }},
+      {"a drop with the speed slider focused", [](TForm1& f) -> QWidget* { return f.TrackBar2; },
+       [this](const std::string& path) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QFile::decodeName(path.c_str()))});
+         QDragEnterEvent enter(QPoint(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(form.get(), &enter);
+         QDropEvent drop(QPointF(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(form.get(), &drop);
+         ASSERT_TRUE(drop.isAccepted());
+         QCoreApplication::processEvents();
+       }},
+      {"a Load File whose dialog was cancelled", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+       [this](const std::string&) {
+         prompts.files.push_back("");
+         QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+       }},
+  };
+  int frames = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::string path = dir.file("FOCUS" + std::to_string(++frames) + ".DAT");
+    RecordingSpec spec;
+    spec.frames = frames;
+    ASSERT_TRUE(WriteRecording(path, spec));
+    QWidget* before = c.focusBefore(*form);
+    before->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    c.open(path);
+    EXPECT_TRUE(prompts.files.empty());
+    EXPECT_EQ(QApplication::focusWidget(), form->BitBtn2);
+    // Right now steps one frame.
+    const std::int64_t from = state.CurrentFrame;
+    QTest::keyClick(form->windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(state.CurrentFrame, from + 1);
+    EXPECT_TRUE(prompts.errors.empty());
+  }
+}
+
+TEST_F(KeyboardTest, HeldStepKeysStopAtTheEndsWhereSinglePressesGoOn) {
+  OpenRecordingFile(5);
+  struct Step {
+    const char* description;
+    int key;
+    bool held;  // one press then this many repeats; otherwise single presses
+    int times;
+    std::int64_t currentFrame;
+    int shown;
+  } steps[] = {
+      {"held Right steps with each repeat up to the last frame and no further", Qt::Key_Right, true, 10, 4, 4},
+      {"single Right presses still count on past the end", Qt::Key_Right, false, 3, 7, 4},
+      {"held Right past the end adds no more steps", Qt::Key_Right, true, 10, 8, 4},
+      {"held Left comes back through the steps and stops at frame 0", Qt::Key_Left, true, 20, 0, 0},
+      {"single Left at frame 0 does nothing", Qt::Key_Left, false, 2, 0, 0},
+      {"held Right from frame 0 steps again", Qt::Key_Right, true, 2, 3, 3},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.description);
+    if (s.held) {
+      QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(s.key));
+      Repeat(s.key, s.times);
+    } else {
+      for (int i = 0; i < s.times; ++i) QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(s.key));
+    }
+    EXPECT_EQ(state.CurrentFrame, s.currentFrame);
+    EXPECT_EQ(ShownFrame(), s.shown);
+  }
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(KeyboardTest, StepsReachAnEndOnlyWithARecordingAndAtItsEdges) {
+  struct Case {
+    const char* description;
+    int frames;  // 0: nothing loaded
+    std::int64_t currentFrame;
+    bool backReaches, forwardReaches;
+  } cases[] = {
+      {"nothing loaded: a step shows its box", 0, 0, false, false},
+      {"frame 0 of ten", 10, 0, true, false},
+      {"a middle frame", 10, 5, false, false},
+      {"the last frame", 10, 9, false, true},
+      {"past the end", 10, 14, false, true},
+      {"a one-frame recording", 1, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    PlayerState s;
+    if (c.frames > 0) {
+      s.fileState = FileState::Loaded;
+      s.setFrameCount(static_cast<std::uint32_t>(c.frames));
+    }
+    s.CurrentFrame = c.currentFrame;
+    EXPECT_EQ(StepReachesEnd(s, StepDirection::Back), c.backReaches);
+    EXPECT_EQ(StepReachesEnd(s, StepDirection::Forward), c.forwardReaches);
+  }
+}
+
+TEST_F(KeyboardTest, TheMenuNamesCtrlQBesideItsQuitItem) {
+  ASSERT_NE(form->N3->menu(), nullptr);
+  EXPECT_TRUE(form->N3->menu()->actions().contains(form->quitItem));
+  EXPECT_EQ(form->quitItem->text(), "Quit");
+  EXPECT_EQ(form->quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  form->quitItem->trigger();
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(KeyboardTest, TheJumpFieldAndTheSpeedSliderSayHowTheyWork) {
+  struct Case {
+    const char* description;
+    QWidget* widget;
+    TextRow row;
+    const char* tooltip;
+  } cases[] = {
+      {"the jump field's seven digits", form->MaskEdit1, KeyTexts().jumpFieldHint,
+       "Type 7 digits: 0000042 shows frame 42"},
+      {"the speed slider's direction", form->TrackBar2, KeyTexts().speedSliderHint,
+       "Playback speed: to the right is faster"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(c.widget->toolTip(), c.tooltip);
+    EXPECT_STRNE(c.row.chinese, "");
+    EXPECT_STRNE(c.row.chinese, c.row.english);
+  }
+  EXPECT_STRNE(KeyTexts().quitItem.chinese, "");
 }
 
 }  // namespace
