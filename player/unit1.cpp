@@ -31,6 +31,11 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   delay = PumpingDelay;
   openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   BuildMainWindowLayout(*this);
+  m_frameNumberFit = LabelFit(Label1);
+  m_dateFit = LabelFit(Label2);
+  m_timeFit = LabelFit(Label3);
+  m_lastFrameFit = LabelFit(Label4);
+  m_totalFit = LabelFit(Label5);
 
   if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
                  m_decodeBuffer)) {
@@ -118,11 +123,11 @@ void TForm1::drawImage2IntoImage1() { Image1->showStretched(Image2->picture()); 
 
 // Frame view.
 
-void TForm1::setFrameNumberText(const std::string& text) { Label1->setText(QString::fromStdString(text)); }
-void TForm1::setDateText(const std::string& text) { Label2->setText(QString::fromStdString(text)); }
-void TForm1::setTimeText(const std::string& text) { Label3->setText(QString::fromStdString(text)); }
-void TForm1::setLastFrameText(const std::string& text) { Label4->setText(QString::fromStdString(text)); }
-void TForm1::setTotalText(const std::string& text) { Label5->setText(QString::fromStdString(text)); }
+void TForm1::setFrameNumberText(const std::string& text) { m_frameNumberFit.setText(QString::fromStdString(text)); }
+void TForm1::setDateText(const std::string& text) { m_dateFit.setText(QString::fromStdString(text)); }
+void TForm1::setTimeText(const std::string& text) { m_timeFit.setText(QString::fromStdString(text)); }
+void TForm1::setLastFrameText(const std::string& text) { m_lastFrameFit.setText(QString::fromStdString(text)); }
+void TForm1::setTotalText(const std::string& text) { m_totalFit.setText(QString::fromStdString(text)); }
 
 bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
   // The picture kind follows the file name's extension; only JPEG is known.

@@ -7,6 +7,7 @@
 #include "decode_ahead.h"
 #include "frame_view.h"
 #include "header_scanner.h"
+#include "label_fit.h"
 #include "picture_widget.h"
 #include "player_state.h"
 #include "prompts.h"
@@ -137,6 +138,8 @@ class TForm1 : public QMainWindow, public FrameView {
   Prompts& m_prompts;
   int m_playDepth = 0;
   bool m_closeRequested = false;
+  // The frame texts and the counts, fitted into their labels.
+  LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   HeaderScanner m_headerScanner;
   // Last, so its worker is joined before anything else of the window goes.
   DecodeAhead m_ahead;

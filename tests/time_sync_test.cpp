@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "test_support.h"
 #include "time_sync_record.h"
 #include "unit2.h"
+#include "volume_caption.h"
 
 namespace {
 
@@ -165,7 +167,8 @@ TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
   form->N4Click();
   EXPECT_EQ(volumeReads, 1);  // the list is not refreshed
   EXPECT_EQ(form->DriverList->count(), 2);
-  EXPECT_EQ(form->DriverList->itemText(1), QString::fromStdString(card.path()) + " [CARD]");
+  EXPECT_TRUE(form->DriverList->itemText(1).startsWith("CARD  ")) << form->DriverList->itemText(1).toStdString();
+  EXPECT_EQ(form->DriverList->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(card.path()));
   // The volume of the start directory is selected first.
   EXPECT_EQ(form->selectedRoot(), QString::fromStdString(card.path()));
 }
@@ -311,6 +314,64 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(names, c.cardHolds);
   }
   EXPECT_EQ(ReadFileBytes(elsewhere), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+TEST(VolumeCaptionTest, ShowsTheLabelAndTheEndOfThePath) {
+  const QFontMetrics metrics(QFont("DejaVu Sans", 9));
+  const int width = 110;
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    const char* description;
+    Volume volume;
+    QString starts, ends;  // of the caption
+    bool whole;            // the caption is label, gap and root as they are
+  } cases[] = {
+      {"a short root with a label shows whole", {"/mnt/sd", "SD", true}, "SD  /mnt/sd", "/mnt/sd", true},
+      {"a short root without a label is the root", {"/mnt/sd", "", true}, "/mnt/sd", "/mnt/sd", true},
+      {"a long root without a label keeps its end", {"/media/alexandra-longname/CARD_0001", "", true},
+       ellipsis, "CARD_0001", false},
+      {"a long root with a label: the label, then the root's end",
+       {"/media/alexandra-longname/CARD_0001", "REC", true}, "REC  " + ellipsis, "0001", false},
+      {"a long label takes at most half", {"/media/alexandra-longname/CARD_0002", "A VERY LONG VOLUME LABEL", true},
+       "A V", "0002", false},
+      {"a card mounted under its label shows the label once, at the path's end",
+       {"/media/alexandra-longname/NO NAME", "NO NAME", true}, ellipsis, "/NO NAME", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const QString caption = VolumeCaption(c.volume, metrics, width);
+    SCOPED_TRACE(caption.toStdString());
+    EXPECT_LE(metrics.horizontalAdvance(caption), width);
+    EXPECT_TRUE(caption.startsWith(c.starts));
+    EXPECT_TRUE(caption.endsWith(c.ends));
+    EXPECT_EQ(caption == c.volume.root || caption == c.volume.label + "  " + c.volume.root, c.whole);
+  }
+}
+
+TEST_F(TimeSyncWindowTest, TheDriveListTellsCardsOnLongPathsApart) {
+  const QString base = "/media/a-user-with-a-rather-long-name/";
+  const std::vector<Volume> cards = {{base + "REC_0001", "", true}, {base + "REC_0002", "", true},
+                                     {base + "disk", "NO NAME", true}};
+  form->volumes = [&cards] { return cards; };
+  form->N4Click();
+  ASSERT_EQ(form->DriverList->count(), 3);
+  const QFontMetrics metrics(form->DriverList->font());
+  std::set<QString> shown;
+  for (int i = 0; i < 3; ++i) {
+    const QString text = form->DriverList->itemText(i);
+    SCOPED_TRACE(text.toStdString());
+    shown.insert(text);
+    EXPECT_TRUE(text.endsWith(cards[static_cast<std::size_t>(i)].root.section('/', -1)));
+    EXPECT_LT(metrics.horizontalAdvance(text), form->DriverList->width());
+    EXPECT_EQ(form->DriverList->itemData(i, Qt::ToolTipRole).toString(), cards[static_cast<std::size_t>(i)].root);
+  }
+  EXPECT_EQ(shown.size(), 3u) << "two cards look alike";
+  EXPECT_TRUE(form->DriverList->itemText(2).startsWith("NO N")) << "the label first";
+  // The list itself tells the whole path of the entry chosen.
+  form->DriverList->setCurrentIndex(1);
+  EXPECT_EQ(form->DriverList->toolTip(), cards[1].root);
+  form->DriverList->setCurrentIndex(0);
+  EXPECT_EQ(form->DriverList->toolTip(), cards[0].root);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qt_text.h"
 #include "text_table.h"
 #include "time_sync_record.h"
+#include "volume_caption.h"
 #include "window_look.h"
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
@@ -76,7 +77,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
 void TForm2::fillDriverList() {
   m_listBuilt = true;
   m_volumes = volumes();
-  for (const Volume& v : m_volumes) DriverList->addItem(VolumeCaption(v));
+  ShowVolumes(*DriverList, m_volumes);
   const int start = VolumeIndexFor(m_volumes, m_startDir);
   if (start >= 0) DriverList->setCurrentIndex(start);
 }

@@ -45,10 +45,6 @@ std::vector<Volume> MountedVolumes() {
   return volumes;
 }
 
-QString VolumeCaption(const Volume& volume) {
-  return volume.label.isEmpty() ? volume.root : volume.root + " [" + volume.label + "]";
-}
-
 int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path) {
   const QString target = QDir::cleanPath(path);
   int best = -1;

@@ -12,8 +12,5 @@ struct Volume {
 // The mounted, ready, real file systems (no pseudo file systems), removable ones first.
 std::vector<Volume> MountedVolumes();
 
-// The entry shown for a volume: its root path, then its label in brackets where it has one.
-QString VolumeCaption(const Volume& volume);
-
 // Index of the volume that holds `path` (the deepest root that contains it), or -1.
 int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path);
