@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player, its tests and its benchmarks need,
-# skipping the ones already present. Usage: tools/install-deps.sh [run|test]
+# skipping the ones already present. Usage: tools/install-deps.sh [run|test|windows]
 set -euo pipefail
 
 run_packages=(
@@ -25,8 +25,21 @@ test_packages=(
   nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
 )
 
+windows_packages=(
+  g++-mingw-w64-x86-64-posix        # the Windows cross compiler, posix thread model (std::thread)
+  binutils-mingw-w64-x86-64         # objdump of the Windows binaries: the DLLs the zip needs
+  ninja-build nasm                  # the cross-built Qt and libjpeg-turbo
+  dpkg-dev                          # unpacks the source packages of Qt, libjpeg-turbo and GoogleTest
+  wine64                            # runs the Windows tests
+  xvfb xdotool x11-utils            # the Windows program's smoke test in a real X server
+  zip                               # packs the Windows zip
+)
+
 wanted=("${run_packages[@]}")
-if [ "${1:-test}" = test ]; then wanted+=("${test_packages[@]}"); fi
+case "${1:-test}" in
+  test) wanted+=("${test_packages[@]}") ;;
+  windows) wanted+=("${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

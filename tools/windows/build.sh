@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Builds the player for 64-bit Windows on this Debian machine and packs
+# build-windows/vantrel-player-windows-x64.zip. Installs what it needs; fetches the
+# source packages of the installed Qt base, libjpeg-turbo and GoogleTest through a
+# private apt configuration inside build-windows/ (the machine's own is left as it is);
+# cross-builds them once into a cache outside the clone, reused while the source
+# versions and the compiler stay the same; then builds the player, its tools and its
+# unit tests, and packs the zip. Prints how long each stage took.
+#   Usage: tools/windows/build.sh        (VANTREL_WINDOWS_CACHE overrides the cache folder)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+here=$repo/tools/windows
+source "$here/common.sh"
+tree=$repo/build-windows
+qt_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+
+stage() {  # stage NAME COMMAND...: runs one stage and says how long it took
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "windows: $name took $((SECONDS - start)) s"
+}
+
+# Fetches the source of the Debian source package that built the installed binary
+# package $1 into $tree/src/<source>-<upstream>, once per version, and sets $fetched_dir.
+fetch_source() {
+  local binary=$1 name version upstream apt=$tree/apt
+  name=$(dpkg-query -W -f='${source:Package}' "$binary")
+  version=$(dpkg-query -W -f='${source:Version}' "$binary")
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  fetched_dir=$tree/src/$name-$upstream
+  if [ -f "$tree/src/$name.fetched" ] && [ "$(cat "$tree/src/$name.fetched")" = "$version" ]; then return; fi
+  if [ ! -f "$apt/apt.conf" ]; then
+    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+    : >"$apt/sources.list"
+    # deb-src for each suite the machine's own apt sources use (apt reads a private
+    # list only as a deb822 file); a machine whose lists were cleaned gets the release's own.
+    local suites
+    suites=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' | sort -u)
+    if [ -z "$suites" ]; then
+      local codename
+      codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      suites="http://deb.debian.org/debian $codename main
+http://deb.debian.org/debian $codename-updates main
+http://security.debian.org/debian-security $codename-security main"
+    fi
+    echo "$suites" | while read -r uri suite component; do
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$component"
+    done >"$apt/sources.list.d/windows.sources"
+    cat >"$apt/apt.conf" <<CONF
+Dir::Etc::sourcelist "$apt/sources.list";
+Dir::Etc::sourceparts "$apt/sources.list.d";
+Dir::State::lists "$apt/lists";
+Dir::Cache "$apt/cache";
+Acquire::Languages "none";
+APT::Sandbox::User "$(id -un)";
+CONF
+    APT_CONFIG=$apt/apt.conf apt-get update -q >"$tree/apt-update.log" 2>&1 ||
+      { cat "$tree/apt-update.log"; exit 1; }
+  fi
+  echo "windows: fetching the source of $name $version (once)"
+  rm -rf "$fetched_dir"
+  mkdir -p "$tree/src"
+  if ! (cd "$tree/src" && APT_CONFIG=$apt/apt.conf apt-get source -q "$name=$version" >"$tree/src/$name.log" 2>&1); then
+    # A mirror that has moved on no longer has the installed revision's source: the
+    # suite's current one is the nearest there is.
+    echo "windows: no source of $name $version on the mirror; taking the suite's current one"
+    (cd "$tree/src" && APT_CONFIG=$apt/apt.conf apt-get source -q "$name" >>"$tree/src/$name.log" 2>&1) ||
+      { cat "$tree/src/$name.log"; exit 1; }
+    local found
+    found=$(ls -d "$tree/src/$name"-*/ | head -n 1)
+    ln -sfn "$found" "$fetched_dir"
+  fi
+  [ -f "$fetched_dir/CMakeLists.txt" ] || { echo "windows: no $name source in $fetched_dir"; exit 1; }
+  echo "$version" >"$tree/src/$name.fetched"
+}
+
+# True when the cached build $1 was made from exactly `key` $2.
+is_built() { [ -f "$1/built-from" ] && [ "$(cat "$1/built-from")" = "$2" ]; }
+
+# Configures, builds and installs one cross-built library: build_library NAME SOURCE JOBS CMAKE-OPTIONS...
+build_library() {
+  local name=$1 src=$2 jobs=$3 build=$tree/deps/$1
+  shift 3
+  rm -rf "$build" "${cache:?}/$name"
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/$name" "$@" >"$tree/deps/$name-configure.log" 2>&1 ||
+    { tail -n 60 "$tree/deps/$name-configure.log"; exit 1; }
+  cmake --build "$build" --parallel "$jobs" >"$tree/deps/$name-build.log" 2>&1 ||
+    { grep -B2 -A12 -m3 'error' "$tree/deps/$name-build.log" || tail -n 60 "$tree/deps/$name-build.log"; exit 1; }
+  cmake --install "$build" >"$tree/deps/$name-install.log" 2>&1 || { tail -n 40 "$tree/deps/$name-install.log"; exit 1; }
+  rm -rf "$build"
+}
+
+libraries() {
+  mkdir -p "$cache" "$tree/deps"
+  local compiler key
+  compiler=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
+
+  # The player's decoder, with the SIMD code as Debian builds it.
+  local jpeg_options=(-DENABLE_SHARED=ON -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF
+    -DWITH_SIMD=ON -DREQUIRE_SIMD=ON)
+  key="$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo) $compiler ${jpeg_options[*]}"
+  if ! is_built "$cache/libjpeg-turbo" "$key"; then
+    fetch_source libjpeg62-turbo
+    echo "windows: cross-building libjpeg-turbo (once)"
+    build_library libjpeg-turbo "$fetched_dir" "$(nproc)" "${jpeg_options[@]}"
+    echo "$key" >"$cache/libjpeg-turbo/built-from"
+  fi
+
+  local gtest_options=(-DBUILD_GMOCK=ON -DBUILD_SHARED_LIBS=OFF)
+  key="$(dpkg-query -W -f='${source:Version}' googletest) $compiler ${gtest_options[*]}"
+  if ! is_built "$cache/googletest" "$key"; then
+    fetch_source googletest
+    echo "windows: cross-building GoogleTest (once)"
+    build_library googletest "$fetched_dir" "$(nproc)" "${gtest_options[@]}"
+    echo "$key" >"$cache/googletest/built-from"
+  fi
+
+  key="$(dpkg-query -W -f='${source:Version}' libqt6core6) $compiler ${qt_options[*]}"
+  if ! is_built "$cache/qtbase" "$key"; then
+    fetch_source libqt6core6
+    echo "windows: cross-building the Qt base libraries with $qt_jobs jobs (once)"
+    local src=$fetched_dir build=$tree/deps/qtbase
+    rm -rf "$build" "$cache/qtbase"
+    mkdir -p "$build"
+    (cd "$build" && "$src/configure" -prefix "$cache/qtbase" "${qt_options[@]}" -- \
+      -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) \
+      >"$tree/deps/qtbase-configure.log" 2>&1 || { tail -n 80 "$tree/deps/qtbase-configure.log"; exit 1; }
+    cmake --build "$build" --parallel "$qt_jobs" \
+      >"$tree/deps/qtbase-build.log" 2>&1 ||
+      { grep -B2 -A12 -m3 'error' "$tree/deps/qtbase-build.log" || tail -n 60 "$tree/deps/qtbase-build.log"; exit 1; }
+    cmake --install "$build" >"$tree/deps/qtbase-install.log" 2>&1 || { tail -n 40 "$tree/deps/qtbase-install.log"; exit 1; }
+    rm -rf "$build"
+    echo "$key" >"$cache/qtbase/built-from"
+  fi
+}
+
+# The Qt base libraries as the player needs them: Widgets, Gui, Test, the Windows and
+# offscreen platforms; no SQL, network, printing, D-Bus or OpenGL. Debian's Qt of the
+# same version supplies the host tools (moc, rcc, uic). Its own JPEG plugin keeps Qt's
+# bundled decoder: the player decodes frames with the libjpeg-turbo above.
+qt_options=(
+  -xplatform win32-g++ -qt-host-path /usr -release -shared -nomake examples -nomake tests
+  -no-dbus -no-opengl -no-feature-sql -no-feature-tabletevent -no-feature-network
+  -no-feature-printsupport -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-freetype -qt-libjpeg
+)
+
+# The player, its tools and its tests, built against the cached libraries. Test programs
+# are listed when ctest runs them (under Wine), not while building.
+player() {
+  cmake -S "$repo" -B "$tree/player" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=ON -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$tree/player-configure.log" 2>&1 ||
+    { tail -n 60 "$tree/player-configure.log"; exit 1; }
+  cmake --build "$tree/player" --parallel "$jobs" >"$tree/player-build.log" 2>&1 ||
+    { grep -A12 -m5 'error' "$tree/player-build.log" || tail -n 60 "$tree/player-build.log"; exit 1; }
+}
+
+# The zip: the program, every DLL it loads (found by following the imports of the
+# program and its plugins), the platform and style plugins, the fonts the windows name,
+# and a short README.
+pack() {
+  local top=$tree/zip/vantrel-player
+  rm -rf "$tree/zip" "$tree/vantrel-player-windows-x64.zip"
+  mkdir -p "$top/platforms" "$top/styles" "$top/fonts"
+  cp "$tree/player/vantrel-player.exe" "$top/"
+  cp "$cache/qtbase/plugins/platforms/qwindows.dll" "$top/platforms/"
+  cp "$cache/qtbase/plugins/styles/qwindowsvistastyle.dll" "$top/styles/"
+  "$here/dlls.sh" "$top" "$top/vantrel-player.exe" "$top/platforms/qwindows.dll" "$top/styles/qwindowsvistastyle.dll"
+  cp "${window_fonts[@]}" "$top/fonts/"
+  cp "$here/README.txt" "$top/"
+  (cd "$tree/zip" && zip -q -r -9 "$tree/vantrel-player-windows-x64.zip" vantrel-player)
+  echo "windows: $tree/vantrel-player-windows-x64.zip ($(du -k "$tree/vantrel-player-windows-x64.zip" | cut -f1) KiB)"
+}
+
+stage "installing packages" tools/install-deps.sh windows
+stage "cross-built libraries" libraries
+export VANTREL_WINDOWS_PREFIXES="$cache/qtbase;$cache/libjpeg-turbo;$cache/googletest"
+stage "the player and its tests" player
+stage "the zip" pack
