@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "file_handle.h"
+#include "file_system.h"
 #include "player_state.h"
 #include "recording_format.h"
 
@@ -16,18 +15,18 @@ DecodeAhead::~DecodeAhead() {
   }
   m_wake.notify_one();
   if (m_thread.joinable()) m_thread.join();
-  if (m_requestFd >= 0) ::close(m_requestFd);
+  if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
 }
 
 void DecodeAhead::prepare(int fd, std::uint32_t index) {
   // A duplicate, so the player may close or reopen its own descriptor meanwhile; a
   // positioned read leaves the shared file offset alone.
-  const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int own = fd < 0 ? -1 : DuplicateDescriptor(fd);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_generation;
     m_ready = false;
-    if (m_requestFd >= 0) ::close(m_requestFd);
+    if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
     m_requestFd = own;
     m_requestIndex = index;
     if (own >= 0 && !m_thread.joinable()) m_thread = std::thread(&DecodeAhead::run, this);
@@ -65,7 +64,7 @@ void DecodeAhead::cancel() {
   std::lock_guard<std::mutex> lock(m_mutex);
   ++m_generation;
   m_ready = false;
-  if (m_requestFd >= 0) ::close(m_requestFd);
+  if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
   m_requestFd = -1;
 }
 

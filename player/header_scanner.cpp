@@ -1,19 +1,13 @@
 #include "header_scanner.h"
 
-#include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <linux/ioprio.h>
-#include <sys/eventfd.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "file_handle.h"
 #include "file_rules.h"
+#include "file_system.h"
 #include "recording_format.h"
+#include "thread_wake.h"
 
 namespace {
 
@@ -22,40 +16,12 @@ constexpr std::uint32_t kStretchBlocks = 64;
 // How often the marks fill in while a slow card is read.
 constexpr std::chrono::milliseconds kDeliverEvery(200);
 
-// The calling thread's reads wait behind everyone else's; failure leaves it as it was.
-void UseIdleIoPriority() {
-  ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
-}
-
 }  // namespace
 
-HeaderScanner::HeaderScanner(QObject* parent) : QObject(parent) {
-  m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_wakeFd < 0) return;
-  m_wakeNotifier = new QSocketNotifier(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read, this);
-  connect(m_wakeNotifier, &QSocketNotifier::activated, this, [this] {
-    std::uint64_t count = 0;
-    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
-    takeStretches();
-  });
-}
+HeaderScanner::HeaderScanner(QObject* parent)
+    : QObject(parent), m_wake(new ThreadWake([this] { takeStretches(); }, this)) {}
 
-HeaderScanner::~HeaderScanner() {
-  cancel();
-  delete m_wakeNotifier;
-  if (m_wakeFd >= 0) ::close(m_wakeFd);
-}
-
-HeaderScanner::FileIdentity HeaderScanner::IdentityOf(int fd) {
-  struct stat st {};
-  FileIdentity identity;
-  if (fd < 0 || ::fstat(fd, &st) != 0) return identity;
-  identity.known = true;
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  return identity;
-}
+HeaderScanner::~HeaderScanner() { cancel(); }
 
 void HeaderScanner::start(const std::string& path, std::uint32_t blockCount, int openOn) {
   cancel();
@@ -80,12 +46,9 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, FileIdentity
   UseIdleIoPriority();
   // A handle of the scan's own: the player's offset and locks stay untouched.
   FileHandle file = OpenHeldForReading(path);
-  if (expected.known && file.isOpen()) {
-    const FileIdentity found = IdentityOf(file.fd());
-    if (found.device != expected.device || found.inode != expected.inode) file.close();
-  }
+  if (expected.known && file.isOpen() && !SameFile(IdentityOf(file.fd()), expected)) file.close();
   // One header every 64 KiB: read-ahead would fetch the pictures in between too.
-  if (file.isOpen()) ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_RANDOM);
+  if (file.isOpen()) HintRandomReads(file.fd());
 
   std::vector<BlockStamp> stamps;
   stamps.reserve(blockCount);
@@ -122,15 +85,7 @@ void HeaderScanner::post(Stretch stretch) {
     std::lock_guard<std::mutex> lock(m_inboxMutex);
     m_inbox.push_back(std::move(stretch));
   }
-  // Qt's own locks are invisible to the thread checker, so the scan thread leaves Qt
-  // alone: a write to the counter wakes the window's thread, which takes the inbox.
-  if (m_wakeFd >= 0) {
-    const std::uint64_t one = 1;
-    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-  } else {
-    QMetaObject::invokeMethod(this, &HeaderScanner::takeStretches, Qt::QueuedConnection);
-  }
+  m_wake->wake();
 }
 
 void HeaderScanner::takeStretches() {

@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "file_system.h"
 #include "header_scan.h"
 
-class QSocketNotifier;
+class ThreadWake;
 
 // Scans the headers of an opened recording on a thread of its own, with a read-only
 // handle of its own at idle I/O priority, and hands the results to the window's thread
@@ -55,23 +56,13 @@ class HeaderScanner : public QObject {
     bool last = false;
   };
 
-  // The file a descriptor is open on, by device and inode.
-  struct FileIdentity {
-    bool known = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-  };
-  static FileIdentity IdentityOf(int fd);
-
   void run(std::string path, std::uint32_t blockCount, FileIdentity expected,
            std::function<void(std::uint32_t)> hook);
   void post(Stretch stretch);
   void takeStretches();
 
-  // The scan thread wakes the window's thread through this counter, watched by the
-  // notifier: nothing of Qt's is called on the scan thread.
-  int m_wakeFd = -1;
-  QSocketNotifier* m_wakeNotifier = nullptr;
+  // The scan thread wakes the window's thread through this to take the inbox.
+  ThreadWake* m_wake;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   bool m_scanning = false;

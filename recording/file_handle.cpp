@@ -1,8 +1,6 @@
 #include "file_handle.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_system.h"
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
@@ -13,7 +11,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 void FileHandle::close() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_fd >= 0) CloseDescriptor(m_fd);
   m_fd = -1;
 }
 
@@ -26,8 +24,7 @@ int FileHandle::release() {
 bool FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t size) const {
   auto* p = static_cast<unsigned char*>(buffer);
   while (size > 0) {
-    const ssize_t n = ::pread(m_fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = ReadSomeAt(m_fd, offset, p, size);
     if (n <= 0) return false;
     p += n;
     offset += static_cast<std::uint64_t>(n);
@@ -40,8 +37,7 @@ long FileHandle::readUpTo(std::uint64_t offset, void* buffer, std::size_t size) 
   auto* p = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(m_fd, p + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = ReadSomeAt(m_fd, offset + done, p + done, size - done);
     if (n < 0) return -1;
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -52,8 +48,7 @@ long FileHandle::readUpTo(std::uint64_t offset, void* buffer, std::size_t size) 
 bool FileHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t size) const {
   const auto* p = static_cast<const unsigned char*>(buffer);
   while (size > 0) {
-    const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = WriteSomeAt(m_fd, offset, p, size);
     if (n <= 0) return false;
     p += n;
     offset += static_cast<std::uint64_t>(n);
@@ -62,8 +57,4 @@ bool FileHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t s
   return true;
 }
 
-std::int64_t FileHandle::size() const {
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
+std::int64_t FileHandle::size() const { return DescriptorSize(m_fd); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// An owned POSIX file descriptor; closes on destruction. Every operation reports
+// An owned C library file descriptor; closes on destruction. Every operation reports
 // failure in its result, and a short read or write counts as a failure.
 class FileHandle {
  public:

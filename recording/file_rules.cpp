@@ -1,75 +1,53 @@
 #include "file_rules.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <sstream>
+
+#include "file_system.h"
 
 namespace {
 
-// Every open is non-blocking, so a FIFO or device at a name cannot hang the window,
-// and never a controlling terminal.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+bool IsOwnKind(const NameInfo& info) { return info.kind == NameKind::Regular && info.links == 1; }
 
-bool IsOwnKind(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+// A new, empty file at `path`, made only where no name is, link included.
+FileHandle CreateExclusive(const std::string& path) { return FileHandle(OpenDescriptor(path, OpenMode::CreateNew)); }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// A new, empty file at `path`. O_EXCL creates it only where no name is, link included.
-FileHandle CreateExclusive(const std::string& path) {
-  return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0644));
-}
-
-// Opens the regular file `path` was found to be (`found`, from lstat) for writing, and
-// checks that the name still leads to that same file: a link or FIFO put there in
-// between is refused by O_NOFOLLOW, O_NONBLOCK and the check.
-FileHandle OpenFound(const std::string& path, const struct stat& found) {
-  FileHandle file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | kOpenFlags));
-  struct stat st {};
-  if (!file.isOpen() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, found)) {
-    return FileHandle();
-  }
+// Opens the regular file `path` was found to be (`found`, looked at without following a
+// link) for writing, and checks that the name still leads to that same file: a link or
+// FIFO put there in between is refused by the open and the check.
+FileHandle OpenFound(const std::string& path, const NameInfo& found) {
+  FileHandle file(OpenDescriptor(path, OpenMode::WriteNoFollow));
+  if (!file.isOpen()) return FileHandle();
+  const NameInfo opened = DescribeDescriptor(file.fd());
+  if (opened.kind != NameKind::Regular || !SameFile(opened.identity, found.identity)) return FileHandle();
   return file;
 }
 
 // Removes the name `path` (the link itself, never what it leads to) and creates the
 // player's own file there.
 FileHandle ReplaceName(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileHandle();
+  if (!RemoveName(path)) return FileHandle();
   return CreateExclusive(path);
 }
 
-bool TakeLock(const FileHandle& file, int kind) {
-  for (;;) {
-    if (::flock(file.fd(), kind | LOCK_NB) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
+bool CloseChecked(FileHandle& file) { return CloseDescriptor(file.release()); }
 
-bool CloseChecked(FileHandle& file) { return ::close(file.release()) == 0; }
+bool IsSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
-// The folder part of `path`: "/" for a file at the root, "." for a bare name.
+// The folder part of `path`: the root itself for a file at the root, "." for a bare name.
 std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  std::size_t slash = path.size();
+  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
+  if (slash == 0) return ".";
+  const std::size_t end = slash - 1;
+  const bool atRoot = end == 0 || (end == 2 && path[1] == ':');
+  return atRoot ? path.substr(0, end + 1) : path.substr(0, end);
 }
 
 std::string NameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool FlushFolder(const std::string& folder) {
-  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.isOpen()) return false;
-  // A file system that cannot flush a folder says EINVAL; its rename is as done as it gets.
-  return ::fsync(dir.fd()) == 0 || errno == EINVAL;
+  std::size_t slash = path.size();
+  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
+  return path.substr(slash);
 }
 
 // Mount points in the mount table escape a blank, a tab, a newline and a backslash
@@ -99,46 +77,53 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 FileHandle OpenHeldForReading(const std::string& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | kOpenFlags));
-  if (file.isOpen()) HoldShared(file);
+  FileHandle file(OpenDescriptor(path, OpenMode::Read));
+  // A file another holds open for writing is opened all the same, without the hold.
+  if (!file.isOpen()) return FileHandle(OpenDescriptorSharingAll(path));
+  HoldShared(file);
   return file;
 }
 
-bool HoldShared(const FileHandle& file) { return file.isOpen() && TakeLock(file, LOCK_SH); }
+bool HoldShared(const FileHandle& file) { return file.isOpen() && TryLock(file.fd(), LockKind::Shared); }
 
 FileHandle OpenOwnFile(const std::string& path) {
   // Looked at before it is opened, so nothing but a regular file is ever opened at all.
-  struct stat found {};
-  if (::lstat(path.c_str(), &found) != 0) {
-    return errno == ENOENT ? CreateExclusive(path) : FileHandle();
-  }
+  const NameInfo found = LookAtName(path);
+  if (found.kind == NameKind::Missing) return CreateExclusive(path);
+  if (found.kind == NameKind::Unreadable) return FileHandle();
   if (IsOwnKind(found)) return OpenFound(path, found);
   return ReplaceName(path);
 }
 
 OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file) {
   file.close();
-  struct stat found {};
-  const bool exists = ::lstat(path.c_str(), &found) == 0;
-  if (!exists && errno != ENOENT) return OwnFileOutcome::Failed;
+  const NameInfo found = LookAtName(path);
+  if (found.kind == NameKind::Unreadable) return OwnFileOutcome::Failed;
 
   FileHandle opened;
-  if (exists && S_ISREG(found.st_mode)) {
+  bool locked = false;
+  if (found.kind == NameKind::Regular) {
     // The lock comes first, even on a file with a second name: a file someone holds
-    // stays exactly as it is.
+    // stays exactly as it is. Where opens are refused while another has the file open
+    // (EBUSY), that refusal is the other's hold.
     opened = OpenFound(path, found);
-    if (!opened.isOpen()) return OwnFileOutcome::Failed;
-    if (!TakeLock(opened, LOCK_EX)) return OwnFileOutcome::Locked;
-    if (found.st_nlink != 1) opened = ReplaceName(path);
+    if (!opened.isOpen()) return errno == EBUSY ? OwnFileOutcome::Locked : OwnFileOutcome::Failed;
+    if (!TryLock(opened.fd(), LockKind::Exclusive)) return OwnFileOutcome::Locked;
+    locked = true;
+    if (found.links != 1) {
+      opened.close();
+      opened = ReplaceName(path);
+      locked = false;
+    }
   } else {
-    opened = exists ? ReplaceName(path) : CreateExclusive(path);
+    opened = found.kind == NameKind::Other ? ReplaceName(path) : CreateExclusive(path);
   }
   if (!opened.isOpen()) return OwnFileOutcome::Failed;
   // A new file is locked at once; should someone take it first, it is theirs.
-  if (!TakeLock(opened, LOCK_EX)) return OwnFileOutcome::Locked;
+  if (!locked && !TryLock(opened.fd(), LockKind::Exclusive)) return OwnFileOutcome::Locked;
   // Emptied in place rather than deleted, so a folder whose files cannot be deleted
   // still takes a new recording.
-  if (::ftruncate(opened.fd(), 0) != 0) return OwnFileOutcome::Failed;
+  if (!SetDescriptorSize(opened.fd(), 0)) return OwnFileOutcome::Failed;
   file = std::move(opened);
   return OwnFileOutcome::Opened;
 }
@@ -150,23 +135,22 @@ bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size
   // Cut only what an older, longer content left behind.
   const std::int64_t now = file.size();
   if (now < 0) return false;
-  if (static_cast<std::uint64_t>(now) != size && ::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return false;
+  if (static_cast<std::uint64_t>(now) != size && !SetDescriptorSize(file.fd(), size)) return false;
   return CloseChecked(file);
 }
 
 FileHandle OpenOwnFileForReading(const std::string& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags));
-  struct stat st {};
-  if (!file.isOpen() || ::fstat(file.fd(), &st) != 0 || !IsOwnKind(st)) return FileHandle();
+  FileHandle file(OpenDescriptor(path, OpenMode::ReadNoFollow));
+  if (!file.isOpen() || !IsOwnKind(DescribeDescriptor(file.fd()))) return FileHandle();
   return file;
 }
 
 FileHandle CreateNewFile(const std::string& path) { return CreateExclusive(path); }
 
 bool FinishNewFile(FileHandle& file, const std::string& path, bool written) {
-  if (written && ::fsync(file.fd()) == 0 && CloseChecked(file)) return true;
+  if (written && FlushDescriptor(file.fd()) && CloseChecked(file)) return true;
   file.close();
-  ::unlink(path.c_str());
+  RemoveName(path);
   return false;
 }
 
@@ -179,7 +163,9 @@ NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, s
 
 bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   const std::string folder = FolderOf(path);
-  const std::string base = folder + (folder == "/" ? "." : "/.") + NameOf(path) + "." + std::to_string(::getpid()) + ".";
+  const bool atRoot = !folder.empty() && IsSeparator(folder.back());
+  const std::string base =
+      folder + (atRoot ? "." : std::string(1, kPathSeparator) + ".") + NameOf(path) + "." + std::to_string(ProcessNumber()) + ".";
   std::string temporary;
   FileHandle file;
   for (int n = 0; n < 100 && !file.isOpen(); ++n) {
@@ -188,29 +174,16 @@ bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::si
     if (!file.isOpen() && errno != EEXIST) return false;
   }
   if (!file.isOpen()) return false;
-  const bool written = (size == 0 || file.writeAt(0, data, size)) && ::fsync(file.fd()) == 0 && CloseChecked(file);
-  // rename replaces the name itself, so a link at `path` is replaced, never followed.
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool written = (size == 0 || file.writeAt(0, data, size)) && FlushDescriptor(file.fd()) && CloseChecked(file);
+  if (!written || !RenameOver(temporary, path)) {
     file.close();
-    ::unlink(temporary.c_str());
+    RemoveName(temporary);
     return false;
   }
   return FlushFolder(folder);
 }
 
-bool MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) == 0) return true;
-  struct stat st {};
-  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsMountedRoot(const std::string& root) {
-  std::ifstream in("/proc/self/mountinfo");
-  std::ostringstream text;
-  text << in.rdbuf();
-  struct statvfs vfs {};
-  return MountTableHasRoot(text.str(), root) && ::statvfs(root.c_str(), &vfs) == 0;
-}
+bool MakeFolder(const std::string& path) { return MakeFolderAt(path); }
 
 bool MountTableHasRoot(const std::string& mountInfo, const std::string& root) {
   // Each line: mount id, parent id, major:minor, root within the file system, mount point, ...

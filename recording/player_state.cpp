@@ -1,14 +1,16 @@
 #include "player_state.h"
 
 #include "file_rules.h"
+#include "file_system.h"
 #include "text_table.h"
 
 PlayerPaths PathsFromStartDir(const std::string& startDir) {
   PlayerPaths p;
   p.StartDir = startDir;
-  p.TempPicturePath = startDir + "/tmp.jpg";
-  p.CaptureDir = startDir + "/capture/";
-  p.RecordPath = startDir + "/capture/record.tag";
+  const std::string sep(1, kPathSeparator);
+  p.TempPicturePath = startDir + sep + "tmp.jpg";
+  p.CaptureDir = startDir + sep + "capture" + sep;
+  p.RecordPath = p.CaptureDir + "record.tag";
   return p;
 }
 

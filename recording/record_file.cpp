@@ -1,9 +1,8 @@
 #include "record_file.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
+#include "file_system.h"
 #include "recording_format.h"
 
 bool RecordFile::start(const std::string& path) {
@@ -23,7 +22,7 @@ bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* bod
   }
   // Undo a partial block. Should the cut fail too, nothing more can be done here;
   // the caller ends the recording either way.
-  [[maybe_unused]] const int cut = ::ftruncate(m_file.fd(), static_cast<off_t>(m_size));
+  SetDescriptorSize(m_file.fd(), m_size);
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "time_sync_record.h"
 
 #include "file_rules.h"
+#include "file_system.h"
 
 TimeSyncBytes TimeSyncRecord(int year, int month, int day, int hour, int minute) {
   return {'T',
@@ -17,8 +18,8 @@ TimeSyncBytes TimeSyncRecord(int year, int month, int day, int hour, int minute)
 }
 
 std::string TimeSyncPath(const std::string& root) {
-  if (!root.empty() && root.back() == '/') return root + "timesync.bin";
-  return root + "/timesync.bin";
+  if (!root.empty() && (root.back() == '/' || root.back() == kPathSeparator)) return root + "timesync.bin";
+  return root + kPathSeparator + "timesync.bin";
 }
 
 bool WriteTimeSyncFile(const std::string& path, const TimeSyncBytes& record) {
