@@ -77,10 +77,16 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 FileHandle OpenHeldForReading(const std::string& path) {
+  bool held = false;
+  return OpenHeldForReading(path, held);
+}
+
+FileHandle OpenHeldForReading(const std::string& path, bool& held) {
+  held = false;
   FileHandle file(OpenDescriptor(path, OpenMode::Read));
   // A file another holds open for writing is opened all the same, without the hold.
   if (!file.isOpen()) return FileHandle(OpenDescriptorSharingAll(path));
-  HoldShared(file);
+  held = HoldShared(file);
   return file;
 }
 
@@ -122,8 +128,17 @@ OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file) {
   // A new file is locked at once; should someone take it first, it is theirs.
   if (!locked && !TryLock(opened.fd(), LockKind::Exclusive)) return OwnFileOutcome::Locked;
   // Emptied in place rather than deleted, so a folder whose files cannot be deleted
-  // still takes a new recording.
-  if (!SetDescriptorSize(opened.fd(), 0)) return OwnFileOutcome::Failed;
+  // still takes a new recording. A player may have opened the file while another held
+  // it exclusively and so hold no lock on it: only a file no one else has open is
+  // emptied. Where that cannot be told, the lock taken above is the rule.
+  switch (EmptyIfSoleOpen(opened.fd())) {
+    case SoleEmptying::Emptied: break;
+    case SoleEmptying::OthersOpen: return OwnFileOutcome::Locked;
+    case SoleEmptying::Failed: return OwnFileOutcome::Failed;
+    case SoleEmptying::Unknown:
+      if (!SetDescriptorSize(opened.fd(), 0)) return OwnFileOutcome::Failed;
+      break;
+  }
   file = std::move(opened);
   return OwnFileOutcome::Opened;
 }

@@ -17,6 +17,8 @@
 // Opens a file the player only reads, without blocking, and holds a shared lock on it
 // when it can get one; a lock held by another never stops the opening.
 FileHandle OpenHeldForReading(const std::string& path);
+// The same, telling in `held` whether the shared lock was got.
+FileHandle OpenHeldForReading(const std::string& path, bool& held);
 
 // Takes the shared lock on `file` when no one holds it exclusively; false otherwise.
 bool HoldShared(const FileHandle& file);
@@ -31,7 +33,8 @@ enum class OwnFileOutcome { Opened, Locked, Failed };
 
 // Opens the player's own file at `path` as OpenOwnFile does, holding an exclusive lock,
 // and empties it. An existing file whose lock another holder has (this player's own
-// open recording included) is left untouched and reported Locked.
+// open recording included), or that anyone else has open at all where the system can
+// tell, is left untouched and reported Locked.
 OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file);
 
 // Makes `data` the whole content of the player's own file at `path`. The file is

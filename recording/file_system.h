@@ -71,6 +71,12 @@ inline FileIdentity IdentityOf(int fd) { return DescribeDescriptor(fd).identity;
 bool SetDescriptorSize(int fd, std::uint64_t size);
 // Writes the file's data through to the medium.
 bool FlushDescriptor(int fd);
+
+enum class SoleEmptying { Emptied, OthersOpen, Unknown, Failed };
+// Empties the file `fd` is open on only when no other descriptor, in any process, is
+// open on that file: OthersOpen leaves it untouched. Unknown, with nothing done, where
+// the platform cannot tell; Failed when the cut itself failed.
+SoleEmptying EmptyIfSoleOpen(int fd);
 // Reads of `fd` will jump about: no read-ahead.
 void HintRandomReads(int fd);
 // The calling thread's reads wait behind everyone else's; failure leaves it as it was.

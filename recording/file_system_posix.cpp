@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/ioprio.h>
 #include <sys/file.h>
@@ -98,6 +99,21 @@ NameInfo DescribeDescriptor(int fd) {
 bool SetDescriptorSize(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 bool FlushDescriptor(int fd) { return ::fsync(fd) == 0; }
+
+SoleEmptying EmptyIfSoleOpen(int fd) {
+  // A write lease is granted only while no other descriptor is open on the file,
+  // whatever locks the others took; an open by someone else meanwhile waits until the
+  // lease is given back, straight after the cut. That open sends the lease holder a
+  // signal, SIGIO unless told otherwise, which would end the program: this one is
+  // ignored by default. A file system without leases, or another owner's file, cannot tell.
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return SoleEmptying::Unknown;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
+    return errno == EAGAIN || errno == EBUSY ? SoleEmptying::OthersOpen : SoleEmptying::Unknown;
+  }
+  const bool cut = ::ftruncate(fd, 0) == 0;
+  ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  return cut ? SoleEmptying::Emptied : SoleEmptying::Failed;
+}
 
 void HintRandomReads(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM); }
 

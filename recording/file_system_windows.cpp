@@ -193,6 +193,9 @@ bool SetDescriptorSize(int fd, std::uint64_t size) {
 
 bool FlushDescriptor(int fd) { return ::FlushFileBuffers(HandleOf(fd)) != 0; }
 
+// Other opens show as a refused open for writing here (no write sharing), before this.
+SoleEmptying EmptyIfSoleOpen(int) { return SoleEmptying::Unknown; }
+
 // Read-ahead is chosen when a file is opened on Windows; the default serves.
 void HintRandomReads(int) {}
 

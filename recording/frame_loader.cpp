@@ -19,17 +19,17 @@ LoadResult FailureTail(PlayerState& state, FrameView& view, LoadResult result) {
 }
 
 // Appends the frame to the record file. A failed append ends the recording at its
-// last whole block and tells the user once.
+// last whole block and tells the user once (EndRecording may have already).
 void AppendToRecord(PlayerState& state, FrameView& view, const std::uint8_t* header) {
   if (state.record.appendBlock(header, state.FrameBuffer.data())) return;
-  EndRecording(state, view);
-  view.showErrorBox(MainTexts().cannotWriteRecord.shown());
+  if (EndRecording(state, view)) view.showErrorBox(MainTexts().cannotWriteRecord.shown());
 }
 
 }  // namespace
 
 LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   if (state.fileState != FileState::Loaded) return LoadResult::ReadFailed;
+  HoldRecording(state);
   if (state.CaptureBusy) return LoadResult::Shown;
   if (index >= state.FrameCount()) return LoadResult::PastEnd;
 

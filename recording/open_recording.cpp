@@ -54,12 +54,9 @@ OpenOutcome OpenRecordingFrom(PlayerState& state, FrameView& view, const std::fu
   // change handler while FileState still holds its old value.
   view.setSliderMaximum(static_cast<int>(state.FrameCount() / 2));
   state.fileState = FileState::Loaded;
-  if (state.RecordingOn) {
-    EndRecording(state, view);
-    // Opening the file being recorded got no shared lock while the record file held it
-    // exclusively; now it is free, the recording is held like any other.
-    HoldShared(state.recording);
-  }
+  // Opening the file being recorded got no shared lock while the record file held it
+  // exclusively; the load below takes it, now that it is free.
+  if (state.RecordingOn) EndRecording(state, view);
   state.CurrentFrame = 0;
   state.LastShownFrame = 0;
   LoadFrame(state, view, 0);

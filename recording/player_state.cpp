@@ -16,7 +16,7 @@ PlayerPaths PathsFromStartDir(const std::string& startDir) {
 
 bool ReopenRecording(PlayerState& state, FrameView& view) {
   if (state.fileState != FileState::NoFile) state.recording.close();
-  FileHandle file = OpenHeldForReading(state.recordingPath);
+  FileHandle file = OpenHeldForReading(state.recordingPath, state.recordingHeld);
   if (!file.isOpen()) {
     view.showErrorBox(MainTexts().fileError.shown());
     return false;
@@ -25,15 +25,24 @@ bool ReopenRecording(PlayerState& state, FrameView& view) {
   return true;
 }
 
+void HoldRecording(PlayerState& state) {
+  if (!state.recordingHeld) state.recordingHeld = HoldShared(state.recording);
+}
+
 bool StartRecording(PlayerState& state, FrameView& view) {
+  // The recording shown is held first, so a record.tag this player plays is never the
+  // one emptied.
+  HoldRecording(state);
   if (!state.record.start(state.paths.RecordPath)) return false;
   view.setRecordIndicator(true);
   state.RecordingOn = true;
   return true;
 }
 
-void EndRecording(PlayerState& state, FrameView& view) {
+bool EndRecording(PlayerState& state, FrameView& view) {
   view.setRecordIndicator(false);
-  state.record.close();
+  const bool whole = state.record.finish();
   state.RecordingOn = false;
+  if (!whole) view.showErrorBox(MainTexts().cannotWriteRecord.shown());
+  return whole;
 }

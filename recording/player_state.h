@@ -33,6 +33,9 @@ struct PlayerState {
   std::string recordingPath;
   std::string indexPath;
   FileHandle recording;
+  // Whether the shared lock on the recording is held. Refused while someone held the
+  // file exclusively (a recording into it), it is asked for again until it is held.
+  bool recordingHeld = false;
   FileHandle index;
   IndexTable indexTable{};
   std::int64_t CurrentFrame = 0;
@@ -64,9 +67,14 @@ struct PlayerState {
 // path again. On failure shows "file error!" and returns false; FileState is left alone.
 bool ReopenRecording(PlayerState& state, FrameView& view);
 
+// Takes the shared lock on the open recording if it is not held yet.
+void HoldRecording(PlayerState& state);
+
 // Opens the record file emptied and sets RecordingOn, turning the record indicator on only
 // once the file exists. False, with nothing changed, when it cannot be opened.
 bool StartRecording(PlayerState& state, FrameView& view);
 
-// Turns the record indicator off, closes the record file and clears RecordingOn.
-void EndRecording(PlayerState& state, FrameView& view);
+// Turns the record indicator off, closes the record file and clears RecordingOn. When
+// the file cannot be made whole on the medium (its flush or close fails), shows "Can't
+// write the record file!" and returns false.
+bool EndRecording(PlayerState& state, FrameView& view);

@@ -26,6 +26,14 @@ bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* bod
   return false;
 }
 
+bool RecordFile::finish() {
+  if (!m_file.isOpen()) return true;
+  const bool flushed = FlushDescriptor(m_file.fd());
+  const bool closed = CloseDescriptor(m_file.release());
+  m_size = 0;
+  return flushed && closed;
+}
+
 void RecordFile::close() {
   m_file.close();
   m_size = 0;

@@ -18,6 +18,10 @@ class RecordFile {
   // Appends the 512 header bytes and the first 65,024 body bytes as one block. On a
   // failed or short write the file is cut back to its last whole block and false returned.
   bool appendBlock(const std::uint8_t* header, const std::uint8_t* body);
+  // Flushes the file to its medium and closes it. False when either fails: the frames
+  // written may be lost. True when nothing was open.
+  bool finish();
+  // Closes the file unflushed, as when a recording is given up.
   void close();
   bool isOpen() const { return m_file.isOpen(); }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -222,6 +223,88 @@ const Case kCases[] = {
        EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
        for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
      }},
+    {"record.tag opened while another player recorded into it: that player's next Record leaves it whole",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.b->open(f.video);
+       f.b->recordFrames(3);
+       f.b->form->BitBtn7Click();
+       f.b->step(2);
+       f.a->open(f.record());  // no shared lock while B holds the file exclusively
+       f.b->form->BitBtn7Click();
+       ASSERT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+     },
+     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+       for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 4)) << block;
+       f.a->step();
+       EXPECT_EQ(f.a->form->Label1->text(), "5");
+     }},
+    {"record.tag opened while another player recorded into it: Record in the player showing it leaves it whole",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.b->open(f.video);
+       f.b->form->BitBtn7Click();
+       f.b->step(2);
+       f.a->open(f.record());  // no step since, so no second try for the lock
+       f.b->form->BitBtn7Click();
+     },
+     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+       EXPECT_EQ(f.a->form->BitBtn7->text(), "Record");
+     }},
+    {"record.tag dropped while something else held it exclusively: Record in another player leaves it whole",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       fs::copy_file(f.video, f.record());
+       {
+         const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
+         ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+         f.a->open(f.record());
+       }
+       f.b->open(f.video);
+     },
+     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
+       EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
+       f.a->step();
+       EXPECT_EQ(f.a->form->Label2->text(), "2010/04/02");
+     }},
+    {"record.tag dropped while something else held it exclusively: Record in the same player leaves it whole",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       fs::copy_file(f.video, f.record());
+       const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
+       ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+       f.a->open(f.record());
+     },
+     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) {
+       EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
+       EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
+     }},
+    {"a shared lock refused at opening is taken at the next step, once the other holder lets go", "start",
+     [](Folder& f) {
+       f.startPlayers();
+       fs::copy_file(f.video, f.record());
+       const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
+       ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+       f.a->open(f.record());
+       EXPECT_FALSE(f.a->state.recordingHeld);
+     },
+     [](Folder& f) { f.a->step(); }, {}, {},
+     [](Folder& f) {
+       EXPECT_TRUE(f.a->state.recordingHeld);
+       const FileHandle other(::open(f.record().c_str(), O_RDONLY));
+       EXPECT_NE(::flock(other.fd(), LOCK_EX | LOCK_NB), 0);
+     }},
     {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records", "start",
      [](Folder& f) {
        f.startPlayers();
@@ -229,16 +312,17 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) {
-       // Held open here so its inode cannot be reused: the same file must take the
-       // recording, not a new one under the old name.
-       const FileHandle old(::open(f.record().c_str(), O_RDONLY));
+       // Not held open here (that would stop the emptying): a mode no new file gets
+       // tells the same file took the recording, not a new one under the old name.
+       ASSERT_EQ(::chmod(f.record().c_str(), 0604), 0);
        struct stat before {};
-       ASSERT_EQ(::fstat(old.fd(), &before), 0);
+       ASSERT_EQ(::stat(f.record().c_str(), &before), 0);
        f.a->recordFrames(3);
        struct stat after {};
        ASSERT_EQ(::stat(f.record().c_str(), &after), 0);
        EXPECT_EQ(after.st_ino, before.st_ino);
-       EXPECT_EQ(old.size(), static_cast<std::int64_t>(3 * kFrameBlockSize));
+       EXPECT_EQ(after.st_mode & 07777, 0604u);
+       EXPECT_EQ(after.st_size, static_cast<off_t>(3 * kFrameBlockSize));
      },
      {}, {},
      [](Folder& f) {

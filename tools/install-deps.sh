@@ -23,6 +23,7 @@ test_packages=(
   dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
                                     # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
   nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
+  libfuse3-dev fuse3                # tests: a pass-through mount whose reads stall, as a failing card's do
 )
 
 windows_packages=(

@@ -1,0 +1,222 @@
+/* A pass-through file system for tests that stands in for a failing card or a dead
+ * network share. It shows the folder SOURCE at MOUNTPOINT and looks at two files in
+ * the folder CONTROL at each request:
+ *   CONTROL/hold       while it exists, a read that reaches the byte offset written in
+ *                      it (decimal; 0 when empty) waits until the file is gone. A name
+ *                      after the number holds only reads of files whose path ends so.
+ *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
+ *                      close) fails with EIO, as a medium that fails at write-back does.
+ * Usage: stall_fs SOURCE MOUNTPOINT CONTROL [fuse options...]
+ */
+#define FUSE_USE_VERSION 31
+#define _GNU_SOURCE
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+static const char* g_source;
+static char g_holdFile[PATH_MAX];
+static char g_failSyncFile[PATH_MAX];
+
+static void real_path(char* out, const char* path) { snprintf(out, PATH_MAX, "%s%s", g_source, path); }
+
+static int exists(const char* file) { return access(file, F_OK) == 0; }
+
+/* True while a read of `path` up to byte `end` is to wait. */
+static int held(const char* path, off_t end) {
+  FILE* f = fopen(g_holdFile, "r");
+  if (f == NULL) return 0;
+  long long from = 0;
+  char name[PATH_MAX] = "";
+  const int n = fscanf(f, "%lld %4095s", &from, name);
+  fclose(f);
+  if (n < 1) from = 0;
+  if (n == 2) {
+    const size_t pl = strlen(path), nl = strlen(name);
+    if (nl > pl || strcmp(path + pl - nl, name) != 0) return 0;
+  }
+  return end > from;
+}
+
+static int sv_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+  if (fi != NULL) return fstat((int)fi->fh, st) == 0 ? 0 : -errno;
+  char p[PATH_MAX];
+  real_path(p, path);
+  return lstat(p, st) == 0 ? 0 : -errno;
+}
+
+static int sv_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
+                      enum fuse_readdir_flags flags) {
+  (void)offset;
+  (void)fi;
+  (void)flags;
+  char p[PATH_MAX];
+  real_path(p, path);
+  DIR* d = opendir(p);
+  if (d == NULL) return -errno;
+  struct dirent* e;
+  while ((e = readdir(d)) != NULL) fill(buf, e->d_name, NULL, 0, 0);
+  closedir(d);
+  return 0;
+}
+
+static int sv_open(const char* path, struct fuse_file_info* fi) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  const int fd = open(p, fi->flags & ~O_NOFOLLOW);
+  if (fd < 0) return -errno;
+  fi->fh = (uint64_t)fd;
+  fi->direct_io = 1; /* every read reaches this program at its own offset */
+  return 0;
+}
+
+static int sv_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  const int fd = open(p, fi->flags & ~O_NOFOLLOW, mode);
+  if (fd < 0) return -errno;
+  fi->fh = (uint64_t)fd;
+  fi->direct_io = 1;
+  return 0;
+}
+
+static int sv_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
+  while (held(path, offset + (off_t)size)) usleep(5000);
+  const ssize_t n = pread((int)fi->fh, buf, size, offset);
+  return n < 0 ? -errno : (int)n;
+}
+
+static int sv_write(const char* path, const char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
+  (void)path;
+  const ssize_t n = pwrite((int)fi->fh, buf, size, offset);
+  return n < 0 ? -errno : (int)n;
+}
+
+static int sv_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+  if (fi != NULL) return ftruncate((int)fi->fh, size) == 0 ? 0 : -errno;
+  char p[PATH_MAX];
+  real_path(p, path);
+  return truncate(p, size) == 0 ? 0 : -errno;
+}
+
+static int sv_flush(const char* path, struct fuse_file_info* fi) {
+  (void)path;
+  (void)fi;
+  return exists(g_failSyncFile) ? -EIO : 0;
+}
+
+static int sv_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
+  (void)path;
+  if (exists(g_failSyncFile)) return -EIO;
+  const int r = datasync ? fdatasync((int)fi->fh) : fsync((int)fi->fh);
+  return r == 0 ? 0 : -errno;
+}
+
+static int sv_release(const char* path, struct fuse_file_info* fi) {
+  (void)path;
+  close((int)fi->fh);
+  return 0;
+}
+
+static int sv_unlink(const char* path) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  return unlink(p) == 0 ? 0 : -errno;
+}
+
+static int sv_mkdir(const char* path, mode_t mode) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  return mkdir(p, mode) == 0 ? 0 : -errno;
+}
+
+static int sv_rmdir(const char* path) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  return rmdir(p) == 0 ? 0 : -errno;
+}
+
+static int sv_mknod(const char* path, mode_t mode, dev_t dev) {
+  char p[PATH_MAX];
+  real_path(p, path);
+  return mknod(p, mode, dev) == 0 ? 0 : -errno;
+}
+
+static int sv_rename(const char* from, const char* to, unsigned int flags) {
+  if (flags != 0) return -EINVAL;
+  char a[PATH_MAX], b[PATH_MAX];
+  real_path(a, from);
+  real_path(b, to);
+  return rename(a, b) == 0 ? 0 : -errno;
+}
+
+static int sv_utimens(const char* path, const struct timespec tv[2], struct fuse_file_info* fi) {
+  if (fi != NULL) return futimens((int)fi->fh, tv) == 0 ? 0 : -errno;
+  char p[PATH_MAX];
+  real_path(p, path);
+  return utimensat(AT_FDCWD, p, tv, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
+}
+
+static int sv_chmod(const char* path, mode_t mode, struct fuse_file_info* fi) {
+  if (fi != NULL) return fchmod((int)fi->fh, mode) == 0 ? 0 : -errno;
+  char p[PATH_MAX];
+  real_path(p, path);
+  return chmod(p, mode) == 0 ? 0 : -errno;
+}
+
+static int sv_statfs(const char* path, struct statvfs* st) {
+  (void)path;
+  return statvfs(g_source, st) == 0 ? 0 : -errno;
+}
+
+static const struct fuse_operations kOperations = {
+    .getattr = sv_getattr,
+    .mknod = sv_mknod,
+    .mkdir = sv_mkdir,
+    .unlink = sv_unlink,
+    .rmdir = sv_rmdir,
+    .rename = sv_rename,
+    .chmod = sv_chmod,
+    .truncate = sv_truncate,
+    .open = sv_open,
+    .read = sv_read,
+    .write = sv_write,
+    .statfs = sv_statfs,
+    .flush = sv_flush,
+    .release = sv_release,
+    .fsync = sv_fsync,
+    .readdir = sv_readdir,
+    .create = sv_create,
+    .utimens = sv_utimens,
+};
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT CONTROL [fuse options...]\n", argv[0]);
+    return 2;
+  }
+  /* Ends with the test that started it, unmounting on its way out. */
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  g_source = argv[1];
+  snprintf(g_holdFile, sizeof g_holdFile, "%s/hold", argv[3]);
+  snprintf(g_failSyncFile, sizeof g_failSyncFile, "%s/fail-sync", argv[3]);
+  char* args[64];
+  int n = 0;
+  args[n++] = argv[0];
+  args[n++] = argv[2];
+  args[n++] = "-f";
+  for (int i = 4; i < argc && n < 63; ++i) args[n++] = argv[i];
+  args[n] = NULL;
+  return fuse_main(n, args, &kOperations, NULL);
+}

@@ -1,0 +1,85 @@
+#include "stall_mount.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+bool IsFuseMount(const std::string& path) {
+  struct statfs st {};
+  return ::statfs(path.c_str(), &st) == 0 && st.f_type == kFuseMagic;
+}
+
+}  // namespace
+
+StallMount::StallMount() : m_mountPoint(m_mountRoot.file("mnt")) {
+#ifndef VANTREL_STALL_FS
+  m_unavailable = "the stalling mount was not built here (libfuse3 missing when configured)";
+  return;
+#else
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    m_unavailable = "no usable /dev/fuse here: the stalling mount cannot be made";
+    return;
+  }
+  std::filesystem::create_directory(m_mountPoint);
+  m_server = ::fork();
+  if (m_server == 0) {
+    const char* const args[] = {VANTREL_STALL_FS, m_source.path().c_str(), m_mountPoint.c_str(),
+                                m_control.path().c_str(), "-o", "auto_unmount", nullptr};
+    ::execv(args[0], const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!IsFuseMount(m_mountPoint)) {
+    int status = 0;
+    if (m_server < 0 || ::waitpid(m_server, &status, WNOHANG) == m_server) {
+      m_server = -1;
+      m_unavailable = "the stalling mount did not come up (fuse refused it here)";
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      m_unavailable = "the stalling mount did not come up within 10 s";
+      takeDown();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+#endif
+}
+
+StallMount::~StallMount() { takeDown(); }
+
+void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name) {
+  std::ofstream(m_control.file("hold")) << from << (name.empty() ? "" : " " + name) << "\n";
+}
+
+void StallMount::release() { ::unlink(m_control.file("hold").c_str()); }
+
+void StallMount::failFlushes(bool on) {
+  if (on) {
+    std::ofstream(m_control.file("fail-sync")) << "on\n";
+  } else {
+    ::unlink(m_control.file("fail-sync").c_str());
+  }
+}
+
+void StallMount::takeDown() {
+  release();
+  failFlushes(false);
+  if (m_server <= 0) return;
+  // Detached at once, so nothing still inside it can keep the mount up; the server
+  // then ends and is waited for.
+  ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+  ::kill(m_server, SIGTERM);
+  int status = 0;
+  ::waitpid(m_server, &status, 0);
+  m_server = -1;
+}

@@ -1,0 +1,83 @@
+// The player on a medium that misbehaves: reads that do not return and flushes that
+// fail, through a pass-through mount standing in for a failing card or a dead share.
+
+#include <QPushButton>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "stall_mount.h"
+#include "text_table.h"
+#include "window_fixture.h"
+
+namespace {
+
+// A player started on the mount, its boxes answered here, its waits a script.
+struct MountedPlayer {
+  StallMount mount;
+  PlayerState state;
+  QueuedPrompts prompts;
+  std::unique_ptr<TForm1> form;
+
+  MountedPlayer() {
+    if (!mount.unavailable().empty()) return;
+    state.paths = PathsFromStartDir(mount.path());
+    form = std::make_unique<TForm1>(state, prompts, SplashBytes());
+    form->delay = [](int) {};
+    form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  }
+  // A recording of `frames` small frames on the mount, opened through Load File.
+  std::string open(int frames, const std::string& name = "VIDEO01.DAT") {
+    RecordingSpec spec;
+    spec.frames = frames;
+    spec.width = 160;
+    spec.height = 120;
+    EXPECT_TRUE(WriteRecording(mount.beneath(name), spec));
+    prompts.files.push_back(mount.file(name));
+    form->BitBtn1Click();
+    return mount.file(name);
+  }
+};
+
+#define SKIP_WITHOUT_MOUNT(player)                                   \
+  if (!(player).mount.unavailable().empty()) {                        \
+    GTEST_SKIP() << (player).mount.unavailable();                     \
+  }
+
+TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
+  const std::string kCannotWrite = MainTexts().cannotWriteRecord.shown();
+  struct Row {
+    const char* description;
+    bool failing;
+    // Ends the recording, started and three frames in.
+    std::function<void(MountedPlayer&)> end;
+    std::vector<std::string> told;
+  } rows[] = {
+      {"Stop on a medium that takes the flush: nothing told", false,
+       [](MountedPlayer& p) { p.form->BitBtn7Click(); }, {}},
+      {"Stop on a medium that fails the flush", true, [](MountedPlayer& p) { p.form->BitBtn7Click(); },
+       {kCannotWrite}},
+      {"Load File of another recording ends the recording on a failing medium", true,
+       [](MountedPlayer& p) { p.open(4, "OTHER.DAT"); }, {kCannotWrite}},
+      {"the play loop reaching the end ends the recording on a failing medium", true,
+       [](MountedPlayer& p) { p.form->BitBtn2Click(); }, {kCannotWrite}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    MountedPlayer p;
+    SKIP_WITHOUT_MOUNT(p);
+    p.open(6);
+    p.form->BitBtn7Click();
+    ASSERT_TRUE(p.state.RecordingOn);
+    for (int i = 0; i < 3; ++i) p.form->BitBtn5Click();
+    p.mount.failFlushes(r.failing);
+    r.end(p);
+    EXPECT_EQ(p.prompts.errors, r.told);
+    EXPECT_FALSE(p.state.RecordingOn);
+    EXPECT_FALSE(p.state.record.isOpen());
+    EXPECT_EQ(p.form->BitBtn7->text(), "Record");
+    p.mount.failFlushes(false);
+  }
+}
+
+}  // namespace
