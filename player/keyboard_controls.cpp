@@ -74,6 +74,15 @@ void StepKey(TForm1& form, Qt::Key key, QPushButton* button, StepDirection direc
   });
 }
 
+// A key of the window that zooms the picture area; the jump field keeps it, as it keeps
+// every printable key.
+void KeyZooms(TForm1& form, const QKeySequence& key, void (PictureZoom::*zoom)(), bool repeats) {
+  auto* shortcut = new QShortcut(key, &form);
+  shortcut->setAutoRepeat(repeats);
+  PictureZoom* target = &form.pictureZoom();
+  QObject::connect(shortcut, &QShortcut::activated, target, zoom);
+}
+
 }  // namespace
 
 bool StepReachesEnd(const PlayerState& state, StepDirection direction) {
@@ -95,6 +104,10 @@ void AddKeyboardControls(TForm1& form) {
   form.quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   form.quitItem->setAutoRepeat(false);
   QObject::connect(form.quitItem, &QAction::triggered, &form, &QWidget::close);
+
+  KeyZooms(form, QKeySequence(Qt::Key_Plus), &PictureZoom::zoomIn, true);
+  KeyZooms(form, QKeySequence(Qt::Key_Minus), &PictureZoom::zoomOut, true);
+  KeyZooms(form, QKeySequence(Qt::Key_0), &PictureZoom::fit, false);
 
   auto* keepArrows = new SliderKeepsArrows(&form);
   form.TrackBar1->installEventFilter(keepArrows);

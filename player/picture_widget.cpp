@@ -30,22 +30,60 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
 void PictureWidget::swapPicture(Picture& other) {
   std::swap(m_picture, other);
   m_shown = &m_picture;
+  m_source = nullptr;
+  m_pending = false;
   update(0, 0, m_picture.width, m_picture.height);
 }
 
 void PictureWidget::showStretched(const Picture& source) {
-  if (source.width == width() && source.height == height()) {
+  m_source = &source;
+  const bool resized = source.width != m_sourceWidth || source.height != m_sourceHeight;
+  m_sourceWidth = source.width;
+  m_sourceHeight = source.height;
+  if (!IsFitted(m_view, viewSizes())) {
+    // Drawn in the paint, which the play loop's wait holds, not in the load.
+    m_shown = &m_picture;
+    m_pending = true;
+  } else if (source.width == width() && source.height == height()) {
     m_shown = &source;
+    m_pending = false;
   } else {
     m_picture = StretchPicture(source, width(), height());
     m_shown = &m_picture;
+    m_pending = false;
   }
   update();
+  if (resized) emit viewChanged();
+}
+
+const Picture& PictureWidget::picture() const {
+  drawPending();
+  return *m_shown;
+}
+
+void PictureWidget::setView(const PictureView& view) {
+  m_view = view;
+  if (m_source != nullptr) showStretched(*m_source);
+  emit viewChanged();
+}
+
+ViewSizes PictureWidget::viewSizes() const { return {width(), height(), m_sourceWidth, m_sourceHeight}; }
+
+void PictureWidget::drawPending() const {
+  if (!m_pending || m_source == nullptr) return;
+  m_pending = false;
+  const ViewSizes sizes = viewSizes();
+  const ViewRegion region = VisibleRegion(m_view, sizes);
+  if (DrawsBlocks(m_view, sizes)) {
+    StretchRegionNearest(*m_source, region, width(), height(), m_picture);
+  } else {
+    StretchRegionSmooth(*m_source, region, width(), height(), m_picture);
+  }
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const Picture& shown = *m_shown;
+  const Picture& shown = picture();
   if (shown.pixels.empty()) {
     painter.fillRect(event->rect(), Qt::black);
     return;

@@ -36,6 +36,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   m_timeFit = LabelFit(Label3);
   m_lastFrameFit = LabelFit(Label4);
   m_totalFit = LabelFit(Label5);
+  m_pictureZoom = new PictureZoom(*Image1);
 
   if (DecodeJpeg(reinterpret_cast<const std::uint8_t*>(splash.constData()), static_cast<std::size_t>(splash.size()),
                  m_decodeBuffer)) {
@@ -156,8 +157,13 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 void TForm1::BitBtn1Click() {
   m_ahead.cancel();
-  if (OpenRecording(m_state, *this, m_prompts) != OpenOutcome::Cancelled) restartHeaderScan();
+  if (OpenRecording(m_state, *this, m_prompts) != OpenOutcome::Cancelled) afterOpening();
   focusPlayButton();
+}
+
+void TForm1::afterOpening() {
+  m_pictureZoom->fit();
+  restartHeaderScan();
 }
 
 void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }
@@ -173,7 +179,7 @@ void TForm1::openDropped(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
   m_ahead.cancel();
   OpenRecordingFrom(m_state, *this, [&path] { return path; });
-  restartHeaderScan();
+  afterOpening();
   focusPlayButton();
 }
 

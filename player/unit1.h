@@ -9,6 +9,7 @@
 #include "header_scanner.h"
 #include "label_fit.h"
 #include "picture_widget.h"
+#include "picture_zoom.h"
 #include "player_state.h"
 #include "prompts.h"
 #include "selection_slider.h"
@@ -79,6 +80,8 @@ class TForm1 : public QMainWindow, public FrameView {
   const PlayerState& playerState() const { return m_state; }
   // The worker that decodes the play loop's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
+  // The user's zoom and pan of the picture area.
+  PictureZoom& pictureZoom() { return *m_pictureZoom; }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -126,8 +129,10 @@ class TForm1 : public QMainWindow, public FrameView {
   // Load File's opening with `path` in place of the dialog's answer; nothing while
   // Load File is disabled.
   void openDropped(const std::string& path);
-  // After an opening that named a file (chosen or dropped): the old scan ends, and a
-  // loaded recording's starts.
+  // After an opening that named a file (chosen or dropped): the picture area goes back
+  // to fitted and the header scan starts again.
+  void afterOpening();
+  // The old scan ends, and a loaded recording's starts.
   void restartHeaderScan();
   // Where the keys do what the buttons' tooltips say: the Play button. The sliders and
   // the jump field would take Left and Right for themselves.
@@ -136,6 +141,7 @@ class TForm1 : public QMainWindow, public FrameView {
   PlayerState& m_state;
   Picture m_decodeBuffer;
   Prompts& m_prompts;
+  PictureZoom* m_pictureZoom = nullptr;
   int m_playDepth = 0;
   bool m_closeRequested = false;
   // The frame texts and the counts, fitted into their labels.

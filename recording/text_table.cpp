@@ -74,3 +74,12 @@ const SliderHintTextTable& SliderHintTexts() {
   };
   return table;
 }
+
+const ZoomTextTable& ZoomTexts() {
+  static const ZoomTextTable table{
+      {"%1 %", "%1 %"},
+      {"放大至%1 %：显示%6 × %7图像中第%2–%3列、第%4–%5行像素",
+       "Zoomed in to %1 %: pixel columns %2–%3 and rows %4–%5 of the %6 × %7 picture"},
+  };
+  return table;
+}

@@ -82,6 +82,14 @@ struct SliderHintTextTable {
   TextRow clockJumps;
 };
 
+// The picture area's zoom label while zoomed in: its text and, for assistive technology,
+// what part of the picture is shown. %1 is the zoom in percent; %2-%3 and %4-%5 the
+// pixel columns and rows in view, counted from 1; %6 x %7 the picture's size.
+struct ZoomTextTable {
+  TextRow level;
+  TextRow shown;
+};
+
 // The main window's table, filled at start-up.
 const TextTable& MainTexts();
 // The time-sync window's table.
@@ -90,3 +98,5 @@ const TimeSyncTextTable& TimeSyncTexts();
 const KeyTextTable& KeyTexts();
 // The position slider's hover texts.
 const SliderHintTextTable& SliderHintTexts();
+// The zoom label's texts.
+const ZoomTextTable& ZoomTexts();

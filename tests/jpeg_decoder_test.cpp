@@ -209,4 +209,65 @@ TEST(PictureStretchTest, ReusedBufferGivesTheSamePicture) {
   }
 }
 
+Picture Numbered(int w, int h) {
+  Picture p;
+  p.width = w;
+  p.height = h;
+  for (int i = 0; i < w * h; ++i) p.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i + 1));
+  return p;
+}
+
+// A part of a picture enlarged over the area: each area pixel is the source pixel under
+// its centre, read from the part in view only.
+TEST(PictureStretchTest, NearestRegionRepeatsThePixelsUnderEachCentre) {
+  const Picture src = Numbered(4, 3);  // 1 2 3 4 / 5 6 7 8 / 9 10 11 12
+  struct Case {
+    const char* description;
+    ViewRegion region;
+    int width, height;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"two middle pixels doubled", {1, 0, 2, 1}, 4, 2, {2, 2, 3, 3, 2, 2, 3, 3}},
+      {"a part starting half-way into a pixel", {0.5, 1, 2, 2}, 4, 2, {5, 6, 6, 7, 9, 10, 10, 11}},
+      {"three times over, the bottom-right pixel", {3, 2, 1, 1}, 3, 3, {12, 12, 12, 12, 12, 12, 12, 12, 12}},
+      {"the whole picture at its own size is a copy", {0, 0, 4, 3}, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Picture out = Numbered(9, 9);
+    StretchRegionNearest(src, c.region, c.width, c.height, out);
+    ASSERT_EQ(out.width, c.width);
+    ASSERT_EQ(out.height, c.height);
+    std::vector<std::uint32_t> values;
+    for (const std::uint32_t p : out.pixels) values.push_back(p & 0xFFFFFFu);
+    EXPECT_EQ(values, c.expected);
+  }
+  Picture out;
+  StretchRegionNearest(Picture{}, {0, 0, 1, 1}, 3, 2, out);
+  EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(6, 0u)) << "no picture: black";
+}
+
+// Smooth enlargement blends neighbours by distance and makes up no other colour: one
+// colour stays exactly that colour, a step between two becomes a ramp between them.
+TEST(PictureStretchTest, SmoothRegionBlendsNeighboursByDistance) {
+  Picture flat;
+  flat.width = 5;
+  flat.height = 4;
+  flat.pixels.assign(20, 0xFF3C7A19u);
+  Picture out;
+  StretchRegionSmooth(flat, {0.3, 0.7, 3.9, 2.6}, 17, 11, out);
+  EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(17 * 11, 0xFF3C7A19u));
+
+  Picture step;
+  step.width = 2;
+  step.height = 1;
+  step.pixels = {0xFF000000u, 0xFFFFFFFFu};
+  StretchRegionSmooth(step, {0, 0, 2, 1}, 4, 2, out);
+  // Centres at -0.25, 0.25, 0.75 and 1.25 source pixels from the first centre.
+  const std::vector<std::uint32_t> ramp = {0xFF000000u, 0xFF3F3F3Fu, 0xFFBFBFBFu, 0xFFFFFFFFu};
+  EXPECT_EQ(std::vector<std::uint32_t>(out.pixels.begin(), out.pixels.begin() + 4), ramp);
+  EXPECT_EQ(std::vector<std::uint32_t>(out.pixels.begin() + 4, out.pixels.end()), ramp);
+}
+
 }  // namespace
