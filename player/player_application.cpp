@@ -7,7 +7,10 @@
 
 PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name the task bar shows.
-  setApplicationName("VANTREL-Player");
+  setApplicationName(QStringLiteral(VANTREL_APP_NAME));
+  // The menu entry's name, so the desktop ties the window to its entry and icon (on
+  // Wayland it is the window's application ID).
+  setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
   // Dialogs and message boxes too: file and folder names are often Chinese.
   setFont(WithWindowFamilies(font()));
   reportException = ShowExceptionBox;

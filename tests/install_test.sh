@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix (with a blank in its name) and checks what a
-# desktop finds there: the program and its launcher, a valid desktop entry, the icon at
-# each theme size, valid AppStream metadata, and the recording file type, which makes a
-# recording no longer read as MP3 audio. Then starts the installed launcher to see that
+# desktop finds there: the program and its launcher, a valid desktop entry tied to the
+# window, the icon at each theme size, valid AppStream metadata with its screenshot, the
+# manual pages, and the recording file type, which makes a recording no longer read as
+# MP3 audio (read against the prefix alone, whatever this machine has installed). Then starts the installed launcher to see that
 # the player runs in its own folder under the pictures folder, on X11 unless the user
 # chose another platform.
 #   install_test.sh BUILD_DIR MAKE_RECORDING
@@ -48,10 +49,37 @@ desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = "\"$prefix/bin/vantrel-player-launcher\"" ] || fail "Exec is $exec_line"
 grep -qx "Icon=$id" "$entry" || fail "the entry does not name the icon $id"
+# Tied to the window: the program's X class, and a start the desktop can follow.
+grep -q "^StartupWMClass=." "$entry" || fail "the entry has no StartupWMClass (the package test checks it against the window)"
+grep -qx "StartupNotify=true" "$entry" || fail "the entry does not ask for start-up notification"
+# The program takes no file argument, so the entry offers to open no file type.
+! grep -q '^MimeType=' "$entry" || fail "the entry claims a file type the program cannot open from it"
 
 # The metadata: valid without the network, and it launches the entry above.
-appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" || { cat "$work/appstream.log"; fail "appstreamcli rejects the metainfo"; }
+# The metadata: valid without the network even to the pedantic checks, but for the one
+# hint that the ID has capitals, which the entry and every installed name share.
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.log" ||
+  { cat "$work/appstream.log"; fail "appstreamcli rejects the metainfo"; }
+if grep -E '^[EWIP]: ' "$work/appstream.log" | grep -v "cid-contains-uppercase-letter"; then
+  fail "appstreamcli has remarks on the metainfo"
+fi
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names another entry"
+! grep -q '<mediatype>' "$metainfo" || fail "metainfo claims a file type the program cannot open from a file manager"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "metainfo has no home page"
+# The screenshot: the real window, made at build time and installed beside the metainfo's
+# reference to its published copy.
+shot="$prefix/share/vantrel-player/screenshots/main-window.png"
+if [ -f "$shot" ]; then
+  got=$(identify -format '%w %m' "$shot")
+  [ "$got" = "860 PNG" ] || fail "the screenshot is $got, not the 860-pixel-wide window as PNG"
+else
+  fail "no screenshot installed"
+fi
+grep -q '<image type="source">https://.*/main-window.png</image>' "$metainfo" || fail "metainfo does not show the screenshot"
+# The manual pages, one for each command.
+for page in vantrel-player vantrel-player-launcher; do
+  [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
+done
 
 # The file type, as a plain desktop (xdg-mime through the shared database) and as GNOME
 # (GLib, which sniffs the first 4 KiB only) read it.
@@ -71,8 +99,15 @@ printf 'notes about a recording\n' >"$samples/NOTES.DAT"
 # An MP3 frame header, then filler: what plain MP3 audio looks like at its start.
 { printf '\xff\xfb\x90\x64'; head -c 70000 /dev/zero | tr '\0' 'U'; } >"$samples/SONG.DAT"
 
+# The rest of the desktop's types, from the system's own definitions, in a database of
+# this test's own: the prefix's type is then the only one of its kind, whether or not the
+# player is also installed on this machine.
+base="$work/base"
+mkdir -p "$base/mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$base/mime/packages/"
+update-mime-database "$base/mime" 2>>"$work/mime.log"
 # Without the installed type a recording reads as MP3 audio, the fault this type mends.
-before=$(type_of /usr/share "" "$samples/VIDEO01.DAT")
+before=$(type_of "$base" "" "$samples/VIDEO01.DAT")
 [ "$before" = audio/mpeg ] || fail "without the type a recording reads as $before, not as MP3 audio"
 recording=application/x-vantrel-recording
 # file | plain desktop | GNOME | why
@@ -80,7 +115,7 @@ while IFS='|' read -r name plain gnome why; do
   for desktop in "" GNOME; do
     want=$plain
     [ -n "$desktop" ] && want=$gnome
-    got=$(type_of "$prefix/share:/usr/share" "$desktop" "$samples/$name")
+    got=$(type_of "$prefix/share:$base" "$desktop" "$samples/$name")
     [ "$got" = "$want" ] || fail "$why: $name reads as $got on desktop '${desktop:-plain}', expected $want"
   done
 done <<EOT

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real player in an Xvfb server, finds its window by title, checks its size
 # and that the picture area shows the splash picture's dark-blue field, then ends it.
+# Given a desktop entry, also checks that the window's X class is the entry's
+# StartupWMClass, which is how a desktop ties the window to its menu entry.
+#   smoke_test.sh PLAYER [DESKTOP_ENTRY]
 set -euo pipefail
 player=$1
-for tool in Xvfb xdotool xwininfo import convert; do
+entry=${2:-}
+for tool in Xvfb xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || { echo "smoke test: $tool is missing"; exit 77; }
 done
 
@@ -51,6 +55,12 @@ done
 echo "picture area pixel: $pixel"
 [ "$dark_blue" -eq 1 ] || { echo "the picture area does not show the splash picture's dark-blue field"; exit 1; }
 [ -d "$work/capture" ] || { echo "the capture folder was not created in the start directory"; exit 1; }
+if [ -n "$entry" ]; then
+  wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  echo "window class '$wm_class', the entry's StartupWMClass '$startup_class'"
+  [ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] || { echo "the window is not tied to its menu entry"; exit 1; }
+fi
 
 kill -TERM "$player_pid"
 wait "$player_pid" 2>/dev/null || true

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player, its tests and its benchmarks need,
 # skipping the ones already present. Usage: tools/install-deps.sh [run|test|windows]
+# (run: what building, installing and packaging the player need; test: all of it).
 set -euo pipefail
 
 run_packages=(
@@ -10,18 +11,21 @@ run_packages=(
   fonts-dejavu-core                 # the window texts' family, with a real bold face
   fonts-liberation                  # a narrow sans-serif: the time-sync window's clock
   fonts-wqy-microhei                # Chinese characters in texts, file and folder names
+  xvfb                              # the build's screenshot of the window, for the metainfo
+  dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
+                                    # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
 )
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests
   libbenchmark-dev libx11-dev dbus-daemon  # benchmarks: start-up is timed on the X server
   libxtst-dev libxdamage-dev        # benchmarks: playback driven and watched on the X server
-  xvfb xdotool x11-utils imagemagick  # smoke test in a real X server with a screenshot
+  xdotool x11-utils imagemagick     # smoke test in a real X server (xvfb) with a screenshot
   clang libclang-rt-14-dev          # libFuzzer targets
   desktop-file-utils appstream      # install test: the desktop entry and metainfo validated
   shared-mime-info xdg-utils xdg-user-dirs  # install test: the recording type in a scratch database,
   libfile-mimeinfo-perl libglib2.0-bin      # read as a plain desktop and as GNOME read it
-  dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
-                                    # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
+  lintian                           # package test: the package as a Debian packager reviews it
+  debootstrap                       # minimal-root test: a fresh Debian 12 with the package's Depends
   nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
   libfuse3-dev fuse3                # tests: a pass-through mount whose reads stall, as a failing card's do
 )
