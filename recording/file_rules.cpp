@@ -34,22 +34,6 @@ bool CloseChecked(FileHandle& file) { return CloseDescriptor(file.release()); }
 
 bool IsSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
-// The folder part of `path`: the root itself for a file at the root, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.size();
-  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
-  if (slash == 0) return ".";
-  const std::size_t end = slash - 1;
-  const bool atRoot = end == 0 || (end == 2 && path[1] == ':');
-  return atRoot ? path.substr(0, end + 1) : path.substr(0, end);
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.size();
-  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
-  return path.substr(slash);
-}
-
 // Mount points in the mount table escape a blank, a tab, a newline and a backslash
 // as three octal digits.
 std::string UnescapeMountField(const std::string& field) {
@@ -75,6 +59,22 @@ std::string WithoutTrailingSlash(std::string path) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.size();
+  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
+  if (slash == 0) return ".";
+  const std::size_t end = slash - 1;
+  const bool atRoot = end == 0 || (end == 2 && path[1] == ':');
+  return atRoot ? path.substr(0, end + 1) : path.substr(0, end);
+}
+
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.size();
+  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
+  return path.substr(slash);
+}
+
 
 FileHandle OpenHeldForReading(const std::string& path) {
   bool held = false;
@@ -176,18 +176,24 @@ NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, s
   return FinishNewFile(file, path, written) ? NewFileOutcome::Written : NewFileOutcome::Failed;
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+FileHandle CreateTemporaryBeside(const std::string& path, std::string& temporary) {
   const std::string folder = FolderOf(path);
   const bool atRoot = !folder.empty() && IsSeparator(folder.back());
   const std::string base =
       folder + (atRoot ? "." : std::string(1, kPathSeparator) + ".") + NameOf(path) + "." + std::to_string(ProcessNumber()) + ".";
-  std::string temporary;
   FileHandle file;
   for (int n = 0; n < 100 && !file.isOpen(); ++n) {
     temporary = base + std::to_string(n);
     file = CreateExclusive(temporary);
-    if (!file.isOpen() && errno != EEXIST) return false;
+    if (!file.isOpen() && errno != EEXIST) break;
   }
+  return file;
+}
+
+bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  const std::string folder = FolderOf(path);
+  std::string temporary;
+  FileHandle file = CreateTemporaryBeside(path, temporary);
   if (!file.isOpen()) return false;
   const bool written = (size == 0 || file.writeAt(0, data, size)) && FlushDescriptor(file.fd()) && CloseChecked(file);
   if (!written || !RenameOver(temporary, path)) {

@@ -64,6 +64,16 @@ NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, s
 // failure the temporary file is removed and an older file at `path` stays as it was.
 bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 
+// Creates a new, empty hidden file for writing in the folder of `path`, named after it,
+// to be renamed to `path` once whole; its name goes to `temporary`. A closed handle when
+// none can be made.
+FileHandle CreateTemporaryBeside(const std::string& path, std::string& temporary);
+
+// The folder part of `path`: the root itself for a file at the root, "." for a bare name.
+std::string FolderOf(const std::string& path);
+// The name part of `path`, after its last separator.
+std::string NameOf(const std::string& path);
+
 // Makes the folder `path`, its name taken byte for byte; an existing folder is fine.
 bool MakeFolder(const std::string& path);
 

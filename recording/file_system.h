@@ -88,6 +88,9 @@ bool RemoveName(const std::string& path);
 // Renames `from` over `to`, replacing the name `to` (never following a link there), the
 // rename on the medium before it returns where the platform can tell.
 bool RenameOver(const std::string& from, const std::string& to);
+// Renames `from` to `to` only where no name `to` is (a link included): never replaces.
+// False, with errno EEXIST when the name is taken, otherwise.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 // Writes a folder's entries through to the medium; true where the file system cannot.
 bool FlushFolder(const std::string& folder);
 // Makes the folder `path`; true when it exists as a folder afterwards.

@@ -217,6 +217,16 @@ bool RenameOver(const std::string& from, const std::string& to) {
   return ::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  const std::wstring wideFrom = WidePath(from);
+  const std::wstring wideTo = WidePath(to);
+  if (wideFrom.empty() || wideTo.empty()) return false;
+  if (::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH) != 0) return true;
+  const DWORD error = ::GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+  return false;
+}
+
 // The rename was written through; a folder has nothing more to flush on Windows.
 bool FlushFolder(const std::string&) { return true; }
 
