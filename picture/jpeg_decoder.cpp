@@ -88,28 +88,50 @@ bool StartsJpegStream(const std::uint8_t* data, std::size_t size) {
   return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
+bool WithinBounds(const DecodeState& st) {
+  return st.width > 0 && st.height > 0 && st.width <= kMaxPictureSide && st.height <= kMaxPictureSide &&
+         static_cast<std::int64_t>(st.width) * st.height <= kMaxPicturePixels;
+}
+
+// A decompress object with the quiet error manager and the scan limit.
+struct Decompressor {
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  jpeg_progress_mgr progress{};
+
+  Decompressor() {
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.output_message = OnMessage;
+    err.pub.emit_message = OnEmit;
+    jpeg_create_decompress(&cinfo);
+    progress.progress_monitor = OnProgress;
+    cinfo.progress = &progress;
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
+
 }  // namespace
+
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+  if (data == nullptr || !StartsJpegStream(data, size)) return false;
+  Decompressor d;
+  DecodeState st;
+  if (!ReadHeader(&d.cinfo, data, size, &st) || !WithinBounds(st)) return false;
+  width = st.width;
+  height = st.height;
+  return true;
+}
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
   if (data == nullptr || !StartsJpegStream(data, size)) return false;
 
-  jpeg_decompress_struct cinfo{};
-  ErrorManager err{};
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = OnError;
-  err.pub.output_message = OnMessage;
-  err.pub.emit_message = OnEmit;
-  jpeg_create_decompress(&cinfo);
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = OnProgress;
-  cinfo.progress = &progress;
-
+  Decompressor d;
+  jpeg_decompress_struct& cinfo = d.cinfo;
   DecodeState st;
-  bool ok = ReadHeader(&cinfo, data, size, &st);
-  if (ok) {
-    ok = st.width > 0 && st.height > 0 && st.width <= kMaxPictureSide && st.height <= kMaxPictureSide &&
-         static_cast<std::int64_t>(st.width) * st.height <= kMaxPicturePixels;
-  }
+  bool ok = ReadHeader(&cinfo, data, size, &st) && WithinBounds(st);
   if (ok) {
     // The buffer `out` already holds is reused: no allocation from frame to frame.
     out.width = st.width;
@@ -124,6 +146,5 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
                 0xFF808080u);
     }
   }
-  jpeg_destroy_decompress(&cinfo);
   return ok;
 }

@@ -27,3 +27,7 @@ struct Picture {
 // JPEG stream, no data, a picture over the size bounds, or an error before any row.
 // `out` keeps its buffer for reuse; after a failure its contents are unspecified.
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);
+
+// Reads a JPEG stream's headers up to its first scan, without decoding a pixel: true,
+// with the picture's size, when DecodeJpeg would get as far as decoding rows.
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
