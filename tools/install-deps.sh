@@ -14,6 +14,7 @@ run_packages=(
   xvfb                              # the build's screenshot of the window, for the metainfo
   dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
                                     # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
+  libssl-dev                        # libcrypto's SHA-256: the exported video's checksums
 )
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests
@@ -28,6 +29,7 @@ test_packages=(
   debootstrap                       # minimal-root test: a fresh Debian 12 with the package's Depends
   nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
   libfuse3-dev fuse3                # tests: a pass-through mount whose reads stall, as a failing card's do
+  ffmpeg                            # export tests: ffprobe and framehash check the video
 )
 
 windows_packages=(

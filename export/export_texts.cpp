@@ -1,0 +1,118 @@
+#include "export_texts.h"
+
+#include <cstdio>
+
+#include "recording_format.h"
+
+namespace {
+
+// "frame 42, recorded 2010/04/02 15:30:12", or what a damaged header gives.
+std::string FrameAndTime(const BlockRecord& block) {
+  if (!block.stamp.valid) return std::string("damaged header, ") + kDatePlaceholder + " " + kTimePlaceholder;
+  return "frame " + std::to_string(block.stamp.frameNumber) + ", recorded " + DateText(block.stamp) + " " +
+         TimeText(block.stamp);
+}
+
+std::string RateText(const AviStreamInfo& stream) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%u/%u frames a second (%.3f)", stream.rate, stream.scale,
+                static_cast<double>(stream.rate) / stream.scale);
+  return text;
+}
+
+}  // namespace
+
+std::string OutcomeText(BlockOutcome outcome) {
+  switch (outcome) {
+    case BlockOutcome::Exported: return "exported";
+    case BlockOutcome::SkippedDamagedHeader: return "skipped: damaged header";
+    case BlockOutcome::ExportedNotDecoding: return "exported: picture does not decode";
+  }
+  return "";
+}
+
+std::string SubtitleTime(std::uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu,%03llu", static_cast<unsigned long long>(ms / 3600000),
+                static_cast<unsigned long long>(ms / 60000 % 60), static_cast<unsigned long long>(ms / 1000 % 60),
+                static_cast<unsigned long long>(ms % 1000));
+  return text;
+}
+
+std::string SubtitleText(const std::vector<BlockRecord>& blocks, const AviStreamInfo& stream) {
+  std::string text;
+  std::uint64_t cue = 0;
+  // Frame n is on screen from n * scale / rate seconds to the next frame's start.
+  const auto startOf = [&](std::uint64_t n) { return n * 1000 * stream.scale / stream.rate; };
+  for (const BlockRecord& block : blocks) {
+    if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
+    text += std::to_string(cue + 1) + "\n";
+    text += SubtitleTime(startOf(cue)) + " --> " + SubtitleTime(startOf(cue + 1)) + "\n";
+    text += "Frame " + std::to_string(block.stamp.frameNumber) + "  " + DateText(block.stamp) + " " +
+            TimeText(block.stamp) + "\n\n";
+    ++cue;
+  }
+  return text;
+}
+
+std::string FrameListText(const std::vector<BlockRecord>& blocks) {
+  std::string text = "index,frame_number,date,time,block_offset,picture_length,picture_sha256,outcome\n";
+  for (const BlockRecord& block : blocks) {
+    const bool valid = block.outcome != BlockOutcome::SkippedDamagedHeader;
+    text += std::to_string(block.index) + ",";
+    text += valid ? std::to_string(block.stamp.frameNumber) : std::string();
+    text += ",";
+    text += valid ? DateText(block.stamp) : std::string(kDatePlaceholder);
+    text += ",";
+    text += valid ? TimeText(block.stamp) : std::string(kTimePlaceholder);
+    text += "," + std::to_string(FrameBlockOffset(block.index)) + ",";
+    text += valid ? std::to_string(block.stamp.jpegLength) : std::string();
+    text += ",";
+    text += valid ? HexOf(block.pictureDigest) : std::string();
+    text += "," + OutcomeText(block.outcome) + "\n";
+  }
+  return text;
+}
+
+std::string ChecksumLine(const Sha256Digest& digest, const std::string& fileName) {
+  std::string name;
+  bool escaped = false;
+  for (const char c : fileName) {
+    if (c == '\\') {
+      name += "\\\\";
+      escaped = true;
+    } else if (c == '\n') {
+      name += "\\n";
+      escaped = true;
+    } else if (c == '\r') {
+      name += "\\r";
+      escaped = true;
+    } else {
+      name += c;
+    }
+  }
+  return (escaped ? "\\" : "") + HexOf(digest) + "  " + name + "\n";
+}
+
+std::string ManifestText(const ManifestFacts& f) {
+  std::string text;
+  const auto line = [&text](const std::string& label, const std::string& value) {
+    text += label + ": " + value + "\n";
+  };
+  line("Video", f.videoName);
+  line("Source recording", f.sourceName);
+  line("Source size", std::to_string(f.sourceSize) + " bytes");
+  line("Source SHA-256", HexOf(f.sourceDigest));
+  line("INDEX.CFG SHA-256", f.hasIndexFile ? HexOf(f.indexDigest) : std::string("none (no INDEX.CFG beside the recording)"));
+  line("First block", std::to_string(f.first.index) + " (" + FrameAndTime(f.first) + ")");
+  line("Last block", std::to_string(f.last.index) + " (" + FrameAndTime(f.last) + ")");
+  line("Frames exported", std::to_string(f.exported));
+  line("Blocks skipped", std::to_string(f.skipped));
+  line("Frame rate", RateText(f.stream));
+  line("Exported by", f.program);
+  line("Exported at", f.exportedAt);
+  text += "The picture bytes of every exported frame are in the video unchanged; the .frames.csv lists\n"
+          "each block with the SHA-256 of its picture, and the .sha256 file checks the video, its\n"
+          "subtitles and the frame list with: sha256sum -c\n";
+  return text;
+}

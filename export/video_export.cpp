@@ -1,0 +1,320 @@
+#include "video_export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <future>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "export_texts.h"
+#include "file_rules.h"
+#include "file_system.h"
+#include "header_scan.h"
+#include "recording_format.h"
+#include "sha256.h"
+#include "staged_files.h"
+
+namespace {
+
+// Blocks read between hand-overs to the hashing threads: 4 MiB of reading at most.
+constexpr std::uint32_t kBatchBlocks = 64;
+// The source is hashed in reads of this size.
+constexpr std::size_t kSourceReadBytes = 1 << 20;
+// Pictures tried for the video's width and height before it is taken as 640x480.
+constexpr std::size_t kSizeProbes = 16;
+
+enum File : std::size_t { kVideo, kSubtitles, kFrameList, kChecksums, kManifest };
+
+// A regular file and, when the request names one, the very file the player has open.
+bool IsRequestedFile(const FileHandle& file, const ExportRequest& request) {
+  const NameInfo info = DescribeDescriptor(file.fd());
+  if (info.kind != NameKind::Regular) return false;
+  return !request.identity.known || SameFile(info.identity, request.identity);
+}
+
+// Hashes the whole of `file` on a thread of its own, while the stretch is exported.
+class WholeFileHash {
+ public:
+  WholeFileHash(const FileHandle& file, std::uint64_t size, const std::atomic<bool>& cancel)
+      : m_thread([this, &file, size, &cancel] { run(file, size, cancel); }) {}
+  // An export that ends early stops the hash at its next read.
+  ~WholeFileHash() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  WholeFileHash(const WholeFileHash&) = delete;
+  WholeFileHash& operator=(const WholeFileHash&) = delete;
+
+  // Waits for the end; true with the digest when every byte was read.
+  bool result(Sha256Digest& digest) {
+    if (m_thread.joinable()) m_thread.join();
+    digest = m_digest;
+    return m_ok;
+  }
+
+ private:
+  void run(const FileHandle& file, std::uint64_t size, const std::atomic<bool>& cancel) {
+    Sha256 hash;
+    std::vector<std::uint8_t> buffer(kSourceReadBytes);
+    for (std::uint64_t at = 0; at < size; at += buffer.size()) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+      if (m_stop || cancel || !file.readAt(at, buffer.data(), n)) return;
+      hash.update(buffer.data(), n);
+    }
+    m_digest = hash.finish();
+    m_ok = true;
+  }
+
+  std::atomic<bool> m_stop{false};
+  Sha256Digest m_digest{};
+  bool m_ok = false;
+  std::thread m_thread;
+};
+
+// The SHA-256 of the small file at `path`, read with the rules for files the player
+// only reads; false when there is none or it cannot be read.
+bool HashSmallFile(const std::string& path, Sha256Digest& digest) {
+  const FileHandle file = OpenHeldForReading(path);
+  if (!file.isOpen() || DescribeDescriptor(file.fd()).kind != NameKind::Regular) return false;
+  Sha256 hash;
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (std::uint64_t at = 0;;) {
+    const long n = file.readUpTo(at, buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    hash.update(buffer.data(), static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  digest = hash.finish();
+  return true;
+}
+
+bool SameStamp(const BlockStamp& a, const BlockStamp& b) {
+  return a.valid == b.valid && a.magic == b.magic && a.frameNumber == b.frameNumber && a.jpegLength == b.jpegLength &&
+         a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
+}
+
+// One batch of blocks as read: each block's header and picture bytes.
+struct Batch {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> at;  // where each block's header starts in `bytes`
+};
+
+struct Exporter {
+  const ExportRequest& request;
+  ExportControl& control;
+  FileHandle source;
+  std::vector<BlockRecord> blocks;
+  std::vector<std::uint32_t> exportedSizes;
+
+  ExportResult fail(ExportOutcome outcome) const {
+    ExportResult result;
+    result.outcome = control.cancel ? ExportOutcome::Cancelled : outcome;
+    return result;
+  }
+
+  // The stamps of the stretch's blocks; false when a read fails or comes short.
+  bool readStamps() {
+    std::vector<BlockStamp> stamps;
+    const std::uint32_t count = request.last - request.first + 1;
+    if (ReadBlockStamps(source, request.first, count, stamps, control.cancel) != count) return false;
+    blocks.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      blocks[i].index = request.first + i;
+      blocks[i].stamp = stamps[i];
+      blocks[i].outcome = stamps[i].valid ? BlockOutcome::Exported : BlockOutcome::SkippedDamagedHeader;
+      if (stamps[i].valid) exportedSizes.push_back(stamps[i].jpegLength);
+    }
+    return true;
+  }
+
+  // The width and height of the first pictures that decode, 640x480 when none does.
+  AviStreamInfo pictureSize() const {
+    AviStreamInfo info;
+    if (!request.probe) return info;
+    std::vector<std::uint8_t> picture;
+    std::size_t tried = 0;
+    for (const BlockRecord& block : blocks) {
+      if (block.outcome != BlockOutcome::Exported) continue;
+      if (++tried > kSizeProbes) break;
+      picture.resize(block.stamp.jpegLength);
+      if (!source.readAt(FrameBlockOffset(block.index) + kFrameHeaderSize, picture.data(), picture.size())) break;
+      std::uint32_t width = 0, height = 0;
+      if (request.probe(picture.data(), picture.size(), width, height) && width > 0 && height > 0) {
+        info.width = width;
+        info.height = height;
+        break;
+      }
+    }
+    return info;
+  }
+
+  // The frame rate from the recorded times of the first and last exported frames.
+  AviStreamInfo rate() const {
+    std::int64_t firstTime = -1, lastTime = -1;
+    for (const BlockRecord& block : blocks) {
+      if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
+      if (firstTime < 0 && lastTime < 0) firstTime = StampSeconds(block.stamp);
+      lastTime = StampSeconds(block.stamp);
+    }
+    const bool timed = firstTime >= 0 && lastTime >= 0;
+    return RateForStretch(static_cast<std::uint32_t>(exportedSizes.size()), timed ? lastTime - firstTime : 0);
+  }
+
+  // Reads blocks [from, to) of `blocks`; false when a read fails, the header is not
+  // the one read before (the file changed), or the export is cancelled.
+  bool readBatch(std::size_t from, std::size_t to, Batch& batch) {
+    batch.bytes.clear();
+    batch.at.clear();
+    for (std::size_t i = from; i < to; ++i) {
+      if (control.cancel) return false;
+      const BlockRecord& block = blocks[i];
+      const std::size_t size = kFrameHeaderSize + (block.stamp.valid ? block.stamp.jpegLength : 0);
+      const std::size_t at = batch.bytes.size();
+      batch.at.push_back(at);
+      batch.bytes.resize(at + size);
+      if (!source.readAt(FrameBlockOffset(block.index), batch.bytes.data() + at, size)) return false;
+      if (!SameStamp(StampFromHeader(batch.bytes.data() + at), block.stamp)) return false;
+      control.blocksDone.fetch_add(1);
+      if (request.afterBlock) request.afterBlock(static_cast<std::uint32_t>(i + 1));
+    }
+    return true;
+  }
+
+  // Each exported picture's digest and whether it decodes, for the frame list.
+  void checkPictures(std::size_t from, const Batch& batch) {
+    for (std::size_t k = 0; k < batch.at.size(); ++k) {
+      BlockRecord& block = blocks[from + k];
+      if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
+      const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
+      block.pictureDigest = Sha256Of(picture, block.stamp.jpegLength);
+      std::uint32_t width = 0, height = 0;
+      if (request.probe && !request.probe(picture, block.stamp.jpegLength, width, height)) {
+        block.outcome = BlockOutcome::ExportedNotDecoding;
+      }
+    }
+  }
+
+  // Writes the video, hashing it as it goes; false on a failed read or write or a cancel.
+  bool writeVideo(const AviLayout& layout, const FileHandle& out, Sha256Digest& digest) {
+    Sha256 hash;
+    Batch batch;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t written = 0;
+    std::size_t frame = 0;
+    for (std::size_t from = 0; from < blocks.size(); from += kBatchBlocks) {
+      const std::size_t to = std::min(blocks.size(), from + kBatchBlocks);
+      if (!readBatch(from, to, batch)) return false;
+      // The pictures are hashed on a second thread while the video's bytes are made here.
+      auto checked = std::async(std::launch::async, [this, from, &batch] { checkPictures(from, batch); });
+      bytes.clear();
+      for (std::size_t k = 0; k < batch.at.size(); ++k) {
+        const BlockRecord& block = blocks[from + k];
+        if (!block.stamp.valid) continue;
+        const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
+        layout.appendBefore(frame, bytes);
+        bytes.insert(bytes.end(), picture, picture + block.stamp.jpegLength);
+        layout.appendAfter(frame, bytes);
+        ++frame;
+      }
+      hash.update(bytes.data(), bytes.size());
+      const bool ok = bytes.empty() || out.writeAt(written, bytes.data(), bytes.size());
+      written += bytes.size();
+      checked.wait();
+      if (!ok) return false;
+    }
+    digest = hash.finish();
+    return frame == layout.frameCount() && written == layout.fileSize();
+  }
+
+  ExportResult run() {
+    const ExportPaths paths = ExportPathsFor(request.videoPath);
+    StagedFiles staged({paths.video, paths.subtitles, paths.frameList, paths.checksums, paths.manifest});
+    if (staged.anyFinalTaken()) return fail(ExportOutcome::NameTaken);
+
+    source = OpenHeldForReading(request.recordingPath);
+    if (!source.isOpen() || !IsRequestedFile(source, request)) return fail(ExportOutcome::Failed);
+    const std::int64_t sourceSize = source.size();
+    if (sourceSize < 0 || request.first > request.last || request.last >= FrameCount(static_cast<std::uint64_t>(sourceSize))) {
+      return fail(ExportOutcome::Failed);
+    }
+    control.blocksTotal = request.last - request.first + 1;
+    WholeFileHash sourceHash(source, static_cast<std::uint64_t>(sourceSize), control.cancel);
+
+    if (!readStamps()) return fail(ExportOutcome::Failed);
+    if (exportedSizes.empty()) return fail(ExportOutcome::NothingToExport);
+    AviStreamInfo stream = rate();
+    const AviStreamInfo size = pictureSize();
+    stream.width = size.width;
+    stream.height = size.height;
+    const AviLayout layout(exportedSizes, stream, request.partBytes);
+
+    if (!staged.create()) return fail(ExportOutcome::Failed);
+    Sha256Digest videoDigest{};
+    if (!writeVideo(layout, staged.file(kVideo), videoDigest)) return fail(ExportOutcome::Failed);
+
+    ManifestFacts facts;
+    if (!sourceHash.result(facts.sourceDigest)) return fail(ExportOutcome::Failed);
+    facts.hasIndexFile = HashSmallFile(FolderOf(request.recordingPath) + kPathSeparator + "INDEX.CFG", facts.indexDigest);
+
+    const std::string subtitles = SubtitleText(blocks, stream);
+    const std::string frameList = FrameListText(blocks);
+    const std::string checksums = ChecksumLine(videoDigest, NameOf(paths.video)) +
+                                  ChecksumLine(Sha256Of(subtitles.data(), subtitles.size()), NameOf(paths.subtitles)) +
+                                  ChecksumLine(Sha256Of(frameList.data(), frameList.size()), NameOf(paths.frameList));
+    facts.videoName = NameOf(paths.video);
+    facts.sourceName = NameOf(request.recordingPath);
+    facts.sourceSize = static_cast<std::uint64_t>(sourceSize);
+    facts.first = blocks.front();
+    facts.last = blocks.back();
+    facts.exported = static_cast<std::uint32_t>(exportedSizes.size());
+    facts.skipped = static_cast<std::uint32_t>(blocks.size() - exportedSizes.size());
+    facts.stream = stream;
+    facts.program = request.program;
+    facts.exportedAt = request.exportedAt;
+    const std::string manifest = ManifestText(facts);
+
+    const std::pair<File, const std::string*> texts[] = {
+        {kSubtitles, &subtitles}, {kFrameList, &frameList}, {kChecksums, &checksums}, {kManifest, &manifest}};
+    for (const auto& [file, text] : texts) {
+      if (!staged.file(file).writeAt(0, text->data(), text->size())) return fail(ExportOutcome::Failed);
+    }
+    if (control.cancel) return fail(ExportOutcome::Cancelled);
+    if (!staged.commit()) return fail(ExportOutcome::Failed);
+
+    ExportResult result;
+    result.outcome = ExportOutcome::Written;
+    result.exported = facts.exported;
+    result.skipped = facts.skipped;
+    result.stream = stream;
+    return result;
+  }
+};
+
+}  // namespace
+
+ExportPaths ExportPathsFor(const std::string& videoPath) {
+  std::string name = videoPath;
+  if (name.size() >= 4) {
+    std::string end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (end == ".avi") name.resize(name.size() - 4);
+  }
+  return {name + ".avi", name + ".srt", name + ".frames.csv", name + ".sha256", name + ".txt"};
+}
+
+AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds) {
+  AviStreamInfo info;
+  if (seconds <= 0 || frames <= seconds) return info;
+  const auto divisor = std::gcd<std::int64_t, std::int64_t>(frames, seconds);
+  info.rate = static_cast<std::uint32_t>(frames / divisor);
+  info.scale = static_cast<std::uint32_t>(seconds / divisor);
+  return info;
+}
+
+ExportResult ExportVideo(const ExportRequest& request, ExportControl& control) {
+  Exporter exporter{request, control, FileHandle(), {}, {}};
+  return exporter.run();
+}

@@ -1,0 +1,601 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "avi_layout.h"
+#include "export_texts.h"
+#include "file_system.h"
+#include "jpeg_decoder.h"
+#include "recording_format.h"
+#include "recording_writer.h"
+#include "sha256.h"
+#include "test_support.h"
+#include "video_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  int status = -1;
+  std::string text;  // standard output and standard error together
+};
+
+Output RunCommand(const std::string& command) {
+  Output out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
+  out.status = ::pclose(pipe);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  std::string field;
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+bool ProbeWithDecoder(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
+  int w = 0, h = 0;
+  if (!ReadJpegSize(data, size, w, h)) return false;
+  width = static_cast<std::uint32_t>(w);
+  height = static_cast<std::uint32_t>(h);
+  return true;
+}
+
+// The picture bytes of every block with a sound header, by block index.
+std::map<std::uint32_t, std::vector<std::uint8_t>> PicturesOf(const std::string& recording) {
+  const auto bytes = ReadFileBytes(recording);
+  std::map<std::uint32_t, std::vector<std::uint8_t>> pictures;
+  for (std::uint32_t i = 0; i < FrameCount(bytes.size()); ++i) {
+    const std::uint8_t* block = bytes.data() + FrameBlockOffset(i);
+    const BlockStamp stamp = StampFromHeader(block);
+    if (stamp.valid) pictures[i].assign(block + kFrameHeaderSize, block + kFrameHeaderSize + stamp.jpegLength);
+  }
+  return pictures;
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The RIFF form types at the top level of an AVI file, in order.
+std::vector<std::string> RiffParts(const std::vector<std::uint8_t>& avi) {
+  std::vector<std::string> parts;
+  std::uint64_t at = 0;
+  while (at + 12 <= avi.size() && std::string(avi.begin() + at, avi.begin() + at + 4) == "RIFF") {
+    const std::uint32_t size = avi[at + 4] | (avi[at + 5] << 8) | (avi[at + 6] << 16) | (static_cast<std::uint32_t>(avi[at + 7]) << 24);
+    parts.emplace_back(avi.begin() + at + 8, avi.begin() + at + 12);
+    at += 8 + size + (size & 1);
+  }
+  if (at != avi.size()) parts.emplace_back("trailing bytes");
+  return parts;
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::uint64_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+std::uint64_t U64(const std::vector<std::uint8_t>& b, std::uint64_t at) {
+  return U32(b, at) | (static_cast<std::uint64_t>(U32(b, at + 4)) << 32);
+}
+
+std::string Tag(const std::vector<std::uint8_t>& b, std::uint64_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+
+// The first chunk tagged `tag` at or after `from`, or 0 (a search through the bytes,
+// not through the writer's idea of the layout).
+std::uint64_t Find(const std::vector<std::uint8_t>& b, const std::string& tag, std::uint64_t from = 0) {
+  const auto it = std::search(b.begin() + from, b.end(), tag.begin(), tag.end());
+  return it == b.end() ? 0 : static_cast<std::uint64_t>(it - b.begin());
+}
+
+// Follows each index of the file to its chunks: every entry must lead to a '00dc' chunk
+// of the entry's size holding the next of `pictures`, in order.
+void ExpectIndexesLeadToPictures(const std::vector<std::uint8_t>& avi,
+                                 const std::vector<std::vector<std::uint8_t>>& pictures, bool openDml) {
+  const auto holds = [&](std::uint64_t dataAt, std::uint32_t size, std::size_t k) {
+    return k < pictures.size() && size == pictures[k].size() && dataAt + size <= avi.size() &&
+           Tag(avi, dataAt - 8) == "00dc" && U32(avi, dataAt - 4) == size &&
+           std::equal(pictures[k].begin(), pictures[k].end(), avi.begin() + dataAt);
+  };
+  const std::uint64_t movi = Find(avi, "movi");
+  const std::uint64_t idx1 = Find(avi, "idx1");
+  ASSERT_GT(idx1, movi);
+  const std::uint32_t entries = U32(avi, idx1 + 4) / 16;
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::uint64_t at = idx1 + 8 + 16ull * e;
+    EXPECT_EQ(Tag(avi, at), "00dc");
+    EXPECT_EQ(U32(avi, at + 4), 0x10u) << "key frame flag";
+    EXPECT_TRUE(holds(movi + U32(avi, at + 8) + 8, U32(avi, at + 12), e)) << "idx1 entry " << e;
+  }
+  const std::uint64_t avih = Find(avi, "avih");
+  const std::uint64_t strh = Find(avi, "strh");
+  EXPECT_EQ(U32(avi, avih + 8 + 16), entries) << "avih counts the first part's frames";
+  EXPECT_EQ(U32(avi, strh + 8 + 32), pictures.size()) << "strh counts them all";
+  if (!openDml) {
+    EXPECT_EQ(entries, pictures.size());
+    EXPECT_EQ(Find(avi, "indx"), 0u);
+    EXPECT_EQ(Find(avi, "ix00"), 0u);
+    return;
+  }
+  const std::uint64_t dmlh = Find(avi, "dmlh");
+  EXPECT_EQ(Tag(avi, dmlh - 12), "LIST");
+  EXPECT_EQ(U32(avi, dmlh + 8), pictures.size()) << "dmlh counts them all";
+  const std::uint64_t indx = Find(avi, "indx");
+  ASSERT_GT(indx, 0u);
+  EXPECT_EQ(Tag(avi, indx + 16), "00dc");
+  std::size_t k = 0;
+  for (std::uint32_t part = 0; part < U32(avi, indx + 12); ++part) {
+    const std::uint64_t entry = indx + 8 + 24 + 16ull * part;
+    const std::uint64_t ix = U64(avi, entry);
+    ASSERT_LT(ix + 32, avi.size());
+    ASSERT_EQ(Tag(avi, ix), "ix00") << "part " << part;
+    EXPECT_EQ(U32(avi, entry + 8), 8 + U32(avi, ix + 4));
+    const std::uint32_t frames = U32(avi, ix + 12);
+    EXPECT_EQ(U32(avi, entry + 12), frames);
+    const std::uint64_t base = U64(avi, ix + 20);
+    for (std::uint32_t e = 0; e < frames; ++e, ++k) {
+      const std::uint32_t size = U32(avi, ix + 32 + 8ull * e + 4);
+      EXPECT_EQ(size & 0x80000000u, 0u) << "key frame";
+      EXPECT_TRUE(holds(base + U32(avi, ix + 32 + 8ull * e), size, k)) << "part " << part << " entry " << e;
+    }
+  }
+  EXPECT_EQ(k, pictures.size());
+}
+
+class VideoExportTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string recording = dir.file("REC.DAT");
+  std::string folder = dir.file("capture");
+  std::string video = folder + "/100402_153012_1.avi";
+
+  void SetUp() override { fs::create_directory(folder); }
+
+  ExportRequest Request(std::uint32_t first, std::uint32_t last) const {
+    ExportRequest r;
+    r.recordingPath = recording;
+    r.first = first;
+    r.last = last;
+    r.videoPath = video;
+    r.program = "Vantrel Player 2.8";
+    r.exportedAt = "2026-12-23 12:00:00";
+    r.probe = ProbeWithDecoder;
+    return r;
+  }
+
+  ExportResult Export(const ExportRequest& request) {
+    ExportControl control;
+    return ExportVideo(request, control);
+  }
+};
+
+// What the common tools say of an export, checked together for each kind of recording.
+TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
+  struct Case {
+    const char* description;
+    RecordingSpec spec;
+    std::uint32_t first, last;
+    std::uint64_t partBytes;
+    std::size_t parts;  // RIFF parts the video must have
+  };
+  RecordingSpec damaged = SmallRecordingSpec(24);
+  damaged.damaged = {{6, FrameDamage::WrongMagic},
+                     {9, FrameDamage::NotJpeg},
+                     {11, FrameDamage::CutShort},
+                     {13, FrameDamage::LengthAboveBuffer},
+                     {15, FrameDamage::MiddleDamaged},
+                     {16, FrameDamage::WrongMagic}};
+  RecordingSpec odd = SmallRecordingSpec(9);
+  odd.damaged = {{4, FrameDamage::CutShort}};  // odd picture lengths need a pad byte
+  RecordingSpec full;
+  full.frames = 5;
+  const Case cases[] = {
+      {"a clean recording, all of it", SmallRecordingSpec(12), 0, 11, kAviPartBytes, 1},
+      {"damaged blocks in a stretch from the middle", damaged, 3, 20, kAviPartBytes, 1},
+      {"damaged blocks over small parts: AVIX parts follow", damaged, 0, 23, 6 * 1024, 0},
+      {"one frame", SmallRecordingSpec(4), 2, 2, kAviPartBytes, 1},
+      {"pictures of odd lengths over a part per frame", odd, 0, 8, 1, 0},
+      {"full-size pictures", full, 0, 4, kAviPartBytes, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_TRUE(WriteRecording(recording, c.spec));
+    ExportRequest request = Request(c.first, c.last);
+    request.partBytes = c.partBytes;
+    const ExportResult result = Export(request);
+    ASSERT_EQ(result.outcome, ExportOutcome::Written);
+
+    const auto pictures = PicturesOf(recording);
+    std::vector<std::uint32_t> exported;
+    for (const auto& [index, picture] : pictures) {
+      if (index >= c.first && index <= c.last) exported.push_back(index);
+    }
+    EXPECT_EQ(result.exported, exported.size());
+    EXPECT_EQ(result.skipped, c.last - c.first + 1 - exported.size());
+
+    const Output probe = RunCommand("ffprobe -v error " + video);
+    EXPECT_EQ(probe.status, 0);
+    EXPECT_EQ(probe.text, "");
+    const Output count = RunCommand("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                             "stream=nb_read_packets,codec_name -of default=nw=1 " + video);
+    EXPECT_EQ(count.text, "codec_name=mjpeg\nnb_read_packets=" + std::to_string(exported.size()) + "\n");
+
+    // Frame by frame, the video's pictures are the recording's, and the frame list says so.
+    const Output hashes = RunCommand("ffmpeg -v error -i " + video + " -c:v copy -f framehash -hash sha256 -");
+    ASSERT_EQ(hashes.status, 0) << hashes.text;
+    std::vector<std::string> frameHashes;
+    for (const std::string& line : Lines(hashes.text)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::string last = line.substr(line.find_last_of(',') + 1);
+      frameHashes.push_back(last.substr(last.find_first_not_of(' ')));
+    }
+    const ExportPaths paths = ExportPathsFor(video);
+    std::map<std::uint32_t, std::string> listed;
+    const auto frameList = ReadFileBytes(paths.frameList);
+    for (const std::string& line : Lines(std::string(frameList.begin(), frameList.end()))) {
+      const auto fields = Fields(line);
+      if (fields.size() == 8 && fields[0] != "index") listed[static_cast<std::uint32_t>(std::stoul(fields[0]))] = fields[6];
+    }
+    ASSERT_EQ(frameHashes.size(), exported.size());
+    for (std::size_t k = 0; k < exported.size(); ++k) {
+      const auto& picture = pictures.at(exported[k]);
+      const std::string expected = HexOf(Sha256Of(picture.data(), picture.size()));
+      EXPECT_EQ(frameHashes[k], expected) << "frame " << k;
+      EXPECT_EQ(listed[exported[k]], expected) << "block " << exported[k];
+    }
+
+    // A seek goes through the index (idx1, or the super-index and the parts' ix00): it
+    // lands on a picture next to that time, never on bytes beside one.
+    for (const std::size_t k : {exported.size() / 3, exported.size() * 2 / 3, exported.size() - 1}) {
+      SCOPED_TRACE("seek to frame " + std::to_string(k));
+      const double at = (static_cast<double>(k) + 0.5) * result.stream.scale / result.stream.rate;
+      const Output seek = RunCommand("ffmpeg -v error -ss " + std::to_string(at) + " -i " + video +
+                                     " -c:v copy -frames:v 1 -f framehash -hash sha256 - | tail -n 1");
+      const std::string landed = seek.text.substr(seek.text.find_last_of(',') + 2, 64);
+      const auto found = std::find(frameHashes.begin(), frameHashes.end(), landed);
+      ASSERT_NE(found, frameHashes.end()) << seek.text;
+      const std::size_t on = static_cast<std::size_t>(found - frameHashes.begin());
+      EXPECT_TRUE(on + 1 >= k && on <= k + 1) << "landed on " << on;
+    }
+
+    const Output check = RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
+    EXPECT_EQ(check.status, 0) << check.text;
+    EXPECT_EQ(Lines(check.text).size(), 3u) << check.text;
+
+    const auto avi = ReadFileBytes(video);
+    std::vector<std::vector<std::uint8_t>> inVideo;
+    for (const std::uint32_t index : exported) inVideo.push_back(pictures.at(index));
+    const std::vector<std::string> parts = RiffParts(avi);
+    ExpectIndexesLeadToPictures(avi, inVideo, parts.size() > 1);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front(), "AVI ");
+    for (std::size_t k = 1; k < parts.size(); ++k) EXPECT_EQ(parts[k], "AVIX");
+    if (c.parts > 0) {
+      EXPECT_EQ(parts.size(), c.parts);
+    } else {
+      EXPECT_GE(parts.size(), 3u);
+    }
+  }
+}
+
+TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
+  RecordingSpec spec = SmallRecordingSpec(8);
+  spec.damaged = {{2, FrameDamage::WrongMagic}, {3, FrameDamage::NotJpeg}, {5, FrameDamage::LengthAboveBuffer}};
+  ASSERT_TRUE(WriteRecording(recording, spec));
+  ASSERT_EQ(Export(Request(1, 6)).outcome, ExportOutcome::Written);
+  const auto bytes = ReadFileBytes(ExportPathsFor(video).frameList);
+  const auto lines = Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "index,frame_number,date,time,block_offset,picture_length,picture_sha256,outcome");
+  const struct {
+    const char* description;
+    std::size_t line;
+    std::string index, number, date, time, offset, outcome;
+  } rows[] = {
+      {"a sound block", 1, "1", "1", "2010/04/02", "15:30:13", "65536", "exported"},
+      {"a wrong magic", 2, "2", "", "----/--/--", "--:--:--", "131072", "skipped: damaged header"},
+      {"a picture that is no JPEG", 3, "3", "3", "2010/04/02", "15:30:15", "196608", "exported: picture does not decode"},
+      {"a length past the block", 5, "5", "", "----/--/--", "--:--:--", "327680", "skipped: damaged header"},
+      {"the stretch's last block", 6, "6", "6", "2010/04/02", "15:30:18", "393216", "exported"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.description);
+    const auto f = Fields(lines[row.line]);
+    ASSERT_EQ(f.size(), 8u) << lines[row.line];
+    EXPECT_EQ(f[0], row.index);
+    EXPECT_EQ(f[1], row.number);
+    EXPECT_EQ(f[2], row.date);
+    EXPECT_EQ(f[3], row.time);
+    EXPECT_EQ(f[4], row.offset);
+    EXPECT_EQ(f[5].empty(), row.number.empty());
+    EXPECT_EQ(f[6].size(), row.number.empty() ? 0u : 64u);
+    EXPECT_EQ(f[7], row.outcome);
+  }
+}
+
+TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
+  RecordingSpec spec = SmallRecordingSpec(10);
+  spec.secondsPerFrame = 2;
+  spec.damaged = {{4, FrameDamage::WrongMagic}};
+  ASSERT_TRUE(WriteRecording(recording, spec));
+  ASSERT_EQ(Export(Request(2, 8)).outcome, ExportOutcome::Written);
+  const ExportPaths paths = ExportPathsFor(video);
+
+  // Six frames over the 12 s from block 2 to block 8: less than one a second, so one a second.
+  const auto srtBytes = ReadFileBytes(paths.subtitles);
+  const auto srt = Lines(std::string(srtBytes.begin(), srtBytes.end()));
+  ASSERT_EQ(srt.size(), 6u * 4);
+  EXPECT_EQ(srt[0], "1");
+  EXPECT_EQ(srt[1], "00:00:00,000 --> 00:00:01,000");
+  EXPECT_EQ(srt[2], "Frame 2  2010/04/02 15:30:16");
+  EXPECT_EQ(srt[3], "");
+  EXPECT_EQ(srt[8], "3");
+  EXPECT_EQ(srt[10], "Frame 5  2010/04/02 15:30:22");  // block 4 is skipped
+
+  const auto txtBytes = ReadFileBytes(paths.manifest);
+  const std::string txt(txtBytes.begin(), txtBytes.end());
+  const std::string sourceSum = RunCommand("sha256sum " + recording).text.substr(0, 64);
+  const std::string indexSum = RunCommand("sha256sum " + dir.file("INDEX.CFG")).text.substr(0, 64);
+  for (const std::string& expected : {
+           std::string("Video: 100402_153012_1.avi\n"),
+           std::string("Source recording: REC.DAT\n"),
+           "Source size: " + std::to_string(FileSize(recording)) + " bytes\n",
+           "Source SHA-256: " + sourceSum + "\n",
+           "INDEX.CFG SHA-256: " + indexSum + "\n",
+           std::string("First block: 2 (frame 2, recorded 2010/04/02 15:30:16)\n"),
+           std::string("Last block: 8 (frame 8, recorded 2010/04/02 15:30:28)\n"),
+           std::string("Frames exported: 6\n"),
+           std::string("Blocks skipped: 1\n"),
+           std::string("Frame rate: 1/1 frames a second (1.000)\n"),
+           std::string("Exported by: Vantrel Player 2.8\n"),
+           std::string("Exported at: 2026-12-23 12:00:00\n"),
+       }) {
+    EXPECT_NE(txt.find(expected), std::string::npos) << expected << "in\n" << txt;
+  }
+
+  fs::remove(dir.file("INDEX.CFG"));
+  video = folder + "/second.avi";
+  ASSERT_EQ(Export(Request(0, 9)).outcome, ExportOutcome::Written);
+  const auto second = ReadFileBytes(folder + "/second.txt");
+  EXPECT_NE(std::string(second.begin(), second.end()).find("INDEX.CFG SHA-256: none"), std::string::npos);
+}
+
+TEST_F(VideoExportTest, FrameRateIsFramesOverRecordedSecondsAndAtLeastOne) {
+  const struct {
+    const char* description;
+    std::uint32_t frames;
+    std::int64_t seconds;
+    std::uint32_t rate, scale;
+  } cases[] = {
+      {"ten frames in nine seconds", 10, 9, 10, 9},
+      {"reduced", 50, 10, 5, 1},
+      {"within one second: no duration", 3, 0, 1, 1},
+      {"fewer frames than seconds", 4, 30, 1, 1},
+      {"as many frames as seconds", 7, 7, 1, 1},
+      {"a clock going back", 5, -3, 1, 1},
+      {"the largest recording over a day", 65535, 86400, 1, 1},
+      {"the largest recording over an hour", 65535, 3600, 4369, 240},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const AviStreamInfo info = RateForStretch(c.frames, c.seconds);
+    EXPECT_EQ(info.rate, c.rate);
+    EXPECT_EQ(info.scale, c.scale);
+  }
+}
+
+TEST_F(VideoExportTest, TheFrameRateFollowsTheRecordedClock) {
+  RecordingSpec spec = SmallRecordingSpec(25);
+  spec.secondsPerFrame = 0;
+  spec.clockShiftFrom = {{10, 1}, {20, 1}};  // 10 frames a second over blocks 0..20
+  ASSERT_TRUE(WriteRecording(recording, spec));
+  const ExportResult result = Export(Request(0, 20));
+  ASSERT_EQ(result.outcome, ExportOutcome::Written);
+  EXPECT_EQ(result.stream.rate, 21u);
+  EXPECT_EQ(result.stream.scale, 2u);
+  const Output rate = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 " + video);
+  EXPECT_EQ(rate.text, "21/2\n");
+}
+
+// Whatever stops an export, none of its five names appears and no temporary stays.
+TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
+  const struct {
+    const char* description;
+    std::function<void(ExportRequest&, ExportControl&)> arrange;
+    ExportOutcome outcome;
+  } cases[] = {
+      {"cancelled part-way",
+       [](ExportRequest& r, ExportControl& control) {
+         r.afterBlock = [&control](std::uint32_t done) {
+           if (done == 20) control.cancel = true;
+         };
+       },
+       ExportOutcome::Cancelled},
+      {"cancelled before it starts", [](ExportRequest&, ExportControl& control) { control.cancel = true; },
+       ExportOutcome::Cancelled},
+      {"the recording cut short part-way",
+       [this](ExportRequest& r, ExportControl&) {
+         r.afterBlock = [this](std::uint32_t done) {
+           if (done == 10) {
+             ASSERT_EQ(::truncate(recording.c_str(), static_cast<off_t>(FrameBlockOffset(15))), 0);
+           }
+         };
+       },
+       ExportOutcome::Failed},
+      {"a header rewritten part-way",
+       [this](ExportRequest& r, ExportControl&) {
+         r.afterBlock = [this](std::uint32_t done) {
+           if (done != 10) return;
+           FILE* f = std::fopen(recording.c_str(), "r+b");
+           std::fseek(f, static_cast<long>(FrameBlockOffset(30) + 4), SEEK_SET);
+           std::fputc(0x7F, f);
+           std::fclose(f);
+         };
+       },
+       ExportOutcome::Failed},
+      {"a stretch past the end", [](ExportRequest& r, ExportControl&) { r.last = 40; }, ExportOutcome::Failed},
+      {"a stretch backwards", [](ExportRequest& r, ExportControl&) { r.first = 5, r.last = 4; }, ExportOutcome::Failed},
+      {"another file than the one open",
+       [this](ExportRequest& r, ExportControl&) {
+         r.identity = LookAtName(recording).identity;
+         ASSERT_TRUE(r.identity.known);
+         ++r.identity.file;
+       },
+       ExportOutcome::Failed},
+      {"the target folder is a plain file",
+       [this](ExportRequest&, ExportControl&) {
+         fs::remove_all(folder);
+         WriteFileBytes(folder, {1});
+       },
+       ExportOutcome::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const auto before = FilesIn(dir.path());
+    ExportRequest request = Request(0, 39);
+    ExportControl control;
+    c.arrange(request, control);
+    EXPECT_EQ(ExportVideo(request, control).outcome, c.outcome);
+    EXPECT_EQ(FilesIn(dir.path()), before);
+    if (fs::is_directory(folder)) {
+      EXPECT_TRUE(FilesIn(folder).empty());
+    }
+  }
+}
+
+TEST_F(VideoExportTest, AFullFileSystemLeavesNothingBehind) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
+  const std::uint64_t whole = [&] {
+    ExportControl control;
+    ExportVideo(Request(0, 39), control);
+    return FileSize(video);
+  }();
+  ASSERT_GT(whole, 0u);
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{100}, whole / 2, whole - 1}) {
+    SCOPED_TRACE(limit);
+    ExportResult result;
+    {
+      const FileSizeLimit full(static_cast<rlim_t>(limit));
+      result = Export(Request(0, 39));
+    }
+    EXPECT_EQ(result.outcome, ExportOutcome::Failed);
+    EXPECT_TRUE(FilesIn(folder).empty());
+  }
+}
+
+TEST_F(VideoExportTest, ANameTakenIsNeverReplaced) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(5)));
+  const ExportPaths paths = ExportPathsFor(video);
+  for (const std::string& taken : {paths.video, paths.subtitles, paths.frameList, paths.checksums, paths.manifest}) {
+    SCOPED_TRACE(taken);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_TRUE(WriteFileBytes(taken, {1, 2, 3}));
+    EXPECT_EQ(Export(Request(0, 4)).outcome, ExportOutcome::NameTaken);
+    EXPECT_EQ(FilesIn(folder), std::set<std::string>{fs::path(taken).filename().string()});
+    EXPECT_EQ(ReadFileBytes(taken), (std::vector<std::uint8_t>{1, 2, 3}));
+  }
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  fs::create_symlink(dir.file("elsewhere"), paths.subtitles);
+  EXPECT_EQ(Export(Request(0, 4)).outcome, ExportOutcome::NameTaken);
+  EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+}
+
+TEST_F(VideoExportTest, AStretchOfDamagedHeadersOnlyHasNothingToExport) {
+  RecordingSpec spec = SmallRecordingSpec(6);
+  spec.damaged = {{2, FrameDamage::WrongMagic}, {3, FrameDamage::LengthAboveBuffer}};
+  ASSERT_TRUE(WriteRecording(recording, spec));
+  EXPECT_EQ(Export(Request(2, 3)).outcome, ExportOutcome::NothingToExport);
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(VideoExportTest, ProgressCountsEveryBlockOfTheStretch) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(30)));
+  ExportRequest request = Request(5, 24);
+  ExportControl control;
+  std::vector<std::uint32_t> seen;
+  request.afterBlock = [&](std::uint32_t done) { seen.push_back(control.blocksDone.load()), (void)done; };
+  ASSERT_EQ(ExportVideo(request, control).outcome, ExportOutcome::Written);
+  EXPECT_EQ(control.blocksTotal.load(), 20u);
+  EXPECT_EQ(control.blocksDone.load(), 20u);
+  ASSERT_EQ(seen.size(), 20u);
+  for (std::uint32_t k = 0; k < 20; ++k) EXPECT_EQ(seen[k], k + 1);
+}
+
+TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {
+  TempDir dir;
+  const struct {
+    const char* description;
+    std::string name;
+  } cases[] = {
+      {"a plain name", "100402_153012_1.avi"},
+      {"blanks", "my video.srt"},
+      {"a backslash", "a\\b.avi"},
+      {"a line break", "two\nlines.csv"},
+      {"Chinese", "视频.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::vector<std::uint8_t> content{'x', static_cast<std::uint8_t>(c.name.size())};
+    ASSERT_TRUE(WriteFileBytes(dir.file(c.name), content));
+    const std::string line = ChecksumLine(Sha256Of(content.data(), content.size()), c.name);
+    ASSERT_TRUE(WriteFileBytes(dir.file("sums"), std::vector<std::uint8_t>(line.begin(), line.end())));
+    const Output check = RunCommand("cd " + dir.path() + " && sha256sum -c --strict sums");
+    EXPECT_EQ(check.status, 0) << line << check.text;
+    ASSERT_TRUE(WriteFileBytes(dir.file(c.name), {'y'}));
+    EXPECT_NE(RunCommand("cd " + dir.path() + " && sha256sum -c --strict sums").status, 0);
+  }
+}
+
+TEST(ExportTextsTest, SubtitleTimesCountHoursMinutesSecondsAndMilliseconds) {
+  EXPECT_EQ(SubtitleTime(0), "00:00:00,000");
+  EXPECT_EQ(SubtitleTime(1001), "00:00:01,001");
+  EXPECT_EQ(SubtitleTime(3723004), "01:02:03,004");
+  EXPECT_EQ(SubtitleTime(65535ull * 1000), "18:12:15,000");
+}
+
+TEST(ExportPathsTest, TheFiveNamesComeFromTheVideosName) {
+  const ExportPaths p = ExportPathsFor("/x/capture/a.AVI");
+  EXPECT_EQ(p.video, "/x/capture/a.avi");
+  EXPECT_EQ(p.subtitles, "/x/capture/a.srt");
+  EXPECT_EQ(p.frameList, "/x/capture/a.frames.csv");
+  EXPECT_EQ(p.checksums, "/x/capture/a.sha256");
+  EXPECT_EQ(p.manifest, "/x/capture/a.txt");
+  EXPECT_EQ(ExportPathsFor("/x/b").video, "/x/b.avi");
+}
+
+}  // namespace
