@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QSlider>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "header_scan.h"
 #include "jpeg_decoder.h"
 #include "open_recording.h"
+#include "player_window.h"
 #include "recording_writer.h"
 #include "test_support.h"
 #include "unit1.h"
@@ -75,11 +75,6 @@ class SilentPrompts : public Prompts {
   void showNotice(const std::string&) override {}
 };
 
-QByteArray Splash() {
-  QFile f(VANTREL_SOURCE_DIR "/resources/splash.jpg");
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A realistic recording: 640x480 pictures of about 25-60 KB. With `largest`, the frames
 // are the last ones of a sparse 65,535-block recording, where the position slider spans
 // 32,767 steps.
@@ -100,24 +95,9 @@ struct BenchRecording {
     FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     out.writeAt(FrameBlockOffset(first), bytes.data(), bytes.size());
     if (largest && ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))) != 0) std::abort();
-    for (int i = 0; i < frames; ++i) {
-      const std::uint8_t* block = bytes.data() + FrameBlockOffset(static_cast<std::uint32_t>(i));
-      const FrameHeader h = ParseFrameHeader(block);
-      pictures.emplace_back(block + kFrameHeaderSize, block + kFrameHeaderSize + h.jpegLength);
-    }
+    for (int i = 0; i < frames; ++i) pictures.push_back(PictureBytes(bytes, static_cast<std::uint32_t>(i)));
   }
 };
-
-PlayerState StateIn(const std::string& startDir) {
-  PlayerState s;
-  s.paths = PathsFromStartDir(startDir);
-  return s;
-}
-
-// Runs the window's events until its header scan has delivered everything.
-void WaitForScan(TForm1& form) {
-  while (form.headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // A shown main window, started in its own directory, with a recording open and its
 // header scan over, so a figure measures what it names and not the scan besides.
@@ -125,9 +105,10 @@ struct OpenWindow {
   TempDir startDir;
   PlayerState state;
   SilentPrompts prompts;
-  TForm1 form;
+  std::unique_ptr<TForm1> window = StartPlayerWindow(state, prompts, startDir.path());
+  TForm1& form = *window;
 
-  explicit OpenWindow(const std::string& recording) : state(StateIn(startDir.path())), form(state, prompts, Splash()) {
+  explicit OpenWindow(const std::string& recording) {
     form.show();
     QCoreApplication::processEvents();
     prompts.path = recording;

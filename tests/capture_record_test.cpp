@@ -180,13 +180,11 @@ TEST_F(CaptureRecordTest, LoadsNestedInACaptureChangeNothing) {
   } stepping;
   stepping.form = form.get();
   PlayerState s;
-  s.paths = state.paths;
-  TForm1 window(s, stepping, SplashBytes());
-  window.delay = [](int) {};
+  const auto window = StartTestWindow(s, stepping, dir.path());
   stepping.files.push_back(dir.file("VIDEO01.DAT"));
-  window.BitBtn1Click();
-  stepping.form = &window;
-  window.BitBtn3Click();
+  window->BitBtn1Click();
+  stepping.form = window.get();
+  window->BitBtn3Click();
   EXPECT_EQ(stepping.notices.size(), 1u);
   EXPECT_EQ(s.CurrentFrame, 1);       // the step moved the position...
   EXPECT_EQ(s.LastShownFrame, 0);     // ...but its load did nothing

@@ -25,12 +25,7 @@ class DecodeAheadTest : public ::testing::Test {
   void Make(const RecordingSpec& spec) {
     ASSERT_TRUE(WriteRecording(path, spec));
     const auto bytes = ReadFileBytes(path);
-    for (int i = 0; i < spec.frames; ++i) {
-      const std::uint8_t* block = bytes.data() + FrameBlockOffset(static_cast<std::uint32_t>(i));
-      const std::uint32_t length = ParseFrameHeader(block).jpegLength;
-      const std::uint8_t* picture = block + kFrameHeaderSize;
-      pictures.emplace_back(picture, picture + std::min<std::size_t>(length, kFrameBodySize));
-    }
+    for (int i = 0; i < spec.frames; ++i) pictures.push_back(PictureBytes(bytes, static_cast<std::uint32_t>(i)));
     recording = OpenHeldForReading(path);
     ASSERT_TRUE(recording.isOpen());
   }

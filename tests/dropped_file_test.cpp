@@ -64,16 +64,9 @@ struct Outcome {
 };
 
 // A second, independent player to open the same files through Load File.
-struct Player {
-  TempDir dir;
-  PlayerState state;
-  QueuedPrompts prompts;
-  std::unique_ptr<TForm1> form;
-  Player() {
-    state.paths = PathsFromStartDir(dir.path());
-    form = std::make_unique<TForm1>(state, prompts, SplashBytes());
-    form->delay = [](int) {};
-  }
+// Its start folder is a base of its own, made before the window and removed after it.
+struct Player : TempDir, TestPlayer {
+  Player() : TestPlayer(path()) {}
   Outcome outcome() const {
     std::error_code ec;
     const auto record = std::filesystem::file_size(state.paths.RecordPath, ec);

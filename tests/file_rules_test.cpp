@@ -27,23 +27,11 @@ const std::string kCannotCreateRecord = "error: Can't create the record file!";
 const std::string kCannotSavePicture = "error: Can't save the picture!";
 const std::string kSavedNotice = "notice: Picture save to: {capture}";
 
-// One player: its own state, window and prompts, started in `startDir`.
-struct Player {
-  PlayerState state;
-  QueuedPrompts prompts;
-  std::unique_ptr<TForm1> form;
+// One player started in `startDir`, and what it did.
+struct Player : TestPlayer {
   std::vector<QByteArray> opened;  // folders Open directory asked for, as encoded URLs
 
-  explicit Player(const std::string& startDir) {
-    state.paths = PathsFromStartDir(startDir);
-    form = std::make_unique<TForm1>(state, prompts, SplashBytes());
-    form->delay = [](int) {};
-    form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
-  }
-  void open(const std::string& path) {
-    prompts.files.push_back(path);
-    form->BitBtn1Click();
-  }
+  using TestPlayer::TestPlayer;
   void step(int times = 1) {
     for (int i = 0; i < times; ++i) form->BitBtn5Click();
   }
@@ -98,11 +86,7 @@ struct Folder {
   std::string capture(const std::string& name) const { return file("capture/" + name); }
   // The picture bytes of `frame` of the recording.
   std::vector<std::uint8_t> picture(int frame) const {
-    const auto bytes = ReadFileBytes(video);
-    const std::size_t at = FrameBlockOffset(static_cast<std::uint32_t>(frame));
-    const FrameHeader h = ParseFrameHeader(&bytes[at]);
-    return {bytes.begin() + static_cast<long>(at + kFrameHeaderSize),
-            bytes.begin() + static_cast<long>(at + kFrameHeaderSize + h.jpegLength)};
+    return PictureBytes(ReadFileBytes(video), static_cast<std::uint32_t>(frame));
   }
   // Block `frame` of the recording as the record file holds it: header and picture.
   bool recordHolds(std::size_t block, int frame) const {

@@ -53,12 +53,7 @@ class FrameLoaderTest : public ::testing::Test {
     };
   }
 
-  std::vector<std::uint8_t> PictureOf(int frame) {
-    const auto bytes = ReadFileBytes(recording);
-    const FrameHeader h = ParseFrameHeader(&bytes[FrameBlockOffset(frame)]);
-    const auto begin = bytes.begin() + static_cast<long>(FrameBlockOffset(frame) + kFrameHeaderSize);
-    return std::vector<std::uint8_t>(begin, begin + h.jpegLength);
-  }
+  std::vector<std::uint8_t> PictureOf(int frame) { return PictureBytes(ReadFileBytes(recording), frame); }
 };
 
 TEST_F(FrameLoaderTest, ShowsAGoodFrameWithItsTextsPictureAndTempFile) {

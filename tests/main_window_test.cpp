@@ -200,12 +200,9 @@ TEST_F(WindowTest, SliderSelectionIsKeptInSixteenBitsAndDrawn) {
 TEST_F(WindowTest, ACaptureFolderThatCannotBeMadeStillStarts) {
   TempDir other;
   WriteFileBytes(other.file("capture"), {1, 2, 3});  // a plain file where the folder goes
-  PlayerState s;
-  s.paths = PathsFromStartDir(other.path());
-  QueuedPrompts p;
-  TForm1 window(s, p, SplashBytes());
-  EXPECT_EQ(window.windowTitle(), "Vantrel Player");
-  EXPECT_TRUE(p.errors.empty());
+  const TestPlayer player(other.path());
+  EXPECT_EQ(player.form->windowTitle(), "Vantrel Player");
+  EXPECT_TRUE(player.prompts.errors.empty());
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ namespace {
 
 class SliderMarksTest : public WindowTest {
  protected:
-  // Runs the window's events until the header scan has delivered its last stretch.
-  void WaitForScan() {
-    while (form->headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-
   static RecordingSpec Small(int frames) { return SmallRecordingSpec(frames); }
 
   // Columns of the slider holding a pixel of each mark colour, as runs of columns.
@@ -59,19 +54,11 @@ class SliderMarksTest : public WindowTest {
 
   // Another window on the same recording, its scan run to the end or cancelled before
   // it delivers anything.
-  struct OtherWindow {
-    PlayerState state;
-    QueuedPrompts prompts;
-    std::unique_ptr<TForm1> form;
-  };
-  static std::unique_ptr<OtherWindow> OpenWindow(const std::string& path, const std::string& startDir, bool scan) {
-    auto w = std::make_unique<OtherWindow>();
-    w->state.paths = PathsFromStartDir(startDir);
-    w->form = std::make_unique<TForm1>(w->state, w->prompts, SplashBytes());
-    w->prompts.files.push_back(path);
-    w->form->BitBtn1Click();
+  static std::unique_ptr<TestPlayer> OpenWindow(const std::string& path, const std::string& startDir, bool scan) {
+    auto w = std::make_unique<TestPlayer>(startDir);
+    w->open(path);
     if (!scan) w->form->headerScanner().cancel();
-    while (w->form->headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForScan(*w->form);
     return w;
   }
 };
@@ -79,7 +66,7 @@ class SliderMarksTest : public WindowTest {
 TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   const std::string path = OpenRecordingFile(Small(30));
   const auto bytes = ReadFileBytes(path);
-  WaitForScan();
+  WaitForScan(*form);
   ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 30u);
   EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
@@ -137,7 +124,7 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
     const QImage before = form->grab().toImage();
 
     form->headerScanner().start(path, 200);
-    WaitForScan();
+    WaitForScan(*form);
     ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
     ASSERT_EQ(form->TrackBar1->scanMarks().marks().empty(), !c.marked);
     const QImage after = form->grab().toImage();
@@ -192,7 +179,7 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
   OpenRecordingFile(Small(200));
   EXPECT_EQ(deliveries, 0);  // nothing is handed over inside the opening
   const off_t offsetAfterOpening = ::lseek(state.recording.fd(), 0, SEEK_CUR);
-  WaitForScan();
+  WaitForScan(*form);
   EXPECT_GT(deliveries, 0);
   EXPECT_EQ(offThread, 0);
   ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
@@ -212,7 +199,7 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
   spec.numbersFrom = {{60, 200}};
   spec.clockShiftFrom = {{95, -7201}};
   OpenRecordingFile(spec);
-  WaitForScan();
+  WaitForScan(*form);
   ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 3u);
 
   struct Case {
@@ -259,7 +246,7 @@ TEST_F(SliderMarksTest, ADroppedRecordingIsScannedAsAChosenOneIs) {
   QCoreApplication::sendEvent(form.get(), &drop);
   QCoreApplication::processEvents();  // the opening runs once the drop has returned
   ASSERT_EQ(state.recordingPath, path);
-  WaitForScan();
+  WaitForScan(*form);
   EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 40u);
   ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
   EXPECT_EQ(form->TrackBar1->scanMarks().marks().front().kind, MarkKind::Damaged);
@@ -269,7 +256,7 @@ TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
   RecordingSpec spec = Small(40);
   spec.clockShiftFrom = {{20, 3600}};
   OpenRecordingFile(spec);
-  WaitForScan();
+  WaitForScan(*form);
   form->show();
   const int x = form->TrackBar1->width() / 2;
   const QPoint at(x, form->TrackBar1->height() / 2);
@@ -286,7 +273,7 @@ TEST_F(SliderMarksTest, ClickingTheSliderDoesWhatItDidWithoutMarks) {
   RecordingSpec spec = Small(60);
   for (int i = 0; i < 60; i += 2) spec.damaged[i] = FrameDamage::WrongMagic;
   const std::string path = OpenRecordingFile(spec);
-  WaitForScan();
+  WaitForScan(*form);
   ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
   TempDir otherStart;
   const auto plain = OpenWindow(path, otherStart.path(), false);
@@ -324,7 +311,7 @@ TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults)
   reached.get_future().wait();
 
   OpenRecordingFile(Small(50), "SECOND.DAT");
-  WaitForScan();
+  WaitForScan(*form);
   // Stretches of the second only: the first's hold was let go by the cancel, and its
   // scan read nothing after it.
   EXPECT_EQ(form->TrackBar1->scanMarks().blockCount(), 50u);
@@ -353,7 +340,7 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
 
 TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   const std::string path = OpenRecordingFile(Small(60));
-  WaitForScan();
+  WaitForScan(*form);
   ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 60u);
   // Another recording renamed over the open one's name: the player still reads its own.
   RecordingSpec other = Small(60);
@@ -365,13 +352,13 @@ TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   HeaderScanner& scanner = form->headerScanner();
   form->TrackBar1->resetScanMarks(60);
   scanner.start(path, 60, state.recording.fd());
-  WaitForScan();
+  WaitForScan(*form);
   EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
   EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
   // Without the player's descriptor to compare with, the new file is what is read.
   form->TrackBar1->resetScanMarks(60);
   scanner.start(path, 60);
-  WaitForScan();
+  WaitForScan(*form);
   EXPECT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
 }
 
@@ -386,7 +373,7 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
     }
   };
   OpenRecordingFile(Small(200));
-  WaitForScan();
+  WaitForScan(*form);
   EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 100u);
   EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
   // Past the cut the hover knows the frame's place only.
@@ -400,7 +387,7 @@ TEST_F(SliderMarksTest, NoRecordingNoHoverAndAFailedOpeningForgetsTheLastScan) {
   RecordingSpec spec = Small(10);
   spec.damaged[3] = FrameDamage::WrongMagic;
   OpenRecordingFile(spec);
-  WaitForScan();
+  WaitForScan(*form);
   ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
 
   // Cancelling the dialog keeps the recording and its marks.

@@ -1,19 +1,23 @@
 #include "window_fixture.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QUrl>
 #include <filesystem>
 
-QByteArray SplashBytes() {
-  QFile f(VANTREL_SOURCE_DIR "/resources/splash.jpg");
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir) {
+  auto form = StartPlayerWindow(state, prompts, startDir);
+  form->delay = [](int) {};
+  form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  return form;
+}
+
+void TestPlayer::open(const std::string& path) {
+  prompts.files.push_back(path);
+  form->BitBtn1Click();
 }
 
 void WindowTest::SetUp() {
-  state.paths = PathsFromStartDir(dir.path());
-  form = std::make_unique<TForm1>(state, prompts, SplashBytes());
-  form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  form = StartTestWindow(state, prompts, dir.path());
   form->delay = [this](int ms) {
     delays.push_back(ms);
     shownAtDelay.push_back(ShownFrame());

@@ -8,9 +8,26 @@
 
 #include "fake_frame_view.h"
 #include "player_state.h"
+#include "player_window.h"
 #include "recording_writer.h"
 #include "test_support.h"
 #include "unit1.h"
+
+// A main window for a test (StartPlayerWindow's), whose waits return at once and whose
+// file manager fails the test when it is opened.
+std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir);
+
+// One player for a test, started in `startDir`: its own state, its boxes answered from
+// queues, and a test window.
+struct TestPlayer {
+  PlayerState state;
+  QueuedPrompts prompts;
+  std::unique_ptr<TForm1> form;
+
+  explicit TestPlayer(const std::string& startDir) : form(StartTestWindow(state, prompts, startDir)) {}
+  // Opens `path` through Load File.
+  void open(const std::string& path);
+};
 
 // A main window started in a temporary start directory, with its boxes answered by
 // the test and its waits replaced by a script.
@@ -37,5 +54,3 @@ class WindowTest : public ::testing::Test {
   int ShownFrame() const;
   std::vector<std::string> Errors() const { return prompts.errors; }
 };
-
-QByteArray SplashBytes();

@@ -143,6 +143,12 @@ FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint
   return block;
 }
 
+std::vector<std::uint8_t> PictureBytes(const std::vector<std::uint8_t>& recording, std::uint32_t block) {
+  const std::uint8_t* at = recording.data() + FrameBlockOffset(block);
+  const std::size_t length = std::min<std::size_t>(ParseFrameHeader(at).jpegLength, kFrameBodySize);
+  return std::vector<std::uint8_t>(at + kFrameHeaderSize, at + kFrameHeaderSize + length);
+}
+
 bool WriteIndexFile(const std::string& path, std::int32_t lastFrame) {
   std::uint8_t bytes[kIndexFileSize] = {};
   for (int i = 0; i < 4; ++i) bytes[kIndexLastFrameWord * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(lastFrame) >> (8 * i));

@@ -53,6 +53,10 @@ FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t 
 // One whole block holding `header` and `picture` (at most 65,024 bytes), the rest zero.
 FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint8_t>& picture);
 
+// The picture bytes of block `block` of `recording` (a whole recording's bytes): as many
+// as its header's length says, at most a block body's worth.
+std::vector<std::uint8_t> PictureBytes(const std::vector<std::uint8_t>& recording, std::uint32_t block);
+
 // Writes the recording to `path` and, if asked, INDEX.CFG beside it with word 8 the
 // last frame number. False on any write failure.
 bool WriteRecording(const std::string& path, const RecordingSpec& spec);
