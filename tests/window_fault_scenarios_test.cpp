@@ -550,7 +550,7 @@ std::vector<std::string> WithCaptureDir(std::vector<std::string> told, const std
   return told;
 }
 
-TEST(FileRulesTest, WhatAnUnluckyUserDoesLeavesTheFilesWholeAndSaysSo) {
+TEST(WindowFaultScenariosTest, WhatAnUnluckyUserDoesLeavesTheFilesWholeAndSaysSo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.description);
     Folder f(c.startName);
@@ -568,39 +568,6 @@ TEST(FileRulesTest, WhatAnUnluckyUserDoesLeavesTheFilesWholeAndSaysSo) {
     EXPECT_EQ(f.b->told(), WithCaptureDir(c.toldB, captureDir)) << "player B";
     c.check(f);
   }
-}
-
-TEST(FileRulesTest, TheMountTableNamesEachMountPoint) {
-  const std::string table =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 8:17 / /media/user/MY\\040CARD rw,nosuid shared:20 - vfat /dev/sdb1 rw\n"
-      "41 22 0:5 / /mnt/back\\134slash rw - ext4 /dev/sdc1 rw\n"
-      "garbage\n";
-  struct Row {
-    const char* description;
-    const char* root;
-    bool mounted;
-  } rows[] = {
-      {"the system root", "/", true},
-      {"a card whose label has a blank", "/media/user/MY CARD", true},
-      {"the same with a trailing separator", "/media/user/MY CARD/", true},
-      {"a backslash in the mount point", "/mnt/back\\slash", true},
-      {"the folder a card was mounted on is not itself a mount", "/media/user", false},
-      {"a name that only starts like a mount point", "/media/user/MY", false},
-      {"the escaped form is not the name", "/media/user/MY\\040CARD", false},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.description);
-    EXPECT_EQ(MountTableHasRoot(table, r.root), r.mounted);
-  }
-  EXPECT_FALSE(MountTableHasRoot("", "/"));
-}
-
-TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
-  TempDir dir;
-  EXPECT_TRUE(IsMountedRoot("/"));
-  EXPECT_FALSE(IsMountedRoot(dir.path()));
-  EXPECT_FALSE(IsMountedRoot(dir.file("absent")));
 }
 
 }  // namespace

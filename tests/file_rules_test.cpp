@@ -1,0 +1,224 @@
+// The file rules one call at a time: what each leaves at a name, whatever stood there.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_rules.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::uint8_t> kOld(5000, 0x11);
+const std::vector<std::uint8_t> kOther{9, 9, 9};
+const std::vector<std::uint8_t> kNew{1, 2, 3, 4};
+
+// A folder with `other.bin` in it, the file a link at the name leads to.
+struct Folder {
+  TempDir dir;
+  std::string name = dir.file("own.bin");
+  std::string other = dir.file("other.bin");
+  Folder() { WriteFileBytes(other, kOther); }
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir.path())) found.insert(e.path().filename().string());
+    return found;
+  }
+};
+
+// True when `path` is the player's own kind of file: regular, with one name.
+bool IsOwnFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// True when another open of `path` could take an exclusive lock on it now.
+bool FreeToLock(const std::string& path) {
+  FileHandle other(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+  return other.isOpen() && ::flock(other.fd(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// What can stand at the player's own name before a call. Each returns a handle that is
+// held, lock and all, until the case is over.
+struct Arrangement {
+  const char* description;
+  std::function<FileHandle(Folder&)> arrange;
+};
+
+FileHandle Nothing(Folder&) { return {}; }
+FileHandle OldFile(Folder& f) {
+  WriteFileBytes(f.name, kOld);
+  return {};
+}
+FileHandle SymbolicLink(Folder& f) {
+  fs::create_symlink(f.other, f.name);
+  return {};
+}
+FileHandle SecondName(Folder& f) {
+  fs::create_hard_link(f.other, f.name);
+  return {};
+}
+FileHandle Fifo(Folder& f) {
+  ::mkfifo(f.name.c_str(), 0644);
+  return {};
+}
+FileHandle SubFolder(Folder& f) {
+  fs::create_directory(f.name);
+  return {};
+}
+FileHandle HeldByAnother(Folder& f) {
+  WriteFileBytes(f.name, kOld);
+  FileHandle held(::open(f.name.c_str(), O_RDONLY));
+  ::flock(held.fd(), LOCK_SH);
+  return held;
+}
+
+TEST(FileRulesTest, OpenOwnFileEmptiedLeavesAnEmptyLockedOwnFileOrNothingTouched) {
+  struct Case {
+    Arrangement before;
+    OwnFileOutcome outcome;
+    std::vector<std::uint8_t> after;  // at the name, when it is still a file
+  } cases[] = {
+      {{"nothing at the name: made", Nothing}, OwnFileOutcome::Opened, {}},
+      {{"an older recording: emptied in place", OldFile}, OwnFileOutcome::Opened, {}},
+      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, OwnFileOutcome::Opened, {}},
+      {{"a second name of another file: the name replaced", SecondName}, OwnFileOutcome::Opened, {}},
+      {{"a FIFO: replaced without blocking", Fifo}, OwnFileOutcome::Opened, {}},
+      {{"a file another holder has locked: left exactly as it is", HeldByAnother}, OwnFileOutcome::Locked, kOld},
+      {{"a folder at the name: kept", SubFolder}, OwnFileOutcome::Failed, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before.description);
+    Folder f;
+    const FileHandle held = c.before.arrange(f);
+    FileHandle file(::open(f.other.c_str(), O_RDONLY));  // an earlier handle, always let go
+    EXPECT_EQ(OpenOwnFileEmptied(f.name, file), c.outcome);
+    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
+    EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"}));
+    switch (c.outcome) {
+      case OwnFileOutcome::Opened:
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_TRUE(IsOwnFile(f.name));
+        EXPECT_EQ(ReadFileBytes(f.name), c.after);
+        EXPECT_FALSE(FreeToLock(f.name)) << "not held exclusively";
+        file.close();
+        EXPECT_TRUE(FreeToLock(f.name));
+        break;
+      case OwnFileOutcome::Locked:
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(ReadFileBytes(f.name), c.after);
+        break;
+      case OwnFileOutcome::Failed:
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_TRUE(fs::is_directory(f.name));
+        break;
+    }
+  }
+}
+
+TEST(FileRulesTest, OpenOwnFileEmptiedFailsWhereNoFileCanBe) {
+  TempDir dir;
+  WriteFileBytes(dir.file("plain"), {1});
+  const struct {
+    const char* description;
+    std::string path;
+  } cases[] = {
+      {"a folder that does not exist", dir.file("missing/own.bin")},
+      {"a plain file where the folder should be", dir.file("plain/own.bin")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    FileHandle file;
+    EXPECT_EQ(OpenOwnFileEmptied(c.path, file), OwnFileOutcome::Failed);
+    EXPECT_FALSE(file.isOpen());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.file("plain")), std::vector<std::uint8_t>{1});
+}
+
+TEST(FileRulesTest, ReplaceWholeFileGivesTheNameANewFileOrKeepsTheOldOne) {
+  struct Case {
+    Arrangement before;
+    bool replaced;
+  } cases[] = {
+      {{"nothing at the name", Nothing}, true},
+      {{"an older, longer file", OldFile}, true},
+      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, true},
+      {{"a second name of another file: the name replaced", SecondName}, true},
+      {{"a FIFO", Fifo}, true},
+      {{"a file another holder has open and locked", HeldByAnother}, true},
+      {{"a folder at the name: kept", SubFolder}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before.description);
+    Folder f;
+    const FileHandle held = c.before.arrange(f);
+    EXPECT_EQ(ReplaceWholeFile(f.name, kNew.data(), kNew.size()), c.replaced);
+    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
+    EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"})) << "a temporary file left behind";
+    if (c.replaced) {
+      EXPECT_TRUE(IsOwnFile(f.name));
+      EXPECT_EQ(ReadFileBytes(f.name), kNew);
+    } else {
+      EXPECT_TRUE(fs::is_directory(f.name));
+    }
+  }
+}
+
+TEST(FileRulesTest, AReplacementThatCannotBeMadeWholeKeepsTheOlderFileExactly) {
+  Folder f;
+  WriteFileBytes(f.name, kNew);
+  const std::vector<std::uint8_t> larger(100000, 0x22);
+  {
+    FileSizeLimit fullDisk(50000);
+    EXPECT_FALSE(ReplaceWholeFile(f.name, larger.data(), larger.size()));
+  }
+  EXPECT_EQ(ReadFileBytes(f.name), kNew);
+  EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"})) << "a temporary file left behind";
+
+  TempDir empty;
+  EXPECT_FALSE(ReplaceWholeFile(empty.file("missing/own.bin"), kNew.data(), kNew.size()));
+  EXPECT_TRUE(fs::is_empty(empty.path()));
+}
+
+TEST(FileRulesTest, TheMountTableNamesEachMountPoint) {
+  const std::string table =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "40 22 8:17 / /media/user/MY\\040CARD rw,nosuid shared:20 - vfat /dev/sdb1 rw\n"
+      "41 22 0:5 / /mnt/back\\134slash rw - ext4 /dev/sdc1 rw\n"
+      "garbage\n";
+  struct Row {
+    const char* description;
+    const char* root;
+    bool mounted;
+  } rows[] = {
+      {"the system root", "/", true},
+      {"a card whose label has a blank", "/media/user/MY CARD", true},
+      {"the same with a trailing separator", "/media/user/MY CARD/", true},
+      {"a backslash in the mount point", "/mnt/back\\slash", true},
+      {"the folder a card was mounted on is not itself a mount", "/media/user", false},
+      {"a name that only starts like a mount point", "/media/user/MY", false},
+      {"the escaped form is not the name", "/media/user/MY\\040CARD", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    EXPECT_EQ(MountTableHasRoot(table, r.root), r.mounted);
+  }
+  EXPECT_FALSE(MountTableHasRoot("", "/"));
+}
+
+TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
+  TempDir dir;
+  EXPECT_TRUE(IsMountedRoot("/"));
+  EXPECT_FALSE(IsMountedRoot(dir.path()));
+  EXPECT_FALSE(IsMountedRoot(dir.file("absent")));
+}
+
+}  // namespace
