@@ -33,11 +33,14 @@ class SelectionSlider : public QSlider {
  signals:
   // The end of a drag, or the release of a key that moves the slider.
   void userScrollEnded();
+  // A click on a mark, with the first block of its run.
+  void markClicked(std::uint32_t block);
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   // A tick below the groove for every position, each pixel column drawn once.
@@ -45,7 +48,7 @@ class SelectionSlider : public QSlider {
   // The highlighted range along the groove, under the thumb.
   void drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const;
 
-  // The header scan's marks above the groove, under the thumb.
+  // The header scan's marks below the groove, under the thumb.
   void paintMarks(QPainter& painter) const;
 
   std::uint16_t m_selectionEnd = 0;

@@ -1,7 +1,8 @@
-// The position slider's part in showing the header scan: the marks above the groove
-// and the hover text. Kept apart from the slider's own drawing.
+// The position slider's part in showing the header scan: the marks below the groove,
+// the hover text and clicks on a mark. Kept apart from the slider's own drawing.
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -20,6 +21,15 @@ SliderTrack SelectionSlider::markTrack() const {
   track.from = groove.left() + handle.width() / 2;
   track.span = groove.width() - handle.width();
   track.maximum = maximum();
+  // The marks take the rows between the groove and the ticks; a slider with no room
+  // there has them above the groove.
+  const int tickRows = tickPosition() & TicksBelow ? style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &opt, this) : 0;
+  track.stripTop = groove.bottom() + 2;
+  track.stripBottom = rect().bottom() - tickRows;
+  if (track.stripBottom - track.stripTop < 3) {
+    track.stripTop = 0;
+    track.stripBottom = groove.top() - 1;
+  }
   return track;
 }
 
@@ -48,6 +58,23 @@ void SelectionSlider::paintMarks(QPainter& painter) const {
 }
 
 QString SelectionSlider::hoverText(int x) const { return m_marks.hoverText(x, markTrack()); }
+
+void SelectionSlider::mousePressEvent(QMouseEvent* event) {
+  // A click on a mark goes to its run; the thumb, drawn over the marks, still drags.
+  if (event->button() == Qt::LeftButton) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const QPoint at = event->position().toPoint();
+    const auto block = handle.contains(at) ? std::nullopt : m_marks.markedBlockAt(at, markTrack());
+    if (block) {
+      event->accept();
+      emit markClicked(*block);
+      return;
+    }
+  }
+  QSlider::mousePressEvent(event);
+}
 
 bool SelectionSlider::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {

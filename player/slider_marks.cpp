@@ -1,9 +1,12 @@
 #include "slider_marks.h"
 
 #include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 #include <QStringList>
 #include <QStyle>
 #include <algorithm>
+#include <cstdlib>
 
 #include "qt_text.h"
 #include "recording_format.h"
@@ -14,10 +17,12 @@ namespace {
 constexpr int kHoverReach = 2;
 // At most this many marks are described at once.
 constexpr int kMaxHoverMarks = 4;
-// Rows of the mark strip just above the groove.
-constexpr int kMarkHeight = 4;
+// A mark is at least this many columns wide, centred on its blocks, so it can be seen
+// and clicked.
+constexpr int kMinMarkWidth = 7;
 // Kinds in drawing order: damage last, on top of anything else at its place.
-constexpr MarkKind kDrawOrder[] = {MarkKind::ClockJump, MarkKind::ClockBack, MarkKind::NumberJump, MarkKind::Damaged};
+constexpr MarkKind kDrawOrder[] = {MarkKind::LengthPastBlock, MarkKind::ClockJump, MarkKind::ClockBack,
+                                   MarkKind::NumberJump, MarkKind::Damaged};
 
 std::uint8_t Bit(MarkKind kind) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind)); }
 
@@ -27,10 +32,45 @@ int BlockColumn(std::uint32_t block, const SliderTrack& track) {
   return track.from + static_cast<int>(static_cast<std::int64_t>(block) * track.span / (2LL * track.maximum));
 }
 
-// The columns a run covers: at least two, so a single block shows.
+// The columns a run's mark covers: its blocks', widened about their middle to the
+// smallest mark width.
 std::pair<int, int> RunColumns(const MarkRun& run, const SliderTrack& track) {
-  const int left = BlockColumn(run.first, track);
-  return {left, std::max(BlockColumn(run.last, track), left + 1)};
+  int left = BlockColumn(run.first, track);
+  int right = BlockColumn(run.last, track);
+  if (right - left + 1 < kMinMarkWidth) {
+    const int middle = (left + right) / 2;
+    left = middle - kMinMarkWidth / 2;
+    right = left + kMinMarkWidth - 1;
+  }
+  return {left, right};
+}
+
+// Draws the shape of `kind` over columns `left` to `right` of the strip.
+void DrawMarkShape(QPainter& painter, MarkKind kind, int left, int right, int top, int bottom) {
+  const QColor colour = MarkColour(kind);
+  const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  switch (kind) {
+    case MarkKind::Damaged:
+      painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), colour);
+      return;
+    case MarkKind::LengthPastBlock: {
+      const QRegion outer(QRect(QPoint(left, top), QPoint(right, bottom)));
+      const QRegion inner(QRect(QPoint(left + 2, top + 2), QPoint(right - 2, bottom - 2)));
+      for (const QRect& r : outer.subtracted(inner)) painter.fillRect(r, colour);
+      return;
+    }
+    case MarkKind::NumberJump:
+      painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(right + 1, top), QPoint(middleX, bottom + 1)}));
+      return;
+    case MarkKind::ClockBack:
+      painter.drawPolygon(QPolygon({QPoint(right + 1, top), QPoint(right + 1, bottom + 1), QPoint(left, middleY)}));
+      return;
+    case MarkKind::ClockJump:
+      painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(left, bottom + 1), QPoint(right + 1, middleY)}));
+      return;
+  }
 }
 
 QString FrameRangeText(const TextRow& one, const TextRow& many, const MarkRun& run) {
@@ -40,13 +80,27 @@ QString FrameRangeText(const TextRow& one, const TextRow& many, const MarkRun& r
 }  // namespace
 
 QColor MarkColour(MarkKind kind) {
+  // Colours that stay apart for the common kinds of colour blindness.
   switch (kind) {
-    case MarkKind::Damaged: return QColor(0xE0, 0x00, 0x00);
-    case MarkKind::NumberJump: return QColor(0xFF, 0x99, 0x00);
-    case MarkKind::ClockBack: return QColor(0xC0, 0x00, 0xC0);
-    case MarkKind::ClockJump: return QColor(0x00, 0x66, 0xFF);
+    case MarkKind::Damaged: return QColor(0xD5, 0x5E, 0x00);
+    case MarkKind::NumberJump: return QColor(0x00, 0x72, 0xB2);
+    case MarkKind::ClockBack: return QColor(0xCC, 0x79, 0xA7);
+    case MarkKind::ClockJump: return QColor(0x00, 0x9E, 0x73);
+    case MarkKind::LengthPastBlock: return QColor(0xE6, 0x9F, 0x00);
   }
   return QColor();
+}
+
+QString MarkLegend(MarkKind kind) {
+  const SliderHintTextTable& t = SliderHintTexts();
+  switch (kind) {
+    case MarkKind::Damaged: return Text(t.legendDamaged);
+    case MarkKind::NumberJump: return Text(t.legendNumberJump);
+    case MarkKind::ClockBack: return Text(t.legendClockBack);
+    case MarkKind::ClockJump: return Text(t.legendClockJump);
+    case MarkKind::LengthPastBlock: return Text(t.legendLengthPastBlock);
+  }
+  return QString();
 }
 
 QString DurationText(std::int64_t seconds) {
@@ -60,6 +114,7 @@ QString MarkText(const MarkRun& run) {
   const SliderHintTextTable& t = SliderHintTexts();
   switch (run.kind) {
     case MarkKind::Damaged: return FrameRangeText(t.damagedBlock, t.damagedBlocks, run);
+    case MarkKind::LengthPastBlock: return FrameRangeText(t.lengthPastBlock, t.lengthPastBlocks, run);
     case MarkKind::NumberJump:
       if (run.first != run.last) return Text(t.numberJumps).arg(run.first).arg(run.last);
       return Text(t.numberJump).arg(run.fromNumber).arg(run.toNumber);
@@ -94,7 +149,7 @@ void SliderMarks::layoutColumns(const SliderTrack& track) const {
       m_columnsSpan == track.span && m_columnsMaximum == track.maximum) {
     return;
   }
-  m_columns.assign(static_cast<std::size_t>(std::max(0, track.from + track.span + 2)), 0);
+  m_columns.assign(static_cast<std::size_t>(std::max(0, track.from + track.span + kMinMarkWidth)), 0);
   for (const MarkRun& run : m_marks) {
     const auto [left, right] = RunColumns(run, track);
     for (int x = std::max(0, left); x <= right && x < static_cast<int>(m_columns.size()); ++x) {
@@ -110,13 +165,13 @@ void SliderMarks::layoutColumns(const SliderTrack& track) const {
 
 void SliderMarks::paint(QPainter& painter, const SliderTrack& track) const {
   if (m_marks.empty()) return;
-  const int bottom = track.groove.top() - 1;
-  const int top = std::max(0, bottom - kMarkHeight + 1);
+  const int top = track.stripTop, bottom = track.stripBottom;
   if (bottom < top) return;
   layoutColumns(track);
   const int width = static_cast<int>(m_columns.size());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);  // each mark in its one exact colour
   for (const MarkKind kind : kDrawOrder) {
-    const QColor colour = MarkColour(kind);
     for (int x = 0; x < width;) {
       if (!(m_columns[static_cast<std::size_t>(x)] & Bit(kind))) {
         ++x;
@@ -124,10 +179,11 @@ void SliderMarks::paint(QPainter& painter, const SliderTrack& track) const {
       }
       int end = x;
       while (end + 1 < width && (m_columns[static_cast<std::size_t>(end + 1)] & Bit(kind))) ++end;
-      painter.fillRect(QRect(QPoint(x, top), QPoint(end, bottom)), colour);
+      DrawMarkShape(painter, kind, x, end, top, bottom);
       x = end + 1;
     }
   }
+  painter.restore();
 }
 
 QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
@@ -135,20 +191,44 @@ QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
   const SliderHintTextTable& t = SliderHintTexts();
   const int position =
       track.maximum > 0 && track.span > 0 ? QStyle::sliderValueFromPosition(0, track.maximum, x - track.from, track.span) : 0;
-  const std::uint32_t frame = std::min<std::uint32_t>(static_cast<std::uint32_t>(position) * 2, m_blockCount - 1);
+  // What the thumb moved here loads: position p stands for frame 2p, which for an even
+  // number of frames is one past the last at the right end.
+  const std::uint32_t frame = static_cast<std::uint32_t>(position) * 2;
 
-  QStringList lines{Text(t.frame).arg(frame)};
+  QStringList lines{frame < m_blockCount ? Text(t.frame).arg(frame) : Text(t.pastEnd).arg(frame).arg(m_blockCount - 1)};
   if (frame < m_stamps.size() && m_stamps[frame].valid) {
     const BlockStamp& s = m_stamps[frame];
     lines << Text(t.frameNumber).arg(s.frameNumber);
     lines << QString::fromStdString(DateText(s) + " " + TimeText(s));
   }
   int described = 0;
+  std::uint8_t kinds = 0;
   for (const MarkRun& run : m_marks) {
     const auto [left, right] = RunColumns(run, track);
     if (right < x - kHoverReach || left > x + kHoverReach) continue;
     lines << MarkText(run);
+    kinds |= Bit(run.kind);
     if (++described == kMaxHoverMarks) break;
   }
+  for (const MarkKind kind : kDrawOrder) {
+    if (kinds & Bit(kind)) lines << MarkLegend(kind);
+  }
   return lines.join('\n');
+}
+
+std::optional<std::uint32_t> SliderMarks::markedBlockAt(QPoint point, const SliderTrack& track) const {
+  if (point.y() < track.stripTop || point.y() > track.stripBottom) return std::nullopt;
+  // Of the marks under the point, the one whose middle is nearest.
+  std::optional<std::uint32_t> block;
+  int nearest = 0;
+  for (const MarkRun& run : m_marks) {
+    const auto [left, right] = RunColumns(run, track);
+    if (point.x() < left || point.x() > right) continue;
+    const int distance = std::abs(point.x() - (left + right) / 2);
+    if (!block || distance < nearest) {
+      block = run.first;
+      nearest = distance;
+    }
+  }
+  return block;
 }

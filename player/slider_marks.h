@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "header_scan.h"
@@ -17,6 +18,9 @@ struct SliderTrack {
   int from = 0;
   int span = 0;
   int maximum = 0;
+  // The rows the marks are drawn in and take clicks in.
+  int stripTop = 0;
+  int stripBottom = -1;
 };
 
 // What the header scan has found so far, as the position slider draws and tells it.
@@ -31,11 +35,15 @@ class SliderMarks {
   const std::vector<BlockStamp>& stamps() const { return m_stamps; }
   const std::vector<MarkRun>& marks() const { return m_marks; }
 
-  // A thin coloured mark above the groove for each run; nothing at all without runs.
+  // A mark in the strip for each run, each kind in its own colour and shape, at least a
+  // few pixels wide; nothing at all without runs.
   void paint(QPainter& painter, const SliderTrack& track) const;
-  // The hover text at column `x`: the frame there with its number, date and time, and
-  // what each mark within a few pixels is. Empty without a recording.
+  // The hover text at column `x`: the frame moving the thumb there loads, with its
+  // number, date and time (or that it is past the end), what each mark within a few
+  // pixels is, and a legend line for each kind among them. Empty without a recording.
   QString hoverText(int x, const SliderTrack& track) const;
+  // The first block of the run whose mark is drawn at `point`, if any.
+  std::optional<std::uint32_t> markedBlockAt(QPoint point, const SliderTrack& track) const;
 
  private:
   // Kinds present in each pixel column, so a paint costs the width, not the run count.
@@ -50,8 +58,11 @@ class SliderMarks {
   mutable bool m_columnsValid = false;
 };
 
-// The colour a kind of mark is drawn in.
+// The colour a kind of mark is drawn in; each kind has a shape of its own too, so none
+// is told by its colour alone.
 QColor MarkColour(MarkKind kind);
+// The legend line that says what a kind's mark looks like and means.
+QString MarkLegend(MarkKind kind);
 // What a run is, in the shown texts ("frames 1200–1260: damaged blocks").
 QString MarkText(const MarkRun& run);
 // A length of time as hours:minutes:seconds, 7200 as "2:00:00".

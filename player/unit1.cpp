@@ -53,6 +53,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1OnChange);
   connect(TrackBar1, &SelectionSlider::userScrollEnded, this, &TForm1::TrackBar1OnChange);
+  connect(TrackBar1, &SelectionSlider::markClicked, this, &TForm1::TrackBar1MarkClick);
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
@@ -295,9 +296,19 @@ void TForm1::MaskEditOnChange() {
   if (!number) return;
   if (static_cast<std::uint64_t>(*number) >= m_state.FrameCount()) return;
   if (*number <= 0) return;
-  if (LoadFrame(m_state, *this, static_cast<std::uint32_t>(*number)) == LoadResult::Shown) {
-    m_state.CurrentFrame = *number;
-  }
+  jumpTo(static_cast<std::uint32_t>(*number));
+}
+
+void TForm1::jumpTo(std::uint32_t frame) {
+  // The slider is left live: moving it runs its change handler first, which loads the
+  // even frame below, and then the frame itself is loaded.
+  if (LoadFrame(m_state, *this, frame) == LoadResult::Shown) m_state.CurrentFrame = frame;
+}
+
+void TForm1::TrackBar1MarkClick(std::uint32_t block) {
+  if (!gateLoaded()) return;
+  if (block >= m_state.FrameCount()) return;
+  jumpTo(block);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -110,6 +110,9 @@ class TForm1 : public QMainWindow, public FrameView {
   void TrackBar1OnChange();
   void SpdOnChange();
   void MaskEditOnChange();
+  // A click on one of the position slider's marks: the first frame of its run, loaded
+  // as the jump field loads a frame.
+  void TrackBar1MarkClick(std::uint32_t block);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -123,6 +126,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool gateLoaded();
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
+  // The jump field's load: the slider left live, CurrentFrame set when the frame shows.
+  void jumpTo(std::uint32_t frame);
   // Hands the picture the play loop will most likely load next to the worker.
   void prepareNextPicture();
   void drawImage2IntoImage1();

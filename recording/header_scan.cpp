@@ -38,7 +38,7 @@ class RunBuilder {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<MarkRun>& m_runs;
-  std::array<std::size_t, 4> m_open{};
+  std::array<std::size_t, kMarkKindCount> m_open{};
 };
 
 }  // namespace
@@ -46,11 +46,14 @@ class RunBuilder {
 BlockStamp StampFromHeader(const std::uint8_t* header) {
   BlockStamp s;
   static_cast<FrameHeader&>(s) = ParseFrameHeader(header);
-  // A picture longer than the block's body would run into the next block; none at
-  // all cannot be a picture.
-  s.valid = IsValidHeader(s) && s.jpegLength > 0 && s.jpegLength <= kFrameBodySize;
+  // The bound is what the player reads a picture into, a whole block: up to there the
+  // frame shows, even when its picture runs past its own block. None at all cannot be
+  // a picture.
+  s.valid = IsValidHeader(s) && s.jpegLength > 0 && s.jpegLength <= kFrameBlockSize;
   return s;
 }
+
+bool LengthRunsPastBlock(const BlockStamp& stamp) { return stamp.valid && stamp.jpegLength > kFrameBodySize; }
 
 std::int64_t StampSeconds(const BlockStamp& s) {
   if (s.month < 1 || s.month > 12 || s.day < 1 || s.day > 31 || s.hour > 23 || s.minute > 59 || s.second > 59) {
@@ -87,6 +90,7 @@ std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps) {
       builder.add(MarkKind::Damaged, block);
       continue;
     }
+    if (LengthRunsPastBlock(s)) builder.add(MarkKind::LengthPastBlock, block);
     // Damaged blocks in between count as the frames they should have held.
     if (lastGood >= 0) {
       const std::int32_t previous = stamps[static_cast<std::size_t>(lastGood)].frameNumber;

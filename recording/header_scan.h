@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,16 +14,22 @@
 // What the scan keeps of one block: its header's fields, and whether they can be
 // trusted to describe a frame.
 struct BlockStamp : FrameHeader {
-  // The magic is right and the picture length fits in the block.
+  // The magic is right and there is a picture length the player reads: the frame shows.
   bool valid = false;
 };
 
 enum class MarkKind : std::uint8_t {
-  Damaged,     // wrong magic or a picture length the block cannot hold
+  Damaged,     // the frame does not show: wrong magic, no picture, or more than the player reads
   NumberJump,  // the frame number does not follow the previous frame's by one
   ClockBack,   // the recorded time goes backwards
   ClockJump,   // the recorded time jumps forward far beyond the usual interval
+  LengthPastBlock,  // the frame shows, but its picture length runs into the next block
 };
+inline constexpr std::size_t kMarkKindCount = 5;
+
+// True when a valid stamp's picture is longer than its block's body: the player reads
+// the rest from the next block's start.
+bool LengthRunsPastBlock(const BlockStamp& stamp);
 
 // Consecutive blocks of one kind, `first` to `last` inclusive (block indexes).
 struct MarkRun {

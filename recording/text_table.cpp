@@ -71,6 +71,14 @@ const SliderHintTextTable& SliderHintTexts() {
       {"第%2帧处时钟倒退%1", "clock goes back %1 at frame %2"},
       {"第%2帧处时钟向前跳%1", "clock jumps forward %1 at frame %2"},
       {"第%1–%2帧：时钟不连续", "frames %1–%2: clock out of sequence"},
+      {"第%1帧：图像长度超出其数据块", "frame %1: picture length runs past its block"},
+      {"第%1–%2帧：图像长度超出其数据块", "frames %1–%2: picture lengths run past their blocks"},
+      {"第%1帧：已过末尾，最后一帧是第%2帧", "frame %1: past the end, the last frame is %2"},
+      {"■ 红色方块：数据块损坏，该帧无法显示", "■ red block: damaged, the frame does not show"},
+      {"▼ 蓝色下三角：帧号不连续", "▼ blue triangle down: frame numbers"},
+      {"◀ 紫色左三角：时钟倒退", "◀ purple triangle left: clock goes back"},
+      {"▶ 绿色右三角：时钟向前跳", "▶ green triangle right: clock jumps forward"},
+      {"□ 橙色空心方块：图像长度超出数据块，该帧仍可显示", "□ orange outline: picture length runs past its block, the frame shows"},
   };
   return table;
 }

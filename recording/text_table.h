@@ -80,6 +80,16 @@ struct SliderHintTextTable {
   TextRow clockBack;
   TextRow clockForward;
   TextRow clockJumps;
+  TextRow lengthPastBlock;
+  TextRow lengthPastBlocks;
+  // The thumb's place past the last frame: %1 the frame it stands for, %2 the last one.
+  TextRow pastEnd;
+  // What each kind of mark looks like, one line under the marks described.
+  TextRow legendDamaged;
+  TextRow legendNumberJump;
+  TextRow legendClockBack;
+  TextRow legendClockJump;
+  TextRow legendLengthPastBlock;
 };
 
 // The picture area's zoom label while zoomed in: its text and, for assistive technology,

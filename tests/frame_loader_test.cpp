@@ -119,6 +119,8 @@ struct DamageCase {
 const DamageCase kDamageCases[] = {
     {"magic bytes swapped", FrameDamage::WrongMagic, LoadResult::BadFrame, false, false, false},
     {"JPEG length above the buffer", FrameDamage::LengthAboveBuffer, LoadResult::BadFrame, false, false, false},
+    {"JPEG length running past its block into the next", FrameDamage::LengthPastBlock, LoadResult::Shown, true, true,
+     true},
     {"picture bytes that are not a JPEG", FrameDamage::NotJpeg, LoadResult::BadFrame, true, false, true},
     {"picture cut short", FrameDamage::CutShort, LoadResult::Shown, true, true, true},
     {"picture damaged in its middle", FrameDamage::MiddleDamaged, LoadResult::Shown, true, true, true},

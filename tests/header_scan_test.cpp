@@ -111,6 +111,13 @@ TEST(HeaderScan, FindsWhatEachRecordingHolds) {
         {{MarkKind::Damaged, 4, 5}, {MarkKind::NumberJump, 6, 6, 3, 30}});
   }
   {
+    RecordingSpec s = Small(20);
+    s.damaged = {{6, FrameDamage::LengthPastBlock}, {7, FrameDamage::LengthPastBlock}, {8, FrameDamage::WrongMagic}};
+    s.numbersFrom = {{7, 40}};
+    add("pictures running past their blocks are a kind of their own, and their numbers still count", s,
+        {{MarkKind::LengthPastBlock, 6, 7}, {MarkKind::NumberJump, 7, 7, 6, 40}, {MarkKind::Damaged, 8, 8}});
+  }
+  {
     RecordingSpec s = Small(5);
     s.partialBytes = 30000;
     add("a partial last block is not read", s, {});
@@ -127,7 +134,7 @@ TEST(HeaderScan, FindsWhatEachRecordingHolds) {
     // Every good block's stamp is its header's.
     for (int i = 0; i < c.spec.frames; ++i) {
       if (c.spec.damaged.count(i) && c.spec.damaged.at(i) != FrameDamage::NotJpeg &&
-          c.spec.damaged.at(i) != FrameDamage::CutShort) {
+          c.spec.damaged.at(i) != FrameDamage::CutShort && c.spec.damaged.at(i) != FrameDamage::LengthPastBlock) {
         EXPECT_FALSE(scan.stamps[i].valid) << "block " << i;
         continue;
       }
@@ -150,12 +157,15 @@ TEST(HeaderScan, HeaderCheckAndClock) {
     std::uint8_t month, hour;
     bool valid;
     bool timed;
+    bool pastBlock = false;
   } cases[] = {
       {"a good header", FrameMagic, 30000, 4, 15, true, true},
       {"the magic's bytes swapped", 0xFFFB, 30000, 4, 15, false, true},
       {"no picture at all", FrameMagic, 0, 4, 15, false, true},
       {"the longest picture a block holds", FrameMagic, kFrameBodySize, 4, 15, true, true},
-      {"a picture running into the next block", FrameMagic, kFrameBodySize + 1, 4, 15, false, true},
+      {"a picture running into the next block still shows", FrameMagic, kFrameBodySize + 1, 4, 15, true, true, true},
+      {"the longest picture the player reads, a whole block", FrameMagic, kFrameBlockSize, 4, 15, true, true, true},
+      {"longer than the player reads", FrameMagic, kFrameBlockSize + 1, 4, 15, false, true},
       {"month 0 has no time to compare", FrameMagic, 30000, 0, 15, true, false},
       {"hour 24 has no time to compare", FrameMagic, 30000, 4, 24, true, false},
   };
@@ -172,6 +182,7 @@ TEST(HeaderScan, HeaderCheckAndClock) {
     WriteFrameHeader(h, bytes);
     const BlockStamp s = StampFromHeader(bytes);
     EXPECT_EQ(s.valid, c.valid);
+    EXPECT_EQ(LengthRunsPastBlock(s), c.pastBlock);
     EXPECT_EQ(StampSeconds(s) >= 0, c.timed);
   }
   BlockStamp first;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QThread>
 #include <QToolTip>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <future>
 #include <linux/ioprio.h>
 #include <map>
+#include <set>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +28,9 @@
 
 namespace {
 
+constexpr MarkKind kEveryKind[] = {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump,
+                                   MarkKind::LengthPastBlock};
+
 class SliderMarksTest : public WindowTest {
  protected:
   static RecordingSpec Small(int frames) { return SmallRecordingSpec(frames); }
@@ -33,7 +38,7 @@ class SliderMarksTest : public WindowTest {
   // Columns of the slider holding a pixel of each mark colour, as runs of columns.
   static std::map<MarkKind, std::vector<std::pair<int, int>>> MarkColumns(const QImage& image) {
     std::map<MarkKind, std::vector<std::pair<int, int>>> found;
-    for (MarkKind kind : {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump}) {
+    for (MarkKind kind : kEveryKind) {
       const QRgb colour = MarkColour(kind).rgb();
       for (int x = 0; x < image.width(); ++x) {
         bool hit = false;
@@ -51,6 +56,22 @@ class SliderMarksTest : public WindowTest {
   }
 
   QImage SliderImage() const { return form->TrackBar1->grab().toImage(); }
+
+  // The column the thumb's middle stands on at `position`.
+  int ColumnOf(int position) const {
+    const SliderTrack track = form->TrackBar1->markTrack();
+    return track.from + QStyle::sliderPositionFromValue(0, track.maximum, position, track.span);
+  }
+
+  // A left click on the slider at `at`.
+  void ClickSlider(QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(form->TrackBar1, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->TrackBar1, &release);
+  }
 
   // Another window on the same recording, its scan run to the end or cancelled before
   // it delivers anything.
@@ -87,7 +108,7 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
 
   // Hovering tells the frame there from the scan; nothing is loaded, written or shown.
   const QString end = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
-  EXPECT_EQ(end, "frame 29\nframe number 29\n2010/04/02 15:30:41");
+  EXPECT_EQ(end, "frame 30: past the end, the last frame is 29");
   EXPECT_EQ(form->TrackBar1->hoverText(0), "frame 0\nframe number 0\n2010/04/02 15:30:12");
   EXPECT_EQ(form->TrackBar1->value(), 0);
   EXPECT_EQ(ShownFrame(), 0);
@@ -110,9 +131,7 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
   damaged.clockShiftFrom = {{170, 3600}};
   const Case cases[] = {{"clean", Small(200), false}, {"damaged, a gap and a clock jump", damaged, true}};
   std::vector<QRgb> markColours;
-  for (MarkKind kind : {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump}) {
-    markColours.push_back(MarkColour(kind).rgb());
-  }
+  for (MarkKind kind : kEveryKind) markColours.push_back(MarkColour(kind).rgb());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     const std::string path = OpenRecordingFile(c.spec, std::string(c.marked ? "MARKED" : "CLEAN") + ".DAT");
@@ -134,13 +153,16 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
       continue;
     }
     const QRect slider(form->TrackBar1->mapTo(form.get(), QPoint(0, 0)), form->TrackBar1->size());
-    const int grooveTop = slider.top() + form->TrackBar1->markTrack().groove.top();
+    const SliderTrack track = form->TrackBar1->markTrack();
+    const int stripTop = slider.top() + track.stripTop, stripBottom = slider.top() + track.stripBottom;
+    ASSERT_GE(track.stripBottom - track.stripTop + 1, 7) << "marks too low to see";
+    ASSERT_TRUE(track.stripTop > track.groove.bottom() || track.stripBottom < track.groove.top()) << "on the groove";
     int changed = 0;
     for (int y = 0; y < after.height(); ++y) {
       for (int x = 0; x < after.width(); ++x) {
         if (after.pixel(x, y) == before.pixel(x, y)) continue;
         ++changed;
-        ASSERT_TRUE(slider.contains(x, y) && y < grooveTop) << "pixel " << x << "," << y;
+        ASSERT_TRUE(slider.contains(x, y) && y >= stripTop && y <= stripBottom) << "pixel " << x << "," << y;
         ASSERT_NE(std::find(markColours.begin(), markColours.end(), after.pixel(x, y)), markColours.end())
             << "pixel " << x << "," << y;
       }
@@ -221,16 +243,20 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
     const auto [left, right] = columns.at(c.kind).front();
     const int middle = (left + right) / 2;
     const QString hover = form->TrackBar1->hoverText(middle);
-    EXPECT_TRUE(hover.endsWith("\n" + c.text)) << hover.toStdString();
+    EXPECT_TRUE(hover.contains("\n" + c.text + "\n")) << hover.toStdString();
+    EXPECT_TRUE(hover.endsWith("\n" + MarkLegend(c.kind))) << hover.toStdString();
+    // At least a few pixels wide, where it can be seen and hit; a triangle's tip may
+    // leave its last column empty.
+    EXPECT_GE(right - left + 1, 6);
     // The frame the hover names at the mark is the mark's own, give or take a position.
     const int frame = hover.section('\n', 0, 0).section(' ', 1).toInt();
     EXPECT_GE(frame, c.firstFrame - 2);
     EXPECT_LE(frame, c.lastFrame + 2);
   }
   // Away from every mark the hover names the frame only, and over damage no number.
-  const QString far = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
+  const QString far = form->TrackBar1->hoverText(ColumnOf(59));
   EXPECT_EQ(far.count('\n'), 2) << far.toStdString();
-  EXPECT_TRUE(far.startsWith("frame 119\nframe number 259\n")) << far.toStdString();
+  EXPECT_TRUE(far.startsWith("frame 118\nframe number 258\n")) << far.toStdString();
 }
 
 TEST_F(SliderMarksTest, ADroppedRecordingIsScannedAsAChosenOneIs) {
@@ -377,7 +403,7 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
   EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 100u);
   EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
   // Past the cut the hover knows the frame's place only.
-  EXPECT_EQ(form->TrackBar1->hoverText(form->TrackBar1->width() - 1), "frame 199");
+  EXPECT_EQ(form->TrackBar1->hoverText(ColumnOf(99)), "frame 198");
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(prompts.informations.empty());
 }
@@ -417,6 +443,9 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
       {"clock back", {MarkKind::ClockBack, 7433, 7433, 0, 0, 7200}, "clock goes back 2:00:00 at frame 7433"},
       {"clock forward", {MarkKind::ClockJump, 8, 8, 0, 0, 90061}, "clock jumps forward 25:01:01 at frame 8"},
       {"clock out of order", {MarkKind::ClockBack, 8, 9, 0, 0, 5}, "frames 8–9: clock out of sequence"},
+      {"one picture past its block", {MarkKind::LengthPastBlock, 77, 77}, "frame 77: picture length runs past its block"},
+      {"pictures past their blocks", {MarkKind::LengthPastBlock, 77, 80},
+       "frames 77–80: picture lengths run past their blocks"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -425,10 +454,90 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
   // Every row has both forms.
   const SliderHintTextTable& t = SliderHintTexts();
   for (const TextRow* row : {&t.frame, &t.frameNumber, &t.damagedBlock, &t.damagedBlocks, &t.numberJump,
-                             &t.numberJumps, &t.clockBack, &t.clockForward, &t.clockJumps}) {
+                             &t.numberJumps, &t.clockBack, &t.clockForward, &t.clockJumps, &t.lengthPastBlock,
+                             &t.lengthPastBlocks, &t.pastEnd, &t.legendDamaged, &t.legendNumberJump,
+                             &t.legendClockBack, &t.legendClockJump, &t.legendLengthPastBlock}) {
     EXPECT_GT(std::strlen(row->chinese), 0u);
     EXPECT_STRNE(row->chinese, row->english);
   }
+  // Each kind has a legend of its own, and only damage says the frame does not show.
+  std::set<QString> legends;
+  for (const MarkKind kind : kEveryKind) {
+    legends.insert(MarkLegend(kind));
+    EXPECT_EQ(MarkLegend(kind).contains("does not show"), kind == MarkKind::Damaged);
+  }
+  EXPECT_EQ(legends.size(), std::size(kEveryKind));
+}
+
+TEST_F(SliderMarksTest, TheHoverAtEitherEndTellsWhatTheThumbThereLoads) {
+  struct Case {
+    const char* description;
+    int frames;
+    QString left, right;
+  } cases[] = {
+      {"an odd count: the last position is the last frame", 41, "frame 0\nframe number 0\n2010/04/02 15:30:12",
+       "frame 40\nframe number 40\n2010/04/02 15:30:52"},
+      {"an even count: the last position is one past the end", 40, "frame 0\nframe number 0\n2010/04/02 15:30:12",
+       "frame 40: past the end, the last frame is 39"},
+      {"one frame: a single position", 1, "frame 0\nframe number 0\n2010/04/02 15:30:12",
+       "frame 0\nframe number 0\n2010/04/02 15:30:12"},
+      {"two frames", 2, "frame 0\nframe number 0\n2010/04/02 15:30:12", "frame 2: past the end, the last frame is 1"},
+      {"three frames", 3, "frame 0\nframe number 0\n2010/04/02 15:30:12",
+       "frame 2\nframe number 2\n2010/04/02 15:30:14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    OpenRecordingFile(Small(c.frames), "ENDS" + std::to_string(c.frames) + ".DAT");
+    WaitForScan();
+    EXPECT_EQ(form->TrackBar1->hoverText(0), c.left);
+    EXPECT_EQ(form->TrackBar1->hoverText(form->TrackBar1->width() - 1), c.right);
+    // What the hover says is what moving the thumb there loads: that frame, or past the
+    // end nothing new.
+    form->TrackBar1->setValue(form->TrackBar1->maximum());
+    const bool past = c.right.contains("past the end");
+    EXPECT_EQ(state.CurrentFrame, 2 * form->TrackBar1->maximum());
+    EXPECT_EQ(ShownFrame(), past ? 0 : 2 * form->TrackBar1->maximum());
+    form->TrackBar1->setValue(0);
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SliderMarksTest, AClickOnAMarkShowsTheFirstFrameOfItsRun) {
+  RecordingSpec spec = Small(120);
+  spec.clockShiftFrom = {{61, 3600}};
+  for (int i = 85; i <= 90; ++i) spec.damaged[i] = FrameDamage::LengthPastBlock;
+  OpenRecordingFile(spec);
+  WaitForScan();
+  const auto columns = MarkColumns(SliderImage());
+  ASSERT_EQ(columns.count(MarkKind::ClockJump), 1u);
+  ASSERT_EQ(columns.count(MarkKind::LengthPastBlock), 1u);
+  const SliderTrack track = form->TrackBar1->markTrack();
+  const int y = (track.stripTop + track.stripBottom) / 2;
+  struct Case {
+    const char* description;
+    MarkKind kind;
+    int frame;
+  } cases[] = {
+      {"a clock jump at an odd frame, which the slider alone cannot reach", MarkKind::ClockJump, 61},
+      {"a run of pictures past their blocks, from its first", MarkKind::LengthPastBlock, 85},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const auto [left, right] = columns.at(c.kind).front();
+    for (const int x : {left, (left + right) / 2, right}) {
+      form->BitBtn5Click();  // somewhere else first
+      ASSERT_NE(ShownFrame(), c.frame);
+      ClickSlider(QPoint(x, y));
+      EXPECT_EQ(state.CurrentFrame, c.frame);
+      EXPECT_EQ(ShownFrame(), c.frame);
+      EXPECT_EQ(form->TrackBar1->value(), c.frame / 2);
+    }
+  }
+  // On the groove the slider pages as it always did.
+  const int before = form->TrackBar1->value();
+  ClickSlider(QPoint(form->TrackBar1->width() - 3, track.groove.center().y()));
+  EXPECT_EQ(form->TrackBar1->value(), before + form->TrackBar1->pageStep());
+  EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ bool ParseDamage(const std::string& text, RecordingSpec& spec) {
   else if (kind == "short") damage = FrameDamage::CutShort;
   else if (kind == "middle") damage = FrameDamage::MiddleDamaged;
   else if (kind == "length") damage = FrameDamage::LengthAboveBuffer;
+  else if (kind == "pastblock") damage = FrameDamage::LengthPastBlock;
   else return false;
   spec.damaged[index] = damage;
   return true;
@@ -47,6 +48,7 @@ const char* DamageName(FrameDamage damage) {
     case FrameDamage::CutShort: return "short";
     case FrameDamage::MiddleDamaged: return "middle";
     case FrameDamage::LengthAboveBuffer: return "length";
+    case FrameDamage::LengthPastBlock: return "pastblock";
     case FrameDamage::None: break;
   }
   return "none";

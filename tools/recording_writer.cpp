@@ -178,6 +178,7 @@ bool WriteRecording(const std::string& path, const RecordingSpec& spec) {
         for (std::size_t k = picture.size() / 2; k < picture.size() / 2 + 64; ++k) picture[k] = static_cast<std::uint8_t>(Hash(static_cast<std::uint32_t>(k)));
         break;
       case FrameDamage::LengthAboveBuffer: length = kFrameBlockSize + 1; break;
+      case FrameDamage::LengthPastBlock: length = kFrameBodySize + 300; break;
     }
     FrameHeader header = TestFrameHeader(spec, i, length);
     if (damage == FrameDamage::WrongMagic) header.magic = 0xFFFB;

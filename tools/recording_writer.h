@@ -19,6 +19,7 @@ enum class FrameDamage {
   CutShort,           // picture stops at half its length (length field says so too)
   MiddleDamaged,      // bytes in the middle of the entropy data overwritten
   LengthAboveBuffer,  // JPEG length field 65,537
+  LengthPastBlock,    // JPEG length field 300 bytes past the block's body, picture intact
 };
 
 struct RecordingSpec {
