@@ -488,7 +488,7 @@ TEST_F(SliderMarksTest, TheHoverAtEitherEndTellsWhatTheThumbThereLoads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     OpenRecordingFile(Small(c.frames), "ENDS" + std::to_string(c.frames) + ".DAT");
-    WaitForScan();
+    WaitForScan(*form);
     EXPECT_EQ(form->TrackBar1->hoverText(0), c.left);
     EXPECT_EQ(form->TrackBar1->hoverText(form->TrackBar1->width() - 1), c.right);
     // What the hover says is what moving the thumb there loads: that frame, or past the
@@ -507,7 +507,7 @@ TEST_F(SliderMarksTest, AClickOnAMarkShowsTheFirstFrameOfItsRun) {
   spec.clockShiftFrom = {{61, 3600}};
   for (int i = 85; i <= 90; ++i) spec.damaged[i] = FrameDamage::LengthPastBlock;
   OpenRecordingFile(spec);
-  WaitForScan();
+  WaitForScan(*form);
   const auto columns = MarkColumns(SliderImage());
   ASSERT_EQ(columns.count(MarkKind::ClockJump), 1u);
   ASSERT_EQ(columns.count(MarkKind::LengthPastBlock), 1u);
