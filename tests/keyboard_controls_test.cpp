@@ -213,10 +213,10 @@ TEST_F(KeyboardTest, CtrlQDuringPlaybackClosesOnceTheLoopHasStopped) {
   EXPECT_TRUE(prompts.informations.empty());
 }
 
-TEST_F(KeyboardTest, EachButtonWithAKeyNamesItInItsTooltip) {
+TEST_F(KeyboardTest, EachButtonWithAKeyNamesItAndTheOtherControlsSayHowTheyWork) {
   struct Case {
     const char* description;
-    QPushButton* button;
+    QWidget* control;
     TextRow row;
     const char* tooltip;
   } cases[] = {
@@ -224,10 +224,14 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItInItsTooltip) {
       {"Play", form->BitBtn2, KeyTexts().playKey, "Play / Pause (Space)"},
       {"1<", form->BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow)"},
       {">1", form->BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow)"},
+      {"the jump field's seven digits", form->MaskEdit1, KeyTexts().jumpFieldHint,
+       "Type 7 digits: 0000042 shows frame 42"},
+      {"the speed slider's direction", form->TrackBar2, KeyTexts().speedSliderHint,
+       "Playback speed: to the right is faster"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    EXPECT_EQ(c.button->toolTip(), c.tooltip);
+    EXPECT_EQ(c.control->toolTip(), c.tooltip);
     EXPECT_STRNE(c.row.chinese, "");
     EXPECT_STRNE(c.row.chinese, c.row.english);
   }
@@ -363,30 +367,10 @@ TEST_F(KeyboardTest, TheMenuNamesCtrlQBesideItsQuitItem) {
   ASSERT_NE(form->N3->menu(), nullptr);
   EXPECT_TRUE(form->N3->menu()->actions().contains(form->quitItem));
   EXPECT_EQ(form->quitItem->text(), "Quit");
+  EXPECT_STRNE(KeyTexts().quitItem.chinese, "");
   EXPECT_EQ(form->quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   form->quitItem->trigger();
   EXPECT_FALSE(form->isVisible());
-}
-
-TEST_F(KeyboardTest, TheJumpFieldAndTheSpeedSliderSayHowTheyWork) {
-  struct Case {
-    const char* description;
-    QWidget* widget;
-    TextRow row;
-    const char* tooltip;
-  } cases[] = {
-      {"the jump field's seven digits", form->MaskEdit1, KeyTexts().jumpFieldHint,
-       "Type 7 digits: 0000042 shows frame 42"},
-      {"the speed slider's direction", form->TrackBar2, KeyTexts().speedSliderHint,
-       "Playback speed: to the right is faster"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    EXPECT_EQ(c.widget->toolTip(), c.tooltip);
-    EXPECT_STRNE(c.row.chinese, "");
-    EXPECT_STRNE(c.row.chinese, c.row.english);
-  }
-  EXPECT_STRNE(KeyTexts().quitItem.chinese, "");
 }
 
 }  // namespace
