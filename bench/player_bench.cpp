@@ -250,7 +250,9 @@ void BM_FastPlaybackDuringScan(benchmark::State& state) {
   HeaderScanner& scanner = w.form.headerScanner();
   if (slowCard) {
     // 1,024 stretches of 64 headers at 2 ms each: the scan outlasts the playback.
-    scanner.afterStretch = [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    scanner.afterStretch = [](std::uint32_t, const std::atomic<bool>&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
   }
   bool again = false;
   int scansEnded = 0;

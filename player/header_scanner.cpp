@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "file_handle.h"
 #include "file_rules.h"
@@ -18,6 +20,25 @@ constexpr std::chrono::milliseconds kDeliverEvery(200);
 
 }  // namespace
 
+// Everything one scan needs, shared by its thread and, until it gives the scan up, the
+// scanner: the thread never touches the scanner, which may be gone before it ends.
+struct HeaderScanner::Job {
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  // Guarded by the mutex: stretches on their way to the window's thread, and the wake
+  // that tells it, none once the scan is given up.
+  std::vector<Stretch> inbox;
+  ThreadWake* wake = nullptr;
+
+  // Hands a stretch to the window's thread; dropped once the scan is given up.
+  void post(Stretch stretch) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (wake == nullptr) return;
+    inbox.push_back(std::move(stretch));
+    wake->wake();
+  }
+};
+
 HeaderScanner::HeaderScanner(QObject* parent)
     : QObject(parent), m_wake(new ThreadWake([this] { takeStretches(); }, this)) {}
 
@@ -25,24 +46,29 @@ HeaderScanner::~HeaderScanner() { cancel(); }
 
 void HeaderScanner::start(const std::string& path, std::uint32_t blockCount, int openOn) {
   cancel();
-  ++m_scanNumber;
-  m_stop = false;
+  m_job = std::make_shared<Job>();
+  m_job->wake = m_wake;
   m_scanning = true;
-  m_thread = std::thread(&HeaderScanner::run, this, path, std::min(blockCount, kMaxFrameCount), IdentityOf(openOn),
-                         afterStretch);
+  // Detached: the window never waits for a thread that may be inside a read.
+  ++m_scanNumber;
+  std::thread(&HeaderScanner::run, m_job, path, std::min(blockCount, kMaxFrameCount), IdentityOf(openOn), afterStretch).detach();
 }
 
 void HeaderScanner::cancel() {
-  m_stop = true;
-  if (m_thread.joinable()) m_thread.join();
-  // A stretch posted before the stop would describe the recording no longer open.
-  std::lock_guard<std::mutex> lock(m_inboxMutex);
-  m_inbox.clear();
   m_scanning = false;
+  if (!m_job) return;
+  m_job->stop = true;
+  {
+    // A stretch posted before the stop would describe the recording no longer open.
+    std::lock_guard<std::mutex> lock(m_job->mutex);
+    m_job->wake = nullptr;
+    m_job->inbox.clear();
+  }
+  m_job.reset();
 }
 
-void HeaderScanner::run(std::string path, std::uint32_t blockCount, FileIdentity expected,
-                        std::function<void(std::uint32_t)> hook) {
+void HeaderScanner::run(const std::shared_ptr<Job>& job, const std::string& path, std::uint32_t blockCount,
+                        FileIdentity expected, const std::function<void(std::uint32_t, const std::atomic<bool>&)>& hook) {
   UseIdleIoPriority();
   // A handle of the scan's own: the player's offset and locks stay untouched.
   FileHandle file = OpenHeldForReading(path);
@@ -58,8 +84,8 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, FileIdentity
   while (!done) {
     const auto first = static_cast<std::uint32_t>(stamps.size());
     const std::uint32_t wanted = std::min(kStretchBlocks, blockCount - first);
-    const std::uint32_t read = file.isOpen() ? ReadBlockStamps(file, first, wanted, stamps, m_stop) : 0;
-    if (m_stop) return;
+    const std::uint32_t read = file.isOpen() ? ReadBlockStamps(file, first, wanted, stamps, job->stop) : 0;
+    if (job->stop) return;
     // A short stretch means the file ends there: it was cut after it was opened.
     done = read < wanted || stamps.size() == blockCount;
     // Closed before the last delivery, so no handle or lock outlives the scan's end.
@@ -71,28 +97,21 @@ void HeaderScanner::run(std::string path, std::uint32_t blockCount, FileIdentity
       s.stamps.assign(stamps.begin() + delivered, stamps.end());
       s.marks = FindMarks(stamps);
       s.last = done;
-      post(std::move(s));
+      job->post(std::move(s));
       delivered = static_cast<std::uint32_t>(stamps.size());
       lastDelivery = now;
     }
     // Never after the last: from its delivery on, the window may count the scan as over.
-    if (hook && !done) hook(static_cast<std::uint32_t>(stamps.size()));
+    if (hook && !done) hook(static_cast<std::uint32_t>(stamps.size()), job->stop);
   }
-}
-
-void HeaderScanner::post(Stretch stretch) {
-  {
-    std::lock_guard<std::mutex> lock(m_inboxMutex);
-    m_inbox.push_back(std::move(stretch));
-  }
-  m_wake->wake();
 }
 
 void HeaderScanner::takeStretches() {
+  if (!m_job) return;
   std::vector<Stretch> taken;
   {
-    std::lock_guard<std::mutex> lock(m_inboxMutex);
-    taken.swap(m_inbox);
+    std::lock_guard<std::mutex> lock(m_job->mutex);
+    taken.swap(m_job->inbox);
   }
   const std::uint64_t scan = m_scanNumber;
   for (Stretch& s : taken) {

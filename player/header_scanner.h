@@ -4,9 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_system.h"
@@ -29,17 +28,17 @@ class HeaderScanner : public QObject {
   // player's descriptor `openOn`, the scan reads only when the file it opens at `path` is
   // the very one the player has open: one put in its place since reads nothing.
   void start(const std::string& path, std::uint32_t blockCount, int openOn = -1);
-  // Stops the scan, waits for its thread and drops what it had not delivered.
+  // Gives the scan up and drops what it had not delivered, without waiting for it: a
+  // scan inside a read that does not return (a failing card, a dead share) ends on its
+  // own once the read does, with its handle and results its own, and delivers nothing.
   void cancel();
   // True from start until the last stretch has been delivered or the scan cancelled.
   bool scanning() const { return m_scanning; }
 
-  // True once cancel has been asked for; safe to read from any thread.
-  bool stopRequested() const { return m_stop.load(); }
-
   // Runs on the scan thread after each stretch but the last is read and handed on, with
-  // the blocks read so far. Tests change the file or hold the scan here; set it before start.
-  std::function<void(std::uint32_t blocksRead)> afterStretch;
+  // the blocks read so far and the scan's own stop flag, set once it is given up. Tests
+  // change the file or hold the scan here; set it before start.
+  std::function<void(std::uint32_t blocksRead, const std::atomic<bool>& stopped)> afterStretch;
 
  signals:
   // Delivered on the window's thread: stamps of the blocks from `first` on, and the
@@ -55,19 +54,16 @@ class HeaderScanner : public QObject {
     std::vector<MarkRun> marks;
     bool last = false;
   };
+  struct Job;
 
-  void run(std::string path, std::uint32_t blockCount, FileIdentity expected,
-           std::function<void(std::uint32_t)> hook);
-  void post(Stretch stretch);
+  static void run(const std::shared_ptr<Job>& job, const std::string& path, std::uint32_t blockCount,
+                  FileIdentity expected, const std::function<void(std::uint32_t, const std::atomic<bool>&)>& hook);
   void takeStretches();
 
   // The scan thread wakes the window's thread through this to take the inbox.
   ThreadWake* m_wake;
-  std::thread m_thread;
-  std::atomic<bool> m_stop{false};
+  // The scan running now, shared with its thread; none once it is given up.
+  std::shared_ptr<Job> m_job;
   bool m_scanning = false;
   std::uint64_t m_scanNumber = 0;
-  // Stretches on their way from the scan thread, guarded by the mutex.
-  std::mutex m_inboxMutex;
-  std::vector<Stretch> m_inbox;
 };

@@ -187,7 +187,7 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
   };
   std::atomic<long> scanClass{-1};
   std::atomic<int> handlesDuringScan{-1};
-  form->headerScanner().afterStretch = [&](std::uint32_t) {
+  form->headerScanner().afterStretch = [&](std::uint32_t, const std::atomic<bool>&) {
     if (scanClass.load() != -1) return;
     scanClass = ioClass();
     handlesDuringScan = handlesOnRecording();
@@ -328,10 +328,10 @@ TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults)
   std::promise<void> reached;
   std::atomic<int> held{0};
   HeaderScanner& scanner = form->headerScanner();
-  scanner.afterStretch = [&](std::uint32_t) {
+  scanner.afterStretch = [&](std::uint32_t, const std::atomic<bool>& stopped) {
     if (held++ != 0) return;
     reached.set_value();
-    while (!scanner.stopRequested()) std::this_thread::yield();
+    while (!stopped) std::this_thread::yield();
   };
   OpenRecordingFile(first, "FIRST.DAT");
   reached.get_future().wait();
@@ -351,10 +351,10 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
   std::promise<void> reached;
   std::atomic<bool> once{false};
   HeaderScanner& scanner = form->headerScanner();
-  scanner.afterStretch = [&](std::uint32_t) {
+  scanner.afterStretch = [&](std::uint32_t, const std::atomic<bool>& stopped) {
     if (once.exchange(true)) return;
     reached.set_value();
-    while (!scanner.stopRequested()) std::this_thread::yield();
+    while (!stopped) std::this_thread::yield();
   };
   OpenRecordingFile(Small(300));
   reached.get_future().wait();
@@ -392,7 +392,7 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
   const std::string path = dir.file("VIDEO01.DAT");
   HeaderScanner& scanner = form->headerScanner();
   std::atomic<bool> cut{false};
-  scanner.afterStretch = [&](std::uint32_t) {
+  scanner.afterStretch = [&](std::uint32_t, const std::atomic<bool>&) {
     if (cut.exchange(true)) return;
     if (truncate(path.c_str(), static_cast<off_t>(FrameBlockOffset(100))) != 0) {
       ADD_FAILURE() << "cannot cut: " << std::strerror(errno);

@@ -4,6 +4,7 @@
  *   CONTROL/hold       while it exists, a read that reaches the byte offset written in
  *                      it (decimal; 0 when empty) waits until the file is gone. A name
  *                      after the number holds only reads of files whose path ends so.
+ *                      While a read waits, CONTROL/holding exists.
  *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
  *                      close) fails with EIO, as a medium that fails at write-back does.
  * Usage: stall_fs SOURCE MOUNTPOINT CONTROL [fuse options...]
@@ -28,6 +29,7 @@
 static const char* g_source;
 static char g_holdFile[PATH_MAX];
 static char g_failSyncFile[PATH_MAX];
+static char g_holdingFile[PATH_MAX];
 
 static void real_path(char* out, const char* path) { snprintf(out, PATH_MAX, "%s%s", g_source, path); }
 
@@ -92,7 +94,10 @@ static int sv_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 }
 
 static int sv_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
-  while (held(path, offset + (off_t)size)) usleep(5000);
+  if (held(path, offset + (off_t)size)) {
+    close(open(g_holdingFile, O_WRONLY | O_CREAT, 0644));
+    while (held(path, offset + (off_t)size)) usleep(5000);
+  }
   const ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
@@ -211,6 +216,7 @@ int main(int argc, char** argv) {
   g_source = argv[1];
   snprintf(g_holdFile, sizeof g_holdFile, "%s/hold", argv[3]);
   snprintf(g_failSyncFile, sizeof g_failSyncFile, "%s/fail-sync", argv[3]);
+  snprintf(g_holdingFile, sizeof g_holdingFile, "%s/holding", argv[3]);
   char* args[64];
   int n = 0;
   args[n++] = argv[0];

@@ -58,10 +58,23 @@ StallMount::StallMount() : m_mountPoint(m_mountRoot.file("mnt")) {
 StallMount::~StallMount() { takeDown(); }
 
 void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name) {
+  ::unlink(m_control.file("holding").c_str());
   std::ofstream(m_control.file("hold")) << from << (name.empty() ? "" : " " + name) << "\n";
 }
 
-void StallMount::release() { ::unlink(m_control.file("hold").c_str()); }
+void StallMount::release() {
+  ::unlink(m_control.file("hold").c_str());
+  ::unlink(m_control.file("holding").c_str());
+}
+
+bool StallMount::waitUntilHolding(int seconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (::access(m_control.file("holding").c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 void StallMount::failFlushes(bool on) {
   if (on) {
@@ -75,11 +88,37 @@ void StallMount::takeDown() {
   release();
   failFlushes(false);
   if (m_server <= 0) return;
-  // Detached at once, so nothing still inside it can keep the mount up; the server
-  // then ends and is waited for.
-  ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+  // The server unmounts on its way out; should it not end in time, the mount is
+  // detached so nothing still inside it can keep it up, and the server killed.
   ::kill(m_server, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 0;
-  ::waitpid(m_server, &status, 0);
+  while (::waitpid(m_server, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+      ::kill(m_server, SIGKILL);
+      ::waitpid(m_server, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (IsFuseMount(m_mountPoint)) ::umount2(m_mountPoint.c_str(), MNT_DETACH);
   m_server = -1;
+}
+
+ReleaseLater::ReleaseLater(StallMount& mount, int seconds) {
+  m_thread = std::thread([this, &mount, seconds] {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_gone.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_going; });
+    mount.release();
+  });
+}
+
+ReleaseLater::~ReleaseLater() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_going = true;
+  }
+  m_gone.notify_one();
+  m_thread.join();
 }

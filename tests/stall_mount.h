@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 
 #include "test_support.h"
@@ -25,7 +28,10 @@ class StallMount {
   // From now on, a read of a file whose path ends in `name` (any file when empty) that
   // reaches byte `from` waits until release.
   void holdReadsFrom(std::uint64_t from, const std::string& name = "");
+  // Lets every held read go on; afterwards reads are held no more.
   void release();
+  // Waits until a read is being held, for at most `seconds`; false if none came.
+  bool waitUntilHolding(int seconds = 10) const;
   // While on, every flush of a file on the mount fails with EIO.
   void failFlushes(bool on);
 
@@ -38,4 +44,20 @@ class StallMount {
   std::string m_mountPoint;
   pid_t m_server = -1;
   std::string m_unavailable;
+};
+
+// Lets the mount's held reads go after `seconds` unless it goes first: a window that
+// waits for a held read then fails its test instead of hanging it.
+class ReleaseLater {
+ public:
+  ReleaseLater(StallMount& mount, int seconds);
+  ~ReleaseLater();
+  ReleaseLater(const ReleaseLater&) = delete;
+  ReleaseLater& operator=(const ReleaseLater&) = delete;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_gone;
+  bool m_going = false;
+  std::thread m_thread;
 };
