@@ -1,11 +1,13 @@
 // playback-watch fastest FRAMES PROGRAM [ARGS...]
+// playback-watch fastest-zoomed FRAMES STEPS PROGRAM [ARGS...]
 // playback-watch design SECONDS PROGRAM [ARGS...]
 // Starts PROGRAM, the player, in the current directory, which holds the recording
 // "bench.dat". Through the X server's test input it opens the recording with Load File
 // and presses Play, as a user would, and watches the server's damage reports on the
 // window. "fastest" first sets the speed slider to its fastest end and prints the mean
 // interval, in microseconds, between the first FRAMES pictures put into the picture area
-// after Play. "design" leaves the speed as it starts and prints the processor time the
+// after Play; "fastest-zoomed" the same after STEPS turns of the wheel forward over the
+// middle of the picture area. "design" leaves the speed as it starts and prints the processor time the
 // program used over SECONDS of playback, in percent of one core. Ends the program.
 // Exits non-zero when a step fails.
 
@@ -81,6 +83,16 @@ void Click(Watch& w, int x, int y) {
   XFlush(w.display);
 }
 
+// `notches` turns of the wheel forward with the pointer at (x, y).
+void WheelForward(Watch& w, int x, int y, int notches) {
+  XTestFakeMotionEvent(w.display, -1, w.rootX + x, w.rootY + w.menuHeight + y, 0);
+  for (int i = 0; i < notches; ++i) {
+    XTestFakeButtonEvent(w.display, 4, True, 0);
+    XTestFakeButtonEvent(w.display, 4, False, 0);
+  }
+  XFlush(w.display);
+}
+
 void Key(Watch& w, KeySym symbol) {
   const KeyCode code = XKeysymToKeycode(w.display, symbol);
   XTestFakeKeyEvent(w.display, code, True, 0);
@@ -116,12 +128,16 @@ int Fail(const char* what, pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool fastest = argc >= 4 && std::strcmp(argv[1], "fastest") == 0;
+  const bool zoomed = argc >= 5 && std::strcmp(argv[1], "fastest-zoomed") == 0;
+  const bool fastest = zoomed || (argc >= 4 && std::strcmp(argv[1], "fastest") == 0);
   if (argc < 4 || (!fastest && std::strcmp(argv[1], "design") != 0)) {
     std::fprintf(stderr, "usage: playback-watch fastest FRAMES PROGRAM [ARGS...]\n"
+                         "       playback-watch fastest-zoomed FRAMES STEPS PROGRAM [ARGS...]\n"
                          "       playback-watch design SECONDS PROGRAM [ARGS...]\n");
     return 2;
   }
+  const int zoomSteps = zoomed ? std::atoi(argv[3]) : 0;
+  char** const program = argv + (zoomed ? 4 : 3);
   const std::size_t frames = static_cast<std::size_t>(std::atol(argv[2]));
   const double seconds = std::atof(argv[2]);
   Watch w;
@@ -138,7 +154,7 @@ int main(int argc, char** argv) {
 
   const pid_t child = fork();
   if (child == 0) {
-    execvp(argv[3], argv + 3);
+    execvp(program[0], program);
     _exit(127);
   }
   const bool mapped = Pump(w, 30, [&](const XEvent& e) {
@@ -186,6 +202,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (zoomed) {
+    w.pictures.clear();
+    WheelForward(w, kPictureLeft + 320, kPictureTop + 240, zoomSteps);
+    if (!Pump(w, 5, [&](const XEvent&) { return !w.pictures.empty(); })) {
+      return Fail("the wheel did not zoom the picture area", child);
+    }
+    Settle(w, 0.3);
+  }
   // The speed slider to its fastest end, then Play.
   Click(w, kSpeedX, kSpeedY);
   Key(w, XK_End);

@@ -210,24 +210,34 @@ void ReportPlaybackInterval(benchmark::State& state, const std::string& name, do
   state.counters["decode_ms"] = costs.bareDecode * 1e3;
 }
 
+// Zoom steps in for the zoomed playback figures: 1.25^6, 381 %, the step nearest 4x.
+constexpr int kZoomedSteps = 6;
+
 // The mean frame interval of a real play loop at the fastest speed (offscreen) against
 // 2 ms + what LoadFrame does that cannot overlap the wait, and against 2 ms + a bare
-// decode, measured on the same window.
+// decode, measured on the same window. Zoomed: the same playback with the picture area
+// zoomed in about its middle, against the same costs measured fitted.
 void BM_FastPlayback(benchmark::State& state) {
+  const bool zoomed = state.range(0) == 1;
   BenchRecording rec(300);
   OpenWindow w(rec.path);
   w.form.TrackBar2->setValue(20);
   for (auto _ : state) {
     const LoadCosts costs = MeasureLoadCosts(w, rec);
+    if (zoomed) {
+      for (int i = 0; i < kZoomedSteps; ++i) w.form.pictureZoom().zoomIn();
+    }
     w.state.LastShownFrame = 0;
     const auto p0 = Clock::now();
     w.form.BitBtn2Click();
     // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
     const double interval = (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-    ReportPlaybackInterval(state, "fast_playback", interval, costs);
+    if (zoomed && w.form.Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
+    ReportPlaybackInterval(state, zoomed ? "fast_playback_zoomed" : "fast_playback", interval, costs);
+    w.form.pictureZoom().fit();
   }
 }
-BENCHMARK(BM_FastPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The mean frame interval of the play loop at the fastest speed over the last 300
 // frames of the largest recording, from `rec.first` on.
@@ -369,8 +379,10 @@ bool SkipWithoutX(benchmark::State& state) {
 
 // The same on the real program under X: playback-watch opens a recording in it, plays
 // it at the fastest speed and times the pictures as the X server receives them.
+// Zoomed: the wheel zooms the picture area in about its middle before Play.
 void BM_XPlayback(benchmark::State& state) {
   if (SkipWithoutX(state)) return;
+  const bool zoomed = state.range(0) == 1;
   constexpr int kFrames = 300;
   // Frame 0 shows on opening; Play then shows frames 1 to 300.
   BenchRecording rec(kFrames + 1, false, "bench.dat");
@@ -382,15 +394,17 @@ void BM_XPlayback(benchmark::State& state) {
     }
     double micros = 0;
     std::string error;
-    if (!PlaybackWatch(rec, {"fastest", QString::number(kFrames)}, micros, error)) {
+    const QStringList args = zoomed ? QStringList{"fastest-zoomed", QString::number(kFrames), QString::number(kZoomedSteps)}
+                                    : QStringList{"fastest", QString::number(kFrames)};
+    if (!PlaybackWatch(rec, args, micros, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
     const double interval = micros * 1e-6;
-    ReportPlaybackInterval(state, "x_playback", interval, costs);
+    ReportPlaybackInterval(state, zoomed ? "x_playback_zoomed" : "x_playback", interval, costs);
   }
 }
-BENCHMARK(BM_XPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The real program's processor time over wall time during five seconds of playback at
 // the design speed (152 ms a frame) under X, its worker thread and the X paints included.
@@ -537,10 +551,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%-30s %10s  %s\n", "figure", "value", "target");
+  std::printf("\n%-38s %10s  %s\n", "figure", "value", "target");
   bool allMet = true;
   for (const auto& [name, f] : Figures()) {
-    std::printf("%-30s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
+    std::printf("%-38s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
     allMet = allMet && f.met;
   }
   return allMet ? 0 : 1;
