@@ -100,6 +100,10 @@ void AddKeyboardControls(TForm1& form) {
   StepKey(form, Qt::Key_Right, form.BitBtn5, StepDirection::Forward, repeatWatch);
   KeyClicks(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.BitBtn1, false);
 
+  // A key of the window like the others, shown beside the item; off while the item is.
+  form.GoToTimeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  form.GoToTimeItem->setShortcutContext(Qt::WindowShortcut);
+
   // The menu item carries the key, so the menu names it beside the item.
   form.quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   form.quitItem->setAutoRepeat(false);

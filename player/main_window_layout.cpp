@@ -81,6 +81,7 @@ void BuildMenu(TForm1& form) {
   QMenu* other = form.menuBar()->addMenu(QString());
   form.N3 = other->menuAction();
   form.N4 = other->addAction(QString());
+  form.GoToTimeItem = other->addAction(QString());
   QMenu* about = form.menuBar()->addMenu(QString());
   form.N1 = about->menuAction();
   // The About items show texts only and do nothing when chosen.

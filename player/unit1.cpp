@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QUrl>
@@ -57,6 +58,10 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
+  connect(GoToTimeItem, &QAction::triggered, &m_timeJump, &TimeJump::open);
+  // A read failure can leave the recording unloaded at any load: looked at afresh each time.
+  connect(N3->menu(), &QMenu::aboutToShow, this,
+          [this] { GoToTimeItem->setEnabled(m_state.fileState == FileState::Loaded); });
   AddKeyboardControls(*this);
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
@@ -79,6 +84,8 @@ void TForm1::FormCreate() {
   N1->setText(Text(t.about));
   N3->setText(Text(t.otherFunctions));
   N4->setText(Text(t.syncTime));
+  GoToTimeItem->setText(Text(GoToTimeTexts().menuItem));
+  GoToTimeItem->setEnabled(false);
   N5->setText(Text(t.version));
   N6->setText(Text(t.copyright));
   N7->setText(Text(t.webAddress));
@@ -174,6 +181,8 @@ void TForm1::restartHeaderScan() {
   const bool loaded = m_state.fileState == FileState::Loaded;
   TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
   if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount(), m_state.recording.fd());
+  m_timeJump.reset();
+  GoToTimeItem->setEnabled(loaded);
 }
 
 void TForm1::openDropped(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "player_state.h"
 #include "prompts.h"
 #include "selection_slider.h"
+#include "time_jump.h"
 
 class QAction;
 class QFrame;
@@ -58,6 +59,7 @@ class TForm1 : public QMainWindow, public FrameView {
   QAction* N1;
   QAction* N3;
   QAction* N4;
+  QAction* GoToTimeItem;
   QAction* N5;
   QAction* N6;
   QAction* N7;
@@ -78,6 +80,13 @@ class TForm1 : public QMainWindow, public FrameView {
   HeaderScanner& headerScanner() { return m_headerScanner; }
   // The player state the window's handlers work on.
   const PlayerState& playerState() const { return m_state; }
+  // "Go to time", its dialog and its search.
+  TimeJump& timeJump() { return m_timeJump; }
+  // The jump field's load of `frame`: the slider's change handler runs as it moves, and
+  // CurrentFrame becomes `frame` once it is shown.
+  void jumpTo(std::uint32_t frame);
+  // The state gate: true in Loaded; otherwise shows the matching error box.
+  bool gateLoaded();
   // The worker that decodes the play loop's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
   // The user's zoom and pan of the picture area.
@@ -122,12 +131,8 @@ class TForm1 : public QMainWindow, public FrameView {
 
  private:
   void FormCreate();
-  // The state gate: true in Loaded; otherwise shows the matching error box.
-  bool gateLoaded();
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
-  // The jump field's load: the slider left live, CurrentFrame set when the frame shows.
-  void jumpTo(std::uint32_t frame);
   // Hands the picture the play loop will most likely load next to the worker.
   void prepareNextPicture();
   void drawImage2IntoImage1();
@@ -152,6 +157,7 @@ class TForm1 : public QMainWindow, public FrameView {
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   HeaderScanner m_headerScanner;
+  TimeJump m_timeJump{*this, m_state};
   // Last, so its worker is joined before anything else of the window goes.
   DecodeAhead m_ahead;
 };

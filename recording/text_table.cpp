@@ -91,3 +91,23 @@ const ZoomTextTable& ZoomTexts() {
   };
   return table;
 }
+
+const GoToTimeTextTable& GoToTimeTexts() {
+  static const GoToTimeTextTable table{
+      {"转到时间…", "Go to time…"},
+      {"转到时间", "Go to time"},
+      {"记录的日期和时间：", "Recorded date and time:"},
+      {"第一帧记录时间：%1", "First frame recorded: %1"},
+      {"最后一帧记录时间：%1", "Last frame recorded: %1"},
+      {"转到", "Go"},
+      {"关闭", "Close"},
+      {"此时间出现%1次：显示的是第一次；再按“转到”显示下一次", "This time occurs %1 times: shown is the first; Go again for the next"},
+      {"此时间出现%1次：显示的是第%2次；再按“转到”显示下一次", "This time occurs %1 times: shown is number %2; Go again for the next"},
+      {"此时间出现%1次：显示的是最后一次；再按“转到”回到第一次", "This time occurs %1 times: shown is the last; Go again for the first"},
+      {"此时间早于第一帧：显示的是第一帧", "This time is before the first frame's: shown is the first frame"},
+      {"此时间晚于所有帧：显示的是最后一帧", "This time is after every frame's: shown is the last frame"},
+      {"此录像没有可读的记录时间", "No frame of this recording has a recorded time"},
+      {"帧头尚未全部读取：后面可能还有此时间", "Not every frame header has been read yet: the time may occur again later"},
+  };
+  return table;
+}

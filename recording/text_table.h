@@ -100,6 +100,24 @@ struct ZoomTextTable {
   TextRow shown;
 };
 
+// The "Go to time" menu item and dialog. %1 and %2 stand for the numbers filled in.
+struct GoToTimeTextTable {
+  TextRow menuItem;
+  TextRow title;
+  TextRow recordedTime;
+  TextRow firstRecorded;
+  TextRow lastRecorded;
+  TextRow go;
+  TextRow close;
+  TextRow occursFirst;
+  TextRow occursNext;
+  TextRow occursLast;
+  TextRow beforeFirst;
+  TextRow afterLast;
+  TextRow noRecordedTime;
+  TextRow notAllRead;
+};
+
 // The main window's table, filled at start-up.
 const TextTable& MainTexts();
 // The time-sync window's table.
@@ -110,3 +128,5 @@ const KeyTextTable& KeyTexts();
 const SliderHintTextTable& SliderHintTexts();
 // The zoom label's texts.
 const ZoomTextTable& ZoomTexts();
+// The "Go to time" texts.
+const GoToTimeTextTable& GoToTimeTexts();

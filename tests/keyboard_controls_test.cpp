@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "go_to_time_dialog.h"
 #include "keyboard_controls.h"
 #include "text_table.h"
 #include "window_fixture.h"
@@ -192,6 +193,25 @@ TEST_F(KeyboardTest, CtrlODoesNothingWhileLoadFileIsDisabled) {
   EXPECT_EQ(state.recordingPath, dir.file("VIDEO01.DAT"));
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
   prompts.files.clear();
+}
+
+TEST_F(KeyboardTest, CtrlGOpensGoToTimeFromEveryControlOnceARecordingIsLoaded) {
+  Press(form->BitBtn2, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(form->timeJump().dialog(), nullptr);
+  OpenRecordingFile(4);
+  for (const Focus& focus : EveryFocus()) {
+    SCOPED_TRACE(focus.name);
+    form->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    Press(focus.widget(*form), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(form->timeJump().dialog(), nullptr);
+    EXPECT_TRUE(form->timeJump().dialog()->isVisible());
+    EXPECT_EQ(form->MaskEdit1->text(), "0000000");
+    form->timeJump().dialog()->hide();
+  }
+  EXPECT_TRUE(prompts.errors.empty());
+  EXPECT_EQ(form->GoToTimeItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 TEST_F(KeyboardTest, CtrlQClosesTheWindow) {

@@ -1,0 +1,141 @@
+#include "time_jump.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStringList>
+
+#include "go_to_time_dialog.h"
+#include "player_state.h"
+#include "qt_text.h"
+#include "text_table.h"
+#include "unit1.h"
+
+namespace {
+
+// What the dialog says under its field about the frame a Go showed.
+QString StatusText(const TimeSearch& search, std::uint32_t repeats) {
+  const GoToTimeTextTable& t = GoToTimeTexts();
+  if (search.place == TimePlace::NoRecordedTime) return Text(t.noRecordedTime);
+  QStringList lines;
+  if (search.place == TimePlace::BeforeFirst) lines << Text(t.beforeFirst);
+  if (search.place == TimePlace::AfterLast) lines << Text(t.afterLast);
+  const auto count = static_cast<std::uint32_t>(search.occurrences.size());
+  if (count > 1) {
+    const std::uint32_t shown = repeats % count;
+    if (shown == 0) {
+      lines << Text(t.occursFirst).arg(count);
+    } else if (shown + 1 == count) {
+      lines << Text(t.occursLast).arg(count);
+    } else {
+      lines << Text(t.occursNext).arg(count).arg(shown + 1);
+    }
+  }
+  if (!search.everyHeaderRead) lines << Text(t.notAllRead);
+  return lines.join('\n');
+}
+
+}  // namespace
+
+TimeJump::TimeJump(TForm1& form, PlayerState& state) : m_form(form), m_state(state) {
+  connect(&m_lookup, &TimeLookup::answered, this, &TimeJump::answered);
+}
+
+TimeJump::~TimeJump() { setBusy(false); }
+
+void TimeJump::open() {
+  if (m_state.fileState != FileState::Loaded) return;
+  if (!m_dialog) {
+    m_dialog = new GoToTimeDialog(&m_form);
+    connect(m_dialog, &GoToTimeDialog::goRequested, this, &TimeJump::go);
+    connect(m_dialog, &QDialog::finished, this, &TimeJump::stopWaiting);
+  }
+  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
+  m_dialog->statusLabel->clear();
+  m_dialog->show();
+  m_dialog->raise();
+  m_dialog->activateWindow();
+  search(m_dialog->typedSeconds(), false);
+}
+
+void TimeJump::reset() {
+  m_lookup.cancel();
+  stopWaiting();
+  m_read.clear();
+  m_readToEnd = false;
+  m_lastGo.reset();
+  m_repeats = 0;
+  if (!m_dialog || !m_dialog->isVisible()) return;
+  m_dialog->statusLabel->clear();
+  m_dialog->setRange(nullptr, nullptr);
+  if (m_state.fileState != FileState::Loaded) return;
+  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
+  search(m_dialog->typedSeconds(), false);
+}
+
+const std::vector<BlockStamp>& TimeJump::knownStamps() const {
+  const std::vector<BlockStamp>& scanned = m_form.TrackBar1->scanMarks().stamps();
+  return m_read.size() > scanned.size() ? m_read : scanned;
+}
+
+bool TimeJump::everyStampKnown() const { return m_readToEnd || knownStamps().size() >= m_state.FrameCount(); }
+
+void TimeJump::go(std::int64_t seconds) {
+  if (!m_form.gateLoaded()) return;
+  m_repeats = m_lastGo == seconds ? m_repeats + 1 : 0;
+  m_lastGo = seconds;
+  search(seconds, true);
+}
+
+void TimeJump::search(std::int64_t seconds, bool go) {
+  if (everyStampKnown()) {
+    show(SearchRecordedTime(knownStamps(), seconds), go);
+    return;
+  }
+  // The range needs a search too, but never takes the place of a Go's.
+  if (!go && m_lookup.running()) return;
+  if (!m_lookup.start(m_state.recording.fd(), knownStamps(), m_state.FrameCount(), seconds)) {
+    show(SearchRecordedTime(knownStamps(), seconds), go);
+    return;
+  }
+  if (go) {
+    m_waitingGo = seconds;
+    setBusy(true);
+  }
+}
+
+void TimeJump::answered(std::int64_t seconds, const TimeSearch& search, const std::vector<BlockStamp>& known) {
+  // Read in full: the file ends where those stamps do, however short of its block count.
+  if (search.everyHeaderRead) {
+    m_read = known;
+    m_readToEnd = true;
+  }
+  const bool go = m_waitingGo == seconds;
+  stopWaiting();
+  show(search, go);
+}
+
+void TimeJump::show(const TimeSearch& search, bool go) {
+  if (!m_dialog) return;
+  m_dialog->setRange(search.first ? &search.first->stamp : nullptr, search.last ? &search.last->stamp : nullptr);
+  if (!go) return;
+  m_dialog->statusLabel->setText(StatusText(search, m_repeats));
+  const auto block = ShownBlock(search, m_repeats);
+  if (block && m_state.fileState == FileState::Loaded) m_form.jumpTo(*block);
+}
+
+void TimeJump::stopWaiting() {
+  if (m_waitingGo) m_lookup.cancel();
+  m_waitingGo.reset();
+  setBusy(false);
+}
+
+void TimeJump::setBusy(bool busy) {
+  if (busy == m_busy) return;
+  m_busy = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "file_handle.h"
+#include "time_search.h"
+
+class QSocketNotifier;
+
+// Runs a time search that has to read headers the scan has not reached, on a thread of
+// its own, through positioned reads on a duplicate of the recording's descriptor, and
+// hands the answer to the window's thread. The window's thread never waits for it: a
+// cancel only lets go of the search, which ends after the read it may be inside.
+class TimeLookup : public QObject {
+  Q_OBJECT
+ public:
+  explicit TimeLookup(QObject* parent = nullptr);
+  ~TimeLookup() override;
+  TimeLookup(const TimeLookup&) = delete;
+  TimeLookup& operator=(const TimeLookup&) = delete;
+
+  // Cancels any search and starts one for `seconds` in the recording of `blockCount`
+  // blocks open on `fd`, whose first blocks' stamps are `known`. False, with nothing
+  // started, when the descriptor cannot be duplicated.
+  bool start(int fd, std::vector<BlockStamp> known, std::uint32_t blockCount, std::int64_t seconds);
+  // Drops the search in progress; its answer never comes.
+  void cancel();
+  // True from start until the answer is delivered or the search cancelled.
+  bool running() const { return m_job != nullptr; }
+
+  // Runs on the search's thread before each header it reads; set it before start.
+  // Tests hold a read here, as a slow card would.
+  std::function<void(std::uint32_t block)> beforeRead;
+
+ signals:
+  // Delivered on the window's thread: the answer for `seconds`, and the stamps known
+  // from block 0 on once it was found (those given, and every header after them when
+  // the search had to read them all).
+  void answered(std::int64_t seconds, const TimeSearch& search, const std::vector<BlockStamp>& known);
+
+ private:
+  struct Job;
+  // The search's thread: searches, hands the answer over and wakes the window's thread.
+  static void run(std::shared_ptr<Job> job, FileHandle file, std::vector<BlockStamp> known, std::uint32_t blockCount,
+                  std::int64_t seconds, std::function<void(std::uint32_t)> hook);
+  void deliver();
+
+  std::shared_ptr<Job> m_job;
+  QSocketNotifier* m_notifier = nullptr;
+};

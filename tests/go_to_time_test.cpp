@@ -1,0 +1,270 @@
+// "Go to time", offscreen: from the menu item to the frame shown, with the header scan
+// over, held part way, and during playback.
+
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "go_to_time_dialog.h"
+#include "recording_writer.h"
+#include "text_table.h"
+#include "window_fixture.h"
+
+namespace {
+
+// Frame 0 is recorded at 15:30:12, one frame a second.
+RecordingSpec ClockBack(int frames, int at, long back) {
+  RecordingSpec spec = SmallRecordingSpec(frames);
+  spec.clockShiftFrom = {{at, -back}};
+  return spec;
+}
+
+class GoToTimeTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    hold->scan = false;
+    hold->lookup = false;
+    WindowTest::TearDown();
+  }
+
+  // Runs the window's events until no Go waits for headers.
+  void WaitForAnswer() {
+    while (form->timeJump().waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  // Chooses the menu item, as a click in the open menu does.
+  GoToTimeDialog* OpenFromMenu() {
+    QMenu* menu = form->N3->menu();
+    EXPECT_TRUE(menu->actions().contains(form->GoToTimeItem));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(form->GoToTimeItem->isEnabled());
+    form->GoToTimeItem->trigger();
+    return form->timeJump().dialog();
+  }
+
+  GoToTimeDialog* dialog() const { return form->timeJump().dialog(); }
+  QString Status() const { return dialog()->statusLabel->text(); }
+  // Types a recorded time into the field and presses Go.
+  void Go(const QString& typed) {
+    dialog()->timeField->setDateTime(QDateTime::fromString(typed, "yyyy/MM/dd HH:mm:ss"));
+    ASSERT_EQ(dialog()->timeField->text(), typed);
+    dialog()->goButton->click();
+  }
+
+  // Holds the header scan after its first stretch until it is cancelled.
+  void HoldTheScan() {
+    HeaderScanner& scanner = form->headerScanner();
+    scanner.afterStretch = [h = hold, &scanner](std::uint32_t) {
+      while (h->scan && !scanner.stopRequested()) std::this_thread::yield();
+    };
+  }
+  // Counts the time search's reads and holds each while `hold->lookup` is set. The
+  // search's thread is never joined, so what it touches is its own to keep.
+  void HoldTheLookup() {
+    form->timeJump().lookup().beforeRead = [h = hold](std::uint32_t) {
+      ++h->reads;
+      while (h->lookup) std::this_thread::yield();
+    };
+  }
+  // Runs the window's events until the scan has handed over its first stretch.
+  void WaitForFirstStretch() {
+    while (form->TrackBar1->scanMarks().stamps().size() < 64) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+  struct Hold {
+    std::atomic<bool> scan{true};
+    std::atomic<bool> lookup{true};
+    std::atomic<int> reads{0};
+  };
+  std::shared_ptr<Hold> hold = std::make_shared<Hold>();
+};
+
+TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
+  // Back 20 seconds at frame 40: 15:30:42 is frame 30's time and frame 50's.
+  OpenRecordingFile(ClockBack(60, 40, 20));
+  WaitForScan(*form);
+  const QList<QAction*> items = form->N3->menu()->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_EQ(items[0], form->N4);
+  EXPECT_EQ(items[1], form->GoToTimeItem);
+  EXPECT_EQ(form->GoToTimeItem->text(), "Go to time…");
+
+  GoToTimeDialog* d = OpenFromMenu();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_FALSE(d->isModal());
+  EXPECT_EQ(d->windowTitle(), "Go to time");
+  EXPECT_EQ(d->timeField->text(), "2010/04/02 15:30:12");  // the shown frame's
+  EXPECT_EQ(d->firstLabel->text(), "First frame recorded: 2010/04/02 15:30:12");
+  EXPECT_EQ(d->lastLabel->text(), "Last frame recorded: 2010/04/02 15:30:51");
+  EXPECT_TRUE(d->goButton->isDefault());
+  EXPECT_EQ(d->goButton->text(), "Go");
+  EXPECT_EQ(d->closeButton->text(), "Close");
+
+  struct Step {
+    const char* description;
+    QString typed;
+    int frame;
+    QString status;
+  };
+  const Step steps[] = {
+      {"first occurrence", "2010/04/02 15:30:42", 30,
+       "This time occurs 2 times: shown is the first; Go again for the next"},
+      {"Go again: the next", "2010/04/02 15:30:42", 50,
+       "This time occurs 2 times: shown is the last; Go again for the first"},
+      {"and again: the first", "2010/04/02 15:30:42", 30,
+       "This time occurs 2 times: shown is the first; Go again for the next"},
+      {"an exact hit, a time that occurs once", "2010/04/02 15:30:25", 13, ""},
+      {"before the first frame", "2010/04/02 15:00:00", 0,
+       "This time is before the first frame's: shown is the first frame"},
+      {"after every frame: the last", "2010/04/03 00:00:00", 59,
+       "This time is after every frame's: shown is the last frame"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.description);
+    Go(s.typed);
+    EXPECT_EQ(ShownFrame(), s.frame);
+    EXPECT_EQ(state.CurrentFrame, s.frame);
+    EXPECT_EQ(form->TrackBar1->value(), s.frame / 2);
+    EXPECT_EQ(form->Label3->text().toStdString(), TimeText(TestFrameHeader(ClockBack(60, 40, 20), s.frame, 1)));
+    EXPECT_EQ(Status(), s.status);
+    EXPECT_TRUE(d->isVisible());  // stays open for the next Go
+  }
+  // Return in the field is Go.
+  d->timeField->setDateTime(QDateTime::fromString("2010/04/02 15:30:20", "yyyy/MM/dd HH:mm:ss"));
+  d->timeField->setFocus();
+  QTest::keyClick(d->timeField, Qt::Key_Return);
+  EXPECT_EQ(ShownFrame(), 8);
+  EXPECT_TRUE(d->isVisible());
+  // The jump's own load: the frame texts and the slider as a GoTo jump leaves them.
+  EXPECT_EQ(form->Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->Label3->text(), "15:30:20");
+  EXPECT_TRUE(Errors().empty());
+  d->closeButton->click();
+  EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(GoToTimeTest, OffWhileNoRecordingIsLoaded) {
+  emit form->N3->menu()->aboutToShow();
+  EXPECT_FALSE(form->GoToTimeItem->isEnabled());
+  form->timeJump().open();
+  EXPECT_EQ(dialog(), nullptr);
+  // A failed opening turns it off again.
+  OpenRecordingFile(5);
+  EXPECT_TRUE(form->GoToTimeItem->isEnabled());
+  prompts.files.push_back(dir.file("MISSING.DAT"));
+  form->BitBtn1Click();
+  EXPECT_NE(state.fileState, FileState::Loaded);
+  EXPECT_FALSE(form->GoToTimeItem->isEnabled());
+  prompts.errors.clear();
+}
+
+TEST_F(GoToTimeTest, GoDuringPlaybackMovesPlaybackThere) {
+  OpenRecordingFile(SmallRecordingSpec(40));
+  WaitForScan(*form);
+  duringDelay = [this](int n) {
+    if (n == 3) {
+      OpenFromMenu();
+      Go("2010/04/02 15:30:42");
+      EXPECT_EQ(ShownFrame(), 30);
+    }
+    if (n == 5) form->BitBtn2->click();  // pause
+  };
+  form->BitBtn2Click();
+  // Frames 1 and 2, then the jump to 30, and playback goes on from there.
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2, 31, 32}));
+  EXPECT_TRUE(dialog()->isVisible());
+}
+
+TEST_F(GoToTimeTest, AnotherRecordingStartsTheOccurrencesAgain) {
+  OpenRecordingFile(ClockBack(60, 40, 20), "FIRST.DAT");
+  WaitForScan(*form);
+  OpenFromMenu();
+  Go("2010/04/02 15:30:42");
+  EXPECT_EQ(ShownFrame(), 30);
+  OpenRecordingFile(ClockBack(60, 40, 20), "SECOND.DAT");
+  WaitForScan(*form);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(dialog()->timeField->text(), "2010/04/02 15:30:12");  // the new frame 0's
+  Go("2010/04/02 15:30:42");
+  EXPECT_EQ(ShownFrame(), 30);
+}
+
+TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsThread) {
+  HoldTheScan();
+  HoldTheLookup();
+  OpenRecordingFile(SmallRecordingSpec(400));
+  WaitForFirstStretch();  // then it holds
+  const std::size_t scanned = form->TrackBar1->scanMarks().stamps().size();
+  ASSERT_LT(scanned, 400u);
+  GoToTimeDialog* d = OpenFromMenu();
+  // The range is still being read.
+  EXPECT_EQ(d->lastLabel->text(), "Last frame recorded: ----/--/-- --:--:--");
+  Go("2010/04/02 15:35:12");  // frame 300
+  // The Go returned with the read held: the window waits for nothing, with a busy cursor.
+  ASSERT_TRUE(form->timeJump().waiting());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  EXPECT_EQ(ShownFrame(), 0);
+  form->BitBtn5Click();
+  EXPECT_EQ(ShownFrame(), 1);
+
+  hold->lookup = false;
+  WaitForAnswer();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(ShownFrame(), 300);
+  EXPECT_EQ(state.CurrentFrame, 300);
+  EXPECT_EQ(d->lastLabel->text(), "Last frame recorded: 2010/04/02 15:36:51");
+  // A binary search: a few headers, not every one the scan has not reached.
+  EXPECT_LT(hold->reads.load(), 60);
+  EXPECT_EQ(Status(), "Not every frame header has been read yet: the time may occur again later");
+  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), scanned);
+}
+
+TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
+  HoldTheScan();
+  // Back 100 seconds right after the scan's first stretch of 64 blocks.
+  OpenRecordingFile(ClockBack(400, 64, 100));
+  WaitForFirstStretch();
+  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 64u);
+  OpenFromMenu();
+  Go("2010/04/02 15:30:42");  // frame 30, and frame 130 after the clock went back
+  WaitForAnswer();
+  EXPECT_EQ(ShownFrame(), 30);
+  EXPECT_EQ(Status(), "This time occurs 2 times: shown is the first; Go again for the next");
+  // Every header was read once: the next Go needs no more.
+  HoldTheLookup();
+  Go("2010/04/02 15:30:42");
+  EXPECT_FALSE(form->timeJump().waiting());
+  EXPECT_EQ(ShownFrame(), 130);
+  EXPECT_EQ(hold->reads.load(), 0);
+}
+
+TEST_F(GoToTimeTest, ClosingTheDialogGivesUpAWaitingGo) {
+  HoldTheScan();
+  HoldTheLookup();
+  OpenRecordingFile(SmallRecordingSpec(400));
+  WaitForFirstStretch();
+  OpenFromMenu();
+  Go("2010/04/02 15:35:12");
+  ASSERT_TRUE(form->timeJump().waiting());
+  dialog()->closeButton->click();
+  EXPECT_FALSE(form->timeJump().waiting());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  hold->lookup = false;
+  // The let-go search has no way back to the window: nothing it finds is shown.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ShownFrame(), 0);
+  Go("2010/04/02 15:30:22");
+  WaitForAnswer();
+  EXPECT_EQ(ShownFrame(), 10);
+}
+
+}  // namespace
