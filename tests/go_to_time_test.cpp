@@ -57,15 +57,14 @@ class GoToTimeTest : public WindowTest {
     dialog()->goButton->click();
   }
 
-  // Holds the header scan after its first stretch until it is cancelled.
+  // Holds the header scan after its first stretch until it is given up.
   void HoldTheScan() {
-    HeaderScanner& scanner = form->headerScanner();
-    scanner.afterStretch = [h = hold, &scanner](std::uint32_t) {
-      while (h->scan && !scanner.stopRequested()) std::this_thread::yield();
+    form->headerScanner().afterStretch = [h = hold](std::uint32_t, const std::atomic<bool>& stopped) {
+      while (h->scan && !stopped) std::this_thread::yield();
     };
   }
-  // Counts the time search's reads and holds each while `hold->lookup` is set. The
-  // search's thread is never joined, so what it touches is its own to keep.
+  // Counts the time search's reads and holds each while `hold->lookup` is set. Neither
+  // thread is waited for, so what they touch is their own to keep.
   void HoldTheLookup() {
     form->timeJump().lookup().beforeRead = [h = hold](std::uint32_t) {
       ++h->reads;
