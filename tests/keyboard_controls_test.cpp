@@ -22,23 +22,8 @@
 
 namespace {
 
-class KeyboardTest : public WindowTest {
+class KeyboardTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    form->show();
-    form->activateWindow();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(form->isActiveWindow());
-  }
-
-  // Puts the focus on `focus` and presses `key` on the window, as the platform would.
-  void Press(QWidget* focus, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    focus->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(focus->hasFocus());
-    QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(key), modifiers);
-  }
-
   // Presses `key` as the keyboard's auto-repeat does while it is held, with the focus
   // where it is.
   void Repeat(int key, int times) {

@@ -1,7 +1,6 @@
 // Zoom and pan of the picture area on the shown window: the wheel, the keys, drags and
 // double-clicks, what the area then shows pixel by pixel, and what stays as it was.
 
-#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -71,16 +71,8 @@ std::pair<int, int> NearestIndexes(double at, int limit) {
   return ::testing::AssertionSuccess();
 }
 
-class PictureZoomTest : public WindowTest {
+class PictureZoomTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    form->show();
-    form->activateWindow();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(form->isActiveWindow());
-  }
-
   // `notches` turns of the wheel over the picture area at (x, y), forward when positive.
   void Wheel(double x, double y, int notches) {
     for (int i = 0; i < std::abs(notches); ++i) {
@@ -89,12 +81,6 @@ class PictureZoomTest : public WindowTest {
                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(form->Image1, &event);
     }
-  }
-
-  void Press(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    focus->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(focus->hasFocus());
-    QTest::keyClick(form->windowHandle(), key, modifiers);
   }
 
   // The picture of block `index` of the recording at `path`, as the decoder gives it.

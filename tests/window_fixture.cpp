@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 
@@ -42,3 +43,17 @@ std::string WindowTest::OpenRecordingFile(int frames, const std::string& name) {
 }
 
 int WindowTest::ShownFrame() const { return form->Label1->text().toInt(); }
+
+void ShownWindowTest::SetUp() {
+  WindowTest::SetUp();
+  form->show();
+  form->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form->isActiveWindow());
+}
+
+void ShownWindowTest::Press(QWidget* focus, int key, Qt::KeyboardModifiers modifiers) {
+  focus->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(focus->hasFocus());
+  QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}

@@ -54,3 +54,12 @@ class WindowTest : public ::testing::Test {
   int ShownFrame() const;
   std::vector<std::string> Errors() const { return prompts.errors; }
 };
+
+// The same window shown and active, so keys and the pointer reach it as on a desktop.
+class ShownWindowTest : public WindowTest {
+ protected:
+  void SetUp() override;
+
+  // Puts the focus on `focus` and presses `key` on the window, as the platform would.
+  void Press(QWidget* focus, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+};
