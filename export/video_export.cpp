@@ -305,6 +305,11 @@ ExportPaths ExportPathsFor(const std::string& videoPath) {
   return {name + ".avi", name + ".srt", name + ".frames.csv", name + ".sha256", name + ".txt"};
 }
 
+bool ExportNamesTaken(const std::string& videoPath) {
+  const ExportPaths p = ExportPathsFor(videoPath);
+  return StagedFiles({p.video, p.subtitles, p.frameList, p.checksums, p.manifest}).anyFinalTaken();
+}
+
 AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds) {
   AviStreamInfo info;
   if (seconds <= 0 || frames <= seconds) return info;

@@ -73,6 +73,9 @@ struct ExportPaths {
 // without its ".avi" (any case).
 ExportPaths ExportPathsFor(const std::string& videoPath);
 
+// True when something has any of the five names of an export to `videoPath`.
+bool ExportNamesTaken(const std::string& videoPath);
+
 // The frame rate of `frames` frames recorded over `seconds` seconds, as a reduced
 // fraction, and never below one frame a second (a stretch within one second included).
 AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds);

@@ -82,6 +82,7 @@ void BuildMenu(TForm1& form) {
   form.N3 = other->menuAction();
   form.N4 = other->addAction(QString());
   form.GoToTimeItem = other->addAction(QString());
+  form.exportVideoItem = other->addAction(QString());
   QMenu* about = form.menuBar()->addMenu(QString());
   form.N1 = about->menuAction();
   // The About items show texts only and do nothing when chosen.

@@ -20,6 +20,13 @@ std::string QtPrompts::chooseFile() {
   return QFile::encodeName(path).toStdString();  // the file system's own bytes
 }
 
+std::string QtPrompts::chooseSaveFile(const std::string& suggested) {
+  const QString path = QFileDialog::getSaveFileName(m_owner, QString(), QFile::decodeName(suggested.c_str()),
+                                                    QStringLiteral("AVI (*.avi)"), nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  return QFile::encodeName(path).toStdString();
+}
+
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }
 
 void QtPrompts::showInformation(const std::string& text) {

@@ -19,6 +19,7 @@ class QtPrompts : public Prompts {
   void showError(const std::string& text) override;
   void showInformation(const std::string& text) override;
   void showNotice(const std::string& text) override;
+  std::string chooseSaveFile(const std::string& suggested) override;
 
  private:
   QWidget* m_owner;

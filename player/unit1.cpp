@@ -1,7 +1,10 @@
 #include "unit1.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +19,10 @@
 
 #include "capture.h"
 #include "dropped_file.h"
+#include "export_dialog.h"
+#include "export_progress.h"
+#include "file_system.h"
+#include "header_scan.h"
 #include "file_rules.h"
 #include "frame_loader.h"
 #include "jump_text.h"
@@ -30,6 +37,7 @@
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   delay = PumpingDelay;
+  runDialog = [](QDialog& dialog) { return dialog.exec(); };
   openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   BuildMainWindowLayout(*this);
   m_frameNumberFit = LabelFit(Label1);
@@ -60,8 +68,11 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
   connect(GoToTimeItem, &QAction::triggered, &m_timeJump, &TimeJump::open);
   // A read failure can leave the recording unloaded at any load: looked at afresh each time.
-  connect(N3->menu(), &QMenu::aboutToShow, this,
-          [this] { GoToTimeItem->setEnabled(m_state.fileState == FileState::Loaded); });
+  connect(N3->menu(), &QMenu::aboutToShow, this, [this] {
+    GoToTimeItem->setEnabled(m_state.fileState == FileState::Loaded);
+    updateExportItem();
+  });
+  connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
   AddKeyboardControls(*this);
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
@@ -86,6 +97,8 @@ void TForm1::FormCreate() {
   N4->setText(Text(t.syncTime));
   GoToTimeItem->setText(Text(GoToTimeTexts().menuItem));
   GoToTimeItem->setEnabled(false);
+  exportVideoItem->setText(Text(ExportTexts().menuItem));
+  updateExportItem();
   N5->setText(Text(t.version));
   N6->setText(Text(t.copyright));
   N7->setText(Text(t.webAddress));
@@ -126,6 +139,64 @@ bool TForm1::gateLoaded() {
     case FileState::FileError: showErrorBox(MainTexts().fileError.shown()); return false;
   }
   return false;
+}
+
+void TForm1::updateExportItem() { exportVideoItem->setEnabled(m_state.fileState == FileState::Loaded && !playing()); }
+
+bool TForm1::exportRunning() const { return m_export && !m_export->finished.load(std::memory_order_acquire); }
+
+void TForm1::ExportVideoClick() {
+  if (playing() || !gateLoaded()) return;
+  ExportDialogSource source;
+  source.frameCount = m_state.FrameCount();
+  if (source.frameCount == 0) return;
+  source.shownFrame = static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_state.CurrentFrame, 0, source.frameCount - 1));
+  source.stampOf = [this](std::uint32_t index) {
+    std::uint8_t header[kFrameHeaderFieldBytes];
+    return m_state.recording.readAt(FrameBlockOffset(index), header, sizeof header) ? StampFromHeader(header)
+                                                                                     : BlockStamp();
+  };
+  source.captureDir = m_state.paths.CaptureDir;
+  ExportDialog dialog(source, m_prompts, this);
+  if (runDialog(dialog) != QDialog::Accepted) return;
+
+  ExportRequest request;
+  request.recordingPath = m_state.recordingPath;
+  request.identity = IdentityOf(m_state.recording.fd());
+  request.first = dialog.first();
+  request.last = dialog.last();
+  request.videoPath = dialog.videoPath();
+  request.program = std::string(MainTexts().title.shown()) + " " + MainTexts().version.shown();
+  const QDateTime now = QDateTime::currentDateTime();
+  request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+  request.probe = [](const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
+    int w = 0, h = 0;
+    if (!ReadJpegSize(data, size, w, h)) return false;
+    width = static_cast<std::uint32_t>(w);
+    height = static_cast<std::uint32_t>(h);
+    return true;
+  };
+  request.afterBlock = exportAfterBlock;
+  auto* progress = new ExportProgressDialog(request, this);
+  connect(progress, &ExportProgressDialog::ended, this, [this, progress, path = request.videoPath](const ExportResult& result) {
+    progress->deleteLater();
+    reportExport(result, path);
+  });
+  m_export = progress->job();
+  progress->start();
+}
+
+void TForm1::reportExport(const ExportResult& result, const std::string& videoPath) {
+  const ExportTextTable& t = ExportTexts();
+  switch (result.outcome) {
+    case ExportOutcome::Written:
+      m_prompts.showNotice(std::string(t.videoSaveTo.shown()) + FolderOf(videoPath) + kPathSeparator);
+      break;
+    case ExportOutcome::NothingToExport: m_prompts.showError(t.nothingToExport.shown()); break;
+    case ExportOutcome::Cancelled: break;
+    case ExportOutcome::NameTaken:
+    case ExportOutcome::Failed: m_prompts.showError(t.cannotSaveVideo.shown()); break;
+  }
 }
 
 void TForm1::drawImage2IntoImage1() { Image1->showStretched(Image2->picture()); }
@@ -183,6 +254,7 @@ void TForm1::restartHeaderScan() {
   if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount(), m_state.recording.fd());
   m_timeJump.reset();
   GoToTimeItem->setEnabled(loaded);
+  updateExportItem();
 }
 
 void TForm1::openDropped(const std::string& path) {

@@ -16,6 +16,9 @@
 #include "time_jump.h"
 
 class QAction;
+class QDialog;
+struct ExportJob;
+struct ExportResult;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -63,6 +66,9 @@ class TForm1 : public QMainWindow, public FrameView {
   QAction* N5;
   QAction* N6;
   QAction* N7;
+  // Other functions › Export video…: a stretch of the recording as a video; off while
+  // no recording is loaded and while playing.
+  QAction* exportVideoItem;
   // Other functions › Quit: closes the window, as its close button does.
   QAction* quitItem;
 
@@ -71,6 +77,14 @@ class TForm1 : public QMainWindow, public FrameView {
   // Opens the capture folder, given as a file URL; tests put their own in instead of a
   // file manager.
   std::function<void(const QUrl& folder)> openFolder;
+
+  // Runs a modal dialog of the window and answers its result; tests answer it themselves.
+  std::function<int(QDialog& dialog)> runDialog;
+
+  // Runs on an export's worker after each block it reads; tests hold the worker here.
+  std::function<void(std::uint32_t blocksRead)> exportAfterBlock;
+  // True while an export's worker has not ended, whether or not its progress is shown.
+  bool exportRunning() const;
 
   // The jump field's text with each empty position read as a blank.
   std::string maskText() const;
@@ -122,6 +136,7 @@ class TForm1 : public QMainWindow, public FrameView {
   // A click on one of the position slider's marks: the first frame of its run, loaded
   // as the jump field loads a frame.
   void TrackBar1MarkClick(std::uint32_t block);
+  void ExportVideoClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -142,6 +157,10 @@ class TForm1 : public QMainWindow, public FrameView {
   // After an opening that named a file (chosen or dropped): the picture area goes back
   // to fitted and the header scan starts again.
   void afterOpening();
+  // The export item is on only while a recording is loaded and not playing.
+  void updateExportItem();
+  // Tells how the export ended: a notice with the folder, or what went wrong.
+  void reportExport(const ExportResult& result, const std::string& videoPath);
   // The old scan ends, and a loaded recording's starts.
   void restartHeaderScan();
   // Where the keys do what the buttons' tooltips say: the Play button. The sliders and
@@ -156,6 +175,8 @@ class TForm1 : public QMainWindow, public FrameView {
   bool m_closeRequested = false;
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
+  // The latest export's job; its worker keeps a share of its own.
+  std::shared_ptr<const ExportJob> m_export;
   HeaderScanner m_headerScanner;
   TimeJump m_timeJump{*this, m_state};
   // Last, so its worker is joined before anything else of the window goes.

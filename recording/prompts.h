@@ -12,4 +12,11 @@ class Prompts {
   virtual void showInformation(const std::string& text) = 0;
   // A plain box with no icon.
   virtual void showNotice(const std::string& text) = 0;
+  // The save dialog, opened at `suggested`: the chosen path, or empty when cancelled.
+  // It never asks to overwrite: whoever asked refuses a name that exists. Prompts that
+  // never save answer as a cancel.
+  virtual std::string chooseSaveFile(const std::string& suggested) {
+    (void)suggested;
+    return {};
+  }
 };

@@ -111,3 +111,27 @@ const GoToTimeTextTable& GoToTimeTexts() {
   };
   return table;
 }
+
+const ExportTextTable& ExportTexts() {
+  static const ExportTextTable table{
+      {"导出视频…", "Export video…"},
+      {"导出视频", "Export video"},
+      {"起始帧", "From frame"},
+      {"结束帧", "To frame"},
+      {"保存为", "Save as"},
+      {"浏览…", "Browse…"},
+      {"导出", "Export"},
+      {"取消", "Cancel"},
+      {"起始帧在结束帧之后。", "From frame is after To frame."},
+      {"没有这一帧：帧号从0到%1。", "No such frame: frames go from 0 to %1."},
+      {"该名称已存在，请另选一个名称。", "A file of that name exists already; choose another name."},
+      {"请输入保存的文件名。", "Give the name to save as."},
+      {"正在导出视频", "Exporting video"},
+      {"第%1帧，共%2帧（每秒%3帧）", "Frame %1 of %2 (%3 frames a second)"},
+      {"正在写入磁盘…", "Writing to the disk…"},
+      {"视频存储于：", "Video save to: "},
+      {"视频保存失败！", "Can't save the video!"},
+      {"这一段的每个帧头都已损坏，没有可导出的帧。", "Every header in this stretch is damaged: there is no frame to export."},
+  };
+  return table;
+}

@@ -130,3 +130,29 @@ const SliderHintTextTable& SliderHintTexts();
 const ZoomTextTable& ZoomTexts();
 // The "Go to time" texts.
 const GoToTimeTextTable& GoToTimeTexts();
+
+// The texts of exporting a stretch as a video: the menu item, its dialog and its
+// progress. %1, %2 and %3 stand for the numbers filled in.
+struct ExportTextTable {
+  TextRow menuItem;
+  TextRow dialogTitle;
+  TextRow fromFrame;
+  TextRow toFrame;
+  TextRow saveAs;
+  TextRow browse;
+  TextRow exportButton;
+  TextRow cancel;
+  TextRow fromAfterTo;
+  TextRow noSuchFrame;
+  TextRow nameTaken;
+  TextRow noName;
+  TextRow progressTitle;
+  TextRow progress;
+  TextRow finishing;
+  TextRow videoSaveTo;
+  TextRow cannotSaveVideo;
+  TextRow nothingToExport;
+};
+
+// The export's texts.
+const ExportTextTable& ExportTexts();

@@ -23,6 +23,17 @@ void FakeFrameView::setSliderPosition(int position) {
   if (onSliderChange) onSliderChange(position);
 }
 
+std::string QueuedPrompts::chooseSaveFile(const std::string& suggested) {
+  saveSuggestions.push_back(suggested);
+  if (saveFiles.empty()) {
+    ADD_FAILURE() << "save dialog shown with no answer queued";
+    return {};
+  }
+  std::string answer = saveFiles.front();
+  saveFiles.pop_front();
+  return answer;
+}
+
 std::string QueuedPrompts::chooseFile() {
   if (files.empty()) {
     ADD_FAILURE() << "open dialog shown with no answer queued";

@@ -44,9 +44,12 @@ class FakeFrameView : public FrameView {
 class QueuedPrompts : public Prompts {
  public:
   std::deque<std::string> files;  // "" answers as a cancel
+  std::deque<std::string> saveFiles;  // the same for the save dialog
+  std::vector<std::string> saveSuggestions;  // what each save dialog was opened at
   std::vector<std::string> errors, informations, notices;
 
   std::string chooseFile() override;
+  std::string chooseSaveFile(const std::string& suggested) override;
   void showError(const std::string& text) override { errors.push_back(text); }
   void showInformation(const std::string& text) override { informations.push_back(text); }
   void showNotice(const std::string& text) override { notices.push_back(text); }

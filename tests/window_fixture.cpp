@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
@@ -9,6 +10,10 @@ std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, co
   auto form = StartPlayerWindow(state, prompts, startDir);
   form->delay = [](int) {};
   form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+  form->runDialog = [](QDialog&) {
+    ADD_FAILURE() << "dialog shown with no answer scripted";
+    return static_cast<int>(QDialog::Rejected);
+  };
   return form;
 }
 

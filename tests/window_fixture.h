@@ -14,7 +14,7 @@
 #include "unit1.h"
 
 // A main window for a test (StartPlayerWindow's), whose waits return at once and whose
-// file manager fails the test when it is opened.
+// file manager and unscripted dialogs fail the test when they are opened.
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir);
 
 // One player for a test, started in `startDir`: its own state, its boxes answered from

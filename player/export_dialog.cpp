@@ -1,0 +1,142 @@
+#include "export_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "prompts.h"
+#include "qt_text.h"
+#include "recording_format.h"
+#include "video_export.h"
+
+namespace {
+
+// Frame indexes as the GoTo field counts them: up to 65,534.
+constexpr int kFrameDigits = 5;
+
+QString FileName(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
+
+}  // namespace
+
+ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), m_source(std::move(source)), m_prompts(prompts) {
+  const ExportTextTable& t = ExportTexts();
+  setWindowTitle(Text(t.dialogTitle));
+  setModal(true);
+
+  const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,%1}").arg(kFrameDigits)), this);
+  fromEdit = new QLineEdit(QString::number(m_source.shownFrame), this);
+  toEdit = new QLineEdit(QString::number(m_source.frameCount == 0 ? 0 : m_source.frameCount - 1), this);
+  for (QLineEdit* edit : {fromEdit, toEdit}) edit->setValidator(digits);
+  fromTimeLabel = new QLabel(this);
+  toTimeLabel = new QLabel(this);
+  m_suggested = suggestedName(m_source.shownFrame);
+  nameEdit = new QLineEdit(FileName(m_suggested), this);
+  nameEdit->setMinimumWidth(360);
+  browseButton = new QPushButton(Text(t.browse), this);
+  refusalLabel = new QLabel(this);
+  refusalLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+  refusalLabel->setWordWrap(true);
+
+  auto* buttons = new QDialogButtonBox(this);
+  exportButton = buttons->addButton(Text(t.exportButton), QDialogButtonBox::AcceptRole);
+  cancelButton = buttons->addButton(Text(t.cancel), QDialogButtonBox::RejectRole);
+  exportButton->setDefault(true);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(Text(t.fromFrame), this), 0, 0);
+  grid->addWidget(fromEdit, 0, 1);
+  grid->addWidget(fromTimeLabel, 0, 2);
+  grid->addWidget(new QLabel(Text(t.toFrame), this), 1, 0);
+  grid->addWidget(toEdit, 1, 1);
+  grid->addWidget(toTimeLabel, 1, 2);
+  grid->addWidget(new QLabel(Text(t.saveAs), this), 2, 0);
+  grid->addWidget(nameEdit, 2, 1, 1, 2);
+  grid->addWidget(browseButton, 2, 3);
+  grid->addWidget(refusalLabel, 3, 0, 1, 4);
+  grid->addWidget(buttons, 4, 0, 1, 4);
+
+  connect(fromEdit, &QLineEdit::textChanged, this, &ExportDialog::fromChanged);
+  connect(toEdit, &QLineEdit::textChanged, this, [this] { toTimeLabel->setText(frameTimeText(toEdit)); });
+  connect(browseButton, &QPushButton::clicked, this, &ExportDialog::browse);
+  connect(exportButton, &QPushButton::clicked, this, &ExportDialog::tryExport);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  fromTimeLabel->setText(frameTimeText(fromEdit));
+  toTimeLabel->setText(frameTimeText(toEdit));
+}
+
+std::string ExportDialog::videoPath() const { return QFile::encodeName(nameEdit->text()).toStdString(); }
+
+std::string ExportDialog::suggestedName(std::uint32_t frame) const {
+  std::string base;
+  if (frame < m_source.frameCount && m_source.stampOf) {
+    const BlockStamp stamp = m_source.stampOf(frame);
+    if (stamp.valid) base = CaptureBaseName(stamp);
+  }
+  const std::string prefix = m_source.captureDir + base;
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = prefix + std::to_string(n) + ".avi";
+    if (!ExportNamesTaken(name)) return name;
+  }
+  return prefix + "1000.avi";
+}
+
+bool ExportDialog::readFrame(const QLineEdit* edit, std::uint32_t& frame) const {
+  bool ok = false;
+  const uint value = edit->text().toUInt(&ok);
+  if (!ok || value >= m_source.frameCount) return false;
+  frame = value;
+  return true;
+}
+
+QString ExportDialog::frameTimeText(const QLineEdit* edit) const {
+  std::uint32_t frame = 0;
+  if (!readFrame(edit, frame) || !m_source.stampOf) return QString();
+  const BlockStamp stamp = m_source.stampOf(frame);
+  if (!stamp.valid) return QStringLiteral("%1 %2").arg(kDatePlaceholder, kTimePlaceholder);
+  return QString::fromStdString(DateText(stamp) + " " + TimeText(stamp));
+}
+
+void ExportDialog::fromChanged() {
+  fromTimeLabel->setText(frameTimeText(fromEdit));
+  // The name follows the From frame until the user gives one of their own.
+  std::uint32_t frame = 0;
+  if (videoPath() == m_suggested && readFrame(fromEdit, frame)) {
+    m_suggested = suggestedName(frame);
+    nameEdit->setText(FileName(m_suggested));
+  }
+}
+
+void ExportDialog::browse() {
+  const std::string chosen = m_prompts.chooseSaveFile(videoPath());
+  if (!chosen.empty()) nameEdit->setText(FileName(chosen));
+}
+
+void ExportDialog::tryExport() {
+  const ExportTextTable& t = ExportTexts();
+  std::uint32_t first = 0, last = 0;
+  if (!readFrame(fromEdit, first) || !readFrame(toEdit, last)) {
+    refusalLabel->setText(Text(t.noSuchFrame).arg(m_source.frameCount == 0 ? 0 : m_source.frameCount - 1));
+    return;
+  }
+  if (first > last) {
+    refusalLabel->setText(Text(t.fromAfterTo));
+    return;
+  }
+  if (nameEdit->text().trimmed().isEmpty()) {
+    refusalLabel->setText(Text(t.noName));
+    return;
+  }
+  if (ExportNamesTaken(videoPath())) {
+    refusalLabel->setText(Text(t.nameTaken));
+    return;
+  }
+  refusalLabel->clear();
+  m_first = first;
+  m_last = last;
+  accept();
+}

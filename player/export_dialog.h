@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "header_scan.h"
+
+class Prompts;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the export dialog needs to know of the open recording.
+struct ExportDialogSource {
+  std::uint32_t frameCount = 0;
+  std::uint32_t shownFrame = 0;
+  // The header of a block, read from the open recording.
+  std::function<BlockStamp(std::uint32_t index)> stampOf;
+  // The folder videos are suggested in, ending in a separator.
+  std::string captureDir;
+};
+
+// "Export video": the stretch from one frame to another and the name to save it as.
+// Refuses a From after To, a frame past the end and a name that is taken, each with a
+// line of its own, and accepts only a choice that can be exported.
+class ExportDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget* parent = nullptr);
+
+  QLineEdit* fromEdit;
+  QLabel* fromTimeLabel;
+  QLineEdit* toEdit;
+  QLabel* toTimeLabel;
+  QLineEdit* nameEdit;
+  QPushButton* browseButton;
+  QPushButton* exportButton;
+  QPushButton* cancelButton;
+  // Why the last Export was refused; empty otherwise.
+  QLabel* refusalLabel;
+
+  // The chosen stretch and name, once accepted.
+  std::uint32_t first() const { return m_first; }
+  std::uint32_t last() const { return m_last; }
+  std::string videoPath() const;
+
+  // The capture folder + the frame's capture base name + the first number free for all
+  // five files + ".avi".
+  std::string suggestedName(std::uint32_t frame) const;
+
+ private:
+  void tryExport();
+  void browse();
+  void fromChanged();
+  // "2010/04/02 15:30:12" for the frame in `edit`, the placeholders for a damaged
+  // header, nothing for a frame that is not there.
+  QString frameTimeText(const QLineEdit* edit) const;
+  bool readFrame(const QLineEdit* edit, std::uint32_t& frame) const;
+
+  ExportDialogSource m_source;
+  Prompts& m_prompts;
+  std::string m_suggested;
+  std::uint32_t m_first = 0;
+  std::uint32_t m_last = 0;
+};

@@ -1,0 +1,248 @@
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "export_dialog.h"
+#include "export_progress.h"
+#include "text_table.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportWindowTest : public WindowTest {
+ protected:
+  std::string Video(const std::string& name) const { return state.paths.CaptureDir + name; }
+
+  // The Other functions menu as it opens, its items' enabled states brought up to date.
+  QMenu* OpenOtherFunctions() {
+    QMenu* menu = form->N3->menu();
+    emit menu->aboutToShow();
+    return menu;
+  }
+
+  // Chooses Export video… and lets `script` fill in and press the dialog's buttons.
+  void ChooseExport(const std::function<void(ExportDialog&)>& script) {
+    bool shown = false;
+    form->runDialog = [&](QDialog& dialog) {
+      shown = true;
+      auto* exportDialog = dynamic_cast<ExportDialog*>(&dialog);
+      EXPECT_NE(exportDialog, nullptr);
+      if (exportDialog != nullptr) script(*exportDialog);
+      return dialog.result();
+    };
+    OpenOtherFunctions();
+    ASSERT_TRUE(form->exportVideoItem->isEnabled());
+    form->exportVideoItem->trigger();
+    EXPECT_TRUE(shown) << "the dialog was not shown";
+  }
+
+  // Runs the window's events until `done`, failing the test after ten seconds.
+  void RunEventsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the export did not end";
+        return;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  std::size_t FilesInCapture() const {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) n += entry.path().filename() != "tmp.jpg";
+    return n;
+  }
+};
+
+TEST_F(ExportWindowTest, TheItemFollowsGoToTimeAndIsOffWithoutARecordingAndWhilePlaying) {
+  const QList<QAction*> items = form->N3->menu()->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_EQ(items.indexOf(form->GoToTimeItem), items.indexOf(form->N4) + 1);
+  EXPECT_EQ(items.indexOf(form->exportVideoItem), items.indexOf(form->GoToTimeItem) + 1);
+  EXPECT_EQ(form->exportVideoItem->text(), QString::fromUtf8("Export video…"));
+  EXPECT_STREQ(ExportTexts().menuItem.chinese, "导出视频…");
+
+  OpenOtherFunctions();
+  EXPECT_FALSE(form->exportVideoItem->isEnabled()) << "no recording";
+  OpenRecordingFile(SmallRecordingSpec(4));
+  OpenOtherFunctions();
+  EXPECT_TRUE(form->exportVideoItem->isEnabled()) << "a recording loaded";
+  bool enabledWhilePlaying = true;
+  duringDelay = [&](int) {
+    OpenOtherFunctions();
+    enabledWhilePlaying = form->exportVideoItem->isEnabled();
+    form->BitBtn2Click();  // pause
+  };
+  form->BitBtn2Click();
+  EXPECT_FALSE(enabledWhilePlaying);
+  OpenOtherFunctions();
+  EXPECT_TRUE(form->exportVideoItem->isEnabled()) << "paused again";
+}
+
+TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
+  RecordingSpec spec = SmallRecordingSpec(10);
+  spec.damaged = {{9, FrameDamage::WrongMagic}};
+  OpenRecordingFile(spec);
+  form->MaskEdit1->setText("0000003");
+  ASSERT_EQ(ShownFrame(), 3);
+  ASSERT_TRUE(WriteFileBytes(Video("100402_153015_1.srt"), {1}));  // one of the five names taken
+  ChooseExport([&](ExportDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Export video");
+    EXPECT_EQ(d.fromEdit->text(), "3");
+    EXPECT_EQ(d.fromTimeLabel->text(), "2010/04/02 15:30:15");
+    EXPECT_EQ(d.toEdit->text(), "9");
+    EXPECT_EQ(d.toTimeLabel->text(), "----/--/-- --:--:--") << "a damaged header";
+    EXPECT_EQ(d.nameEdit->text().toStdString(), Video("100402_153015_2.avi"));
+    d.fromEdit->setText("5");
+    EXPECT_EQ(d.fromTimeLabel->text(), "2010/04/02 15:30:17");
+    EXPECT_EQ(d.nameEdit->text().toStdString(), Video("100402_153017_1.avi")) << "the name follows From";
+    prompts.saveFiles.push_back(Video("mine.avi"));
+    d.browseButton->click();
+    EXPECT_EQ(prompts.saveSuggestions, std::vector<std::string>{Video("100402_153017_1.avi")});
+    EXPECT_EQ(d.nameEdit->text().toStdString(), Video("mine.avi"));
+    d.fromEdit->setText("6");
+    EXPECT_EQ(d.nameEdit->text().toStdString(), Video("mine.avi")) << "the user's own name stays";
+    d.cancelButton->click();
+  });
+  EXPECT_FALSE(form->exportRunning());
+  EXPECT_EQ(FilesInCapture(), 1u);
+}
+
+TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing) {
+  OpenRecordingFile(SmallRecordingSpec(6));
+  ASSERT_TRUE(WriteFileBytes(Video("taken.avi"), {7}));
+  const struct {
+    const char* description;
+    QString from, to, name;
+    QString refusal;
+  } cases[] = {
+      {"From after To", "4", "2", "", "From frame is after To frame."},
+      {"a frame past the last", "0", "6", "", "No such frame: frames go from 0 to 5."},
+      {"no frame at all", "", "3", "", "No such frame: frames go from 0 to 5."},
+      {"a name that exists", "0", "5", QString::fromStdString(Video("taken.avi")),
+       "A file of that name exists already; choose another name."},
+      {"no name", "0", "5", " ", "Give the name to save as."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ChooseExport([&](ExportDialog& d) {
+      d.fromEdit->setText(c.from);
+      d.toEdit->setText(c.to);
+      if (!c.name.isEmpty()) d.nameEdit->setText(c.name);
+      d.exportButton->click();
+      EXPECT_EQ(d.refusalLabel->text(), c.refusal);
+      EXPECT_EQ(d.result(), QDialog::Rejected) << "still open";
+    });
+    EXPECT_FALSE(form->exportRunning());
+  }
+  EXPECT_EQ(ReadFileBytes(Video("taken.avi")), std::vector<std::uint8_t>{7});
+  EXPECT_EQ(FilesInCapture(), 1u);
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
+  RecordingSpec spec = SmallRecordingSpec(30);
+  spec.damaged = {{12, FrameDamage::WrongMagic}};
+  OpenRecordingFile(spec);
+  ExportProgressDialog* progress = nullptr;
+  ChooseExport([&](ExportDialog& d) {
+    d.fromEdit->setText("10");
+    d.toEdit->setText("25");
+    d.exportButton->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  progress = form->findChild<ExportProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->windowTitle(), "Exporting video");
+  EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+  RunEventsUntil([&] { return !form->exportRunning() && !prompts.notices.empty(); });
+  EXPECT_EQ(prompts.notices, std::vector<std::string>{"Video save to: " + state.paths.CaptureDir});
+  EXPECT_TRUE(prompts.errors.empty());
+  const std::string name = "100402_153022_1";
+  for (const char* end : {".avi", ".srt", ".frames.csv", ".sha256", ".txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(Video(name + end))) << end;
+  }
+  const std::string check = "cd " + state.paths.CaptureDir + " && sha256sum -c --status " + name + ".sha256";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  const auto list = ReadFileBytes(Video(name + ".frames.csv"));
+  const std::string text(list.begin(), list.end());
+  EXPECT_NE(text.find("\n12,,----/--/--,--:--:--,786432,,,skipped: damaged header\n"), std::string::npos) << text;
+  const auto manifest = ReadFileBytes(Video(name + ".txt"));
+  EXPECT_NE(std::string(manifest.begin(), manifest.end()).find("Exported by: Vantrel Player Version:V2.8"),
+            std::string::npos);
+  // The progress dialog has gone once it told the outcome.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(form->findChild<ExportProgressDialog*>(), nullptr);
+}
+
+// The worker is held as a stalled read would hold it: the progress still moves on the
+// window, Cancel answers at once, and once the worker gets going again it leaves nothing.
+TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
+  OpenRecordingFile(SmallRecordingSpec(20));
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool held = false, release = false;
+  form->exportAfterBlock = [&](std::uint32_t done) {
+    if (done != 5) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    held = true;
+    wake.notify_all();
+    wake.wait(lock, [&] { return release; });
+  };
+  ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
+  auto* progress = form->findChild<ExportProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait(lock, [&] { return held; });
+  }
+  RunEventsUntil([&] { return progress->progressBar->value() == 5; });
+  EXPECT_EQ(progress->progressLabel->text().left(15), "Frame 5 of 20 (");
+  EXPECT_TRUE(progress->isVisible());
+
+  progress->cancelButton->click();
+  EXPECT_FALSE(progress->isVisible()) << "Cancel closes the progress at once";
+  EXPECT_TRUE(form->exportRunning()) << "while the worker is still held";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  wake.notify_all();
+  RunEventsUntil([&] { return !form->exportRunning(); });
+  EXPECT_EQ(FilesInCapture(), 0u);
+  EXPECT_TRUE(prompts.errors.empty());
+  EXPECT_TRUE(prompts.notices.empty());
+}
+
+TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
+  OpenRecordingFile(SmallRecordingSpec(20));
+  bool cut = false;
+  const std::string recording = state.recordingPath;
+  form->exportAfterBlock = [&](std::uint32_t done) {
+    if (done == 4 && !cut) cut = ::truncate(recording.c_str(), 8 * 65536) == 0;
+  };
+  ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
+  RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); });
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't save the video!"});
+  EXPECT_EQ(FilesInCapture(), 0u);
+}
+
+}  // namespace
