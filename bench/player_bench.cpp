@@ -210,13 +210,24 @@ void ReportPlaybackInterval(benchmark::State& state, const std::string& name, do
   state.counters["decode_ms"] = costs.bareDecode * 1e3;
 }
 
+// The mean frame interval of the play loop at the fastest speed over the last 300
+// frames of the largest recording, or over a whole recording, from `rec.first` on.
+double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
+  w.state.LastShownFrame = rec.first;
+  const auto p0 = Clock::now();
+  w.form.BitBtn2Click();
+  // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
+  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
+}
+
 // Zoom steps in for the zoomed playback figures: 1.25^6, 381 %, the step nearest 4x.
 constexpr int kZoomedSteps = 6;
 
 // The mean frame interval of a real play loop at the fastest speed (offscreen) against
 // 2 ms + what LoadFrame does that cannot overlap the wait, and against 2 ms + a bare
 // decode, measured on the same window. Zoomed: the same playback with the picture area
-// zoomed in about its middle, against the same costs measured fitted.
+// zoomed in about its middle, against the same costs measured fitted, and against
+// fitted playback in turns with it on the same window, which a busy machine slows alike.
 void BM_FastPlayback(benchmark::State& state) {
   const bool zoomed = state.range(0) == 1;
   BenchRecording rec(300);
@@ -224,29 +235,24 @@ void BM_FastPlayback(benchmark::State& state) {
   w.form.TrackBar2->setValue(20);
   for (auto _ : state) {
     const LoadCosts costs = MeasureLoadCosts(w, rec);
-    if (zoomed) {
-      for (int i = 0; i < kZoomedSteps; ++i) w.form.pictureZoom().zoomIn();
+    if (!zoomed) {
+      ReportPlaybackInterval(state, "fast_playback", PlayInterval(w, rec), costs);
+      continue;
     }
-    w.state.LastShownFrame = 0;
-    const auto p0 = Clock::now();
-    w.form.BitBtn2Click();
-    // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
-    const double interval = (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-    if (zoomed && w.form.Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
-    ReportPlaybackInterval(state, zoomed ? "fast_playback_zoomed" : "fast_playback", interval, costs);
-    w.form.pictureZoom().fit();
+    constexpr int kRounds = 3;
+    double fitted = 0, enlarged = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      fitted += PlayInterval(w, rec);
+      for (int i = 0; i < kZoomedSteps; ++i) w.form.pictureZoom().zoomIn();
+      enlarged += PlayInterval(w, rec);
+      if (w.form.Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
+      w.form.pictureZoom().fit();
+    }
+    ReportPlaybackInterval(state, "fast_playback_zoomed", enlarged / kRounds, costs);
+    Report(state, "fast_playback_zoomed_vs_fitted_ratio", enlarged / fitted, 1.05, "");
   }
 }
 BENCHMARK(BM_FastPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The mean frame interval of the play loop at the fastest speed over the last 300
-// frames of the largest recording, from `rec.first` on.
-double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
-  w.state.LastShownFrame = rec.first;
-  const auto p0 = Clock::now();
-  w.form.BitBtn2Click();
-  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-}
 
 // Fast playback while the header scan runs against the same playback without one, in
 // turns on one window. `slowCard`: one scan that lasts the whole playback, its reads
