@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QSlider>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "decoding_view.h"
 #include "file_rules.h"
 #include "frame_loader.h"
+#include "go_to_time_dialog.h"
 #include "header_scan.h"
 #include "jpeg_decoder.h"
 #include "open_recording.h"
@@ -302,12 +305,17 @@ BENCHMARK(BM_FastPlaybackDuringScan)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchm
 
 // A 65,535-block recording of headers only (sparse: the pictures are holes), with a
 // damaged run, a restart of the frame numbers and a clock jump to find.
-bool WriteLargestHeaders(const std::string& path) {
-  FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-  if (!out.isOpen()) return false;
+RecordingSpec LargestHeadersSpec() {
   RecordingSpec spec;
   spec.numbersFrom = {{40000, 0}};
   spec.clockShiftFrom = {{50000, 3600}};
+  return spec;
+}
+
+bool WriteLargestHeaders(const std::string& path) {
+  FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (!out.isOpen()) return false;
+  const RecordingSpec spec = LargestHeadersSpec();
   std::uint8_t header[kFrameHeaderSize] = {};
   for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
     if (i >= 30000 && i < 30100) continue;  // zeros: damaged blocks
@@ -355,6 +363,64 @@ void BM_ScanLargestRecording(benchmark::State& state) {
   state.counters["marks"] = static_cast<double>(marks);
 }
 BENCHMARK(BM_ScanLargestRecording)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+// "Go to time" on the largest recording in the page cache with no scan at all, from the
+// click on Go to the frame shown, against the same Go in a window whose scan is over.
+void BM_GoToTimeLargestRecording(benchmark::State& state) {
+  TempDir dir;
+  const std::string path = dir.file("LARGEST.DAT");
+  if (!WriteLargestHeaders(path)) {
+    state.SkipWithError("cannot write the largest recording");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  OpenWindow scanned(path);  // its scan brings every header into the page cache
+  OpenWindow unscanned(path);
+  unscanned.noScan();
+  scanned.form.timeJump().open();
+  unscanned.form.timeJump().open();
+  // Each Go to the time of a block of its own, spread over the whole recording.
+  const auto goTo = [](OpenWindow& w, std::uint32_t block) {
+    const FrameHeader h = TestFrameHeader(LargestHeadersSpec(), static_cast<int>(block), 40000);
+    GoToTimeDialog* d = w.form.timeJump().dialog();
+    d->setTyped(QString::fromStdString(DateText(h)), QString::fromStdString(TimeText(h)));
+    const auto t0 = Clock::now();
+    d->goButton->click();
+    while (w.form.timeJump().waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();  // the frame's paint
+    const auto t1 = Clock::now();
+    // The pictures are holes, so the frame shows as a bad one: its texts tell it.
+    const bool shown = w.form.Label2->text().toStdString() == DateText(h) &&
+                       w.form.Label3->text().toStdString() == TimeText(h);
+    return std::make_pair(Seconds(t1 - t0), shown);
+  };
+  // Medians over the Go's, so one the shared machine's scheduler held up counts once.
+  std::vector<double> ratios, unscannedSeconds, scannedSeconds;
+  std::uint32_t block = 12345;
+  for (auto _ : state) {
+    block = (block + 7919) % kMaxFrameCount;
+    if (block >= 30000 && block < 30100) block = 30100;  // damaged: never a match
+    const auto [withScan, scannedShown] = goTo(scanned, block);
+    const auto [noScan, unscannedShown] = goTo(unscanned, block);
+    if (!scannedShown || !unscannedShown || !unscanned.form.TrackBar1->scanMarks().stamps().empty()) {
+      state.SkipWithError("a Go did not show the frame recorded at its time");
+      return;
+    }
+    ratios.push_back(noScan / withScan);
+    unscannedSeconds.push_back(noScan);
+    scannedSeconds.push_back(withScan);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  Report(state, "go_to_time_unscanned_seconds", median(unscannedSeconds), 0.2, " s");
+  Report(state, "go_to_time_unscanned_ratio", median(ratios), 2.5, "");
+  state.counters["scanned_go_ms"] = median(scannedSeconds) * 1e3;
+  state.counters["unscanned_go_ms"] = median(unscannedSeconds) * 1e3;
+}
+BENCHMARK(BM_GoToTimeLargestRecording)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // Runs playback-watch with `args` on the real program under X, in the directory of
 // `rec`, whose recording is named "bench.dat"; its one number, or an error.
