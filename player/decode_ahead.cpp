@@ -1,38 +1,50 @@
 #include "decode_ahead.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "file_handle.h"
 #include "file_system.h"
 #include "player_state.h"
 #include "recording_format.h"
 
-DecodeAhead::~DecodeAhead() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_quit = true;
-  }
-  m_wake.notify_one();
-  if (m_thread.joinable()) m_thread.join();
-  if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
-}
+// The worker's side: requests, results and buffers, guarded by the mutex where noted.
+struct DecodeAhead::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;  // the worker waits here for a request or the end
+  std::condition_variable idle;  // waitIdle and take wait here for the worker
+  bool started = false;
+  bool quit = false;
+  // The pending request: a descriptor owned here until the worker takes it.
+  int requestFd = -1;
+  std::uint32_t requestIndex = 0;
+  bool busy = false;
+  // Counts requests and cancels; a result is kept only if none came after its request.
+  std::uint64_t generation = 0;
+  // The finished picture and the bytes it came from, valid while ready.
+  bool ready = false;
+  std::vector<std::uint8_t> readyBytes;
+  Picture readyPicture;
+  // The worker's own buffers, written only by it while busy. Once workRead is set the
+  // bytes stay as they are until the decode ends, so take may compare them.
+  bool workRead = false;
+  std::uint64_t workGeneration = 0;
+  std::vector<std::uint8_t> workBytes;
+  Picture workPicture;
 
-void DecodeAhead::prepare(int fd, std::uint32_t index) {
-  // A duplicate, so the player may close or reopen its own descriptor meanwhile; a
-  // positioned read leaves the shared file offset alone.
-  const int own = fd < 0 ? -1 : DuplicateDescriptor(fd);
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_generation;
-    m_ready = false;
-    if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
-    m_requestFd = own;
-    m_requestIndex = index;
-    if (own >= 0 && !m_thread.joinable()) m_thread = std::thread(&DecodeAhead::run, this);
+  ~Shared() {
+    if (requestFd >= 0) CloseDescriptor(requestFd);
   }
-  if (own >= 0) m_wake.notify_one();
-}
+
+  static void run(const std::shared_ptr<Shared>& self);
+  // Reads the picture of block `index` into the worker's buffers and decodes it.
+  bool decode(int fd, std::uint32_t index);
+  // True when the ready picture came from exactly these bytes; called with the lock held.
+  bool readyFrom(const std::uint8_t* data, std::size_t size) const;
+};
 
 namespace {
 
@@ -42,64 +54,102 @@ bool SameBytes(const std::vector<std::uint8_t>& bytes, const std::uint8_t* data,
 
 }  // namespace
 
-bool DecodeAhead::readyFrom(const std::uint8_t* data, std::size_t size) const {
-  return m_ready && SameBytes(m_readyBytes, data, size);
+DecodeAhead::DecodeAhead() : m_shared(std::make_shared<Shared>()) {}
+
+DecodeAhead::~DecodeAhead() {
+  {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->quit = true;
+    ++m_shared->generation;
+    m_shared->ready = false;
+    if (m_shared->requestFd >= 0) CloseDescriptor(m_shared->requestFd);
+    m_shared->requestFd = -1;
+  }
+  m_shared->wake.notify_one();
+}
+
+void DecodeAhead::prepare(int fd, std::uint32_t index) {
+  // A duplicate, so the player may close or reopen its own descriptor meanwhile; a
+  // positioned read leaves the shared file offset alone.
+  const int own = fd < 0 ? -1 : DuplicateDescriptor(fd);
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    ++m_shared->generation;
+    m_shared->ready = false;
+    if (m_shared->requestFd >= 0) CloseDescriptor(m_shared->requestFd);
+    m_shared->requestFd = own;
+    m_shared->requestIndex = index;
+    start = own >= 0 && !m_shared->started;
+    if (start) m_shared->started = true;
+  }
+  // Detached, holding the shared part: nothing ever waits for it to end.
+  if (start) std::thread(&Shared::run, m_shared).detach();
+  if (own >= 0) m_shared->wake.notify_one();
+}
+
+bool DecodeAhead::Shared::readyFrom(const std::uint8_t* data, std::size_t size) const {
+  return ready && SameBytes(readyBytes, data, size);
 }
 
 bool DecodeAhead::take(const std::uint8_t* data, std::size_t size, Picture& out) {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_ready && m_busy && m_workRead && m_workGeneration == m_generation && SameBytes(m_workBytes, data, size)) {
-    // What is left of a decode of these very bytes is shorter than a decode anew.
-    m_idle.wait(lock, [this] { return !m_busy; });
+  Shared& s = *m_shared;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (!s.ready && s.busy && s.workRead && s.workGeneration == s.generation && SameBytes(s.workBytes, data, size)) {
+    // What is left of a decode of these very bytes is shorter than a decode anew, and
+    // reads nothing: the bytes are in.
+    s.idle.wait(lock, [&s] { return !s.busy; });
   }
-  if (!readyFrom(data, size)) return false;
+  if (!s.readyFrom(data, size)) return false;
   // Decoding is a pure function of the bytes, so these are the pixels a decode now would give.
-  std::swap(m_readyPicture, out);
-  m_ready = false;
+  std::swap(s.readyPicture, out);
+  s.ready = false;
   ++m_taken;
   return true;
 }
 
 void DecodeAhead::cancel() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  ++m_generation;
-  m_ready = false;
-  if (m_requestFd >= 0) CloseDescriptor(m_requestFd);
-  m_requestFd = -1;
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  ++m_shared->generation;
+  m_shared->ready = false;
+  if (m_shared->requestFd >= 0) CloseDescriptor(m_shared->requestFd);
+  m_shared->requestFd = -1;
 }
 
 void DecodeAhead::waitIdle() {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_idle.wait(lock, [this] { return m_requestFd < 0 && !m_busy; });
+  Shared& s = *m_shared;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.idle.wait(lock, [&s] { return s.requestFd < 0 && !s.busy; });
 }
 
-void DecodeAhead::run() {
-  std::unique_lock<std::mutex> lock(m_mutex);
+void DecodeAhead::Shared::run(const std::shared_ptr<Shared>& self) {
+  Shared& s = *self;
+  std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    m_wake.wait(lock, [this] { return m_quit || m_requestFd >= 0; });
-    if (m_quit) return;
-    const int fd = m_requestFd;
-    const std::uint32_t index = m_requestIndex;
-    const std::uint64_t generation = m_generation;
-    m_requestFd = -1;
-    m_busy = true;
-    m_workRead = false;
-    m_workGeneration = generation;
+    s.wake.wait(lock, [&s] { return s.quit || s.requestFd >= 0; });
+    if (s.quit) return;
+    const int fd = s.requestFd;
+    const std::uint32_t index = s.requestIndex;
+    const std::uint64_t generation = s.generation;
+    s.requestFd = -1;
+    s.busy = true;
+    s.workRead = false;
+    s.workGeneration = generation;
     lock.unlock();
-    const bool ok = decode(fd, index);
+    const bool ok = s.decode(fd, index);
     lock.lock();
-    m_busy = false;
-    m_workRead = false;
-    if (ok && generation == m_generation) {
-      std::swap(m_workBytes, m_readyBytes);
-      std::swap(m_workPicture, m_readyPicture);
-      m_ready = true;
+    s.busy = false;
+    s.workRead = false;
+    if (ok && generation == s.generation) {
+      std::swap(s.workBytes, s.readyBytes);
+      std::swap(s.workPicture, s.readyPicture);
+      s.ready = true;
     }
-    m_idle.notify_all();
+    s.idle.notify_all();
   }
 }
 
-bool DecodeAhead::decode(int fd, std::uint32_t index) {
+bool DecodeAhead::Shared::decode(int fd, std::uint32_t index) {
   // Owns the duplicate from here; it is closed as soon as the reads are done.
   FileHandle file(fd);
   std::array<std::uint8_t, kFrameHeaderSize> header{};
@@ -108,12 +158,12 @@ bool DecodeAhead::decode(int fd, std::uint32_t index) {
   const FrameHeader fields = ParseFrameHeader(header.data());
   // The loader's own limits: a picture it would not read is not worth decoding.
   if (!IsValidHeader(fields) || fields.jpegLength > std::tuple_size<FrameBufferArray>::value) return false;
-  m_workBytes.resize(fields.jpegLength);
-  if (!file.readAt(offset + kFrameHeaderSize, m_workBytes.data(), m_workBytes.size())) return false;
+  workBytes.resize(fields.jpegLength);
+  if (!file.readAt(offset + kFrameHeaderSize, workBytes.data(), workBytes.size())) return false;
   file.close();
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_workRead = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    workRead = true;
   }
-  return DecodeJpeg(m_workBytes.data(), m_workBytes.size(), m_workPicture);
+  return DecodeJpeg(workBytes.data(), workBytes.size(), workPicture);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "jpeg_decoder.h"
@@ -15,8 +13,9 @@
 // nothing but its own buffers; at most one picture is decoded ahead.
 class DecodeAhead {
  public:
-  DecodeAhead() = default;
-  // Drops any request and joins the worker.
+  DecodeAhead();
+  // Drops any request and lets the worker go without waiting for it: a worker inside a
+  // read that does not return ends with the process, holding only what is its own.
   ~DecodeAhead();
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
@@ -27,8 +26,8 @@ class DecodeAhead {
   void prepare(int fd, std::uint32_t index);
   // When the picture decoded ahead came from exactly the `size` bytes at `data`, swaps
   // its pixels into `out`, gives up the picture and returns true; a decode of exactly
-  // those bytes still running is waited for. Otherwise false and `out` is untouched:
-  // nothing requested, the bytes not yet read, the decode failed, other bytes.
+  // those bytes still running (its reads done) is waited for. Otherwise false and `out`
+  // is untouched: nothing requested, the bytes not yet read, the decode failed, other bytes.
   bool take(const std::uint8_t* data, std::size_t size, Picture& out);
   // Drops the request and the picture decoded ahead; a decode in progress ends unseen.
   void cancel();
@@ -38,32 +37,9 @@ class DecodeAhead {
   std::uint64_t taken() const { return m_taken; }
 
  private:
-  void run();
-  // Reads the picture of block `index` into the worker's buffers and decodes it.
-  bool decode(int fd, std::uint32_t index);
-  // True when the ready picture came from exactly these bytes; called with the lock held.
-  bool readyFrom(const std::uint8_t* data, std::size_t size) const;
+  struct Shared;
 
-  std::mutex m_mutex;
-  std::condition_variable m_wake;  // the worker waits here for a request or the end
-  std::condition_variable m_idle;  // waitIdle waits here for the worker
-  std::thread m_thread;
-  bool m_quit = false;
-  // The pending request: a descriptor owned here until the worker takes it.
-  int m_requestFd = -1;
-  std::uint32_t m_requestIndex = 0;
-  bool m_busy = false;
-  // Counts requests and cancels; a result is kept only if none came after its request.
-  std::uint64_t m_generation = 0;
-  // The finished picture and the bytes it came from, valid while m_ready.
-  bool m_ready = false;
-  std::vector<std::uint8_t> m_readyBytes;
-  Picture m_readyPicture;
-  // The worker's own buffers, written only by it while m_busy. Once m_workRead is set
-  // the bytes stay as they are until the decode ends, so take may compare them.
-  bool m_workRead = false;
-  std::uint64_t m_workGeneration = 0;
-  std::vector<std::uint8_t> m_workBytes;
-  Picture m_workPicture;
+  // Everything the worker touches, shared with it so that it may outlive this object.
+  std::shared_ptr<Shared> m_shared;
   std::uint64_t m_taken = 0;
 };

@@ -1,8 +1,10 @@
 #include "decode_ahead.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 #include "file_handle.h"
@@ -164,6 +166,12 @@ TEST_F(DecodeAheadTest, EveryDuplicateIsClosedWhateverBecomesOfItsRequest) {
   }
   ahead.prepare(recording.fd(), 1);
   ahead.waitIdle();
+  // A worker let go with its object closes its duplicate once its reads are done, on
+  // its own time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (OpenDescriptors() != before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(OpenDescriptors(), before);
 }
 

@@ -3,7 +3,9 @@
  * the folder CONTROL at each request:
  *   CONTROL/hold       while it exists, a read that reaches the byte offset written in
  *                      it (decimal; 0 when empty) waits until the file is gone. A name
- *                      after the number holds only reads of files whose path ends so.
+ *                      after the number ("-" for any) holds only reads of files whose
+ *                      path ends so; "workers" after that only reads by a thread that is
+ *                      not its process's first (a program's worker, not its window's).
  *                      While a read waits, CONTROL/holding exists.
  *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
  *                      close) fails with EIO, as a medium that fails at write-back does.
@@ -35,19 +37,54 @@ static void real_path(char* out, const char* path) { snprintf(out, PATH_MAX, "%s
 
 static int exists(const char* file) { return access(file, F_OK) == 0; }
 
-/* True while a read of `path` up to byte `end` is to wait. */
-static int held(const char* path, off_t end) {
+/* True when the thread `tid` is not the first thread of its process. */
+static int is_worker(pid_t tid) {
+  char file[64];
+  snprintf(file, sizeof file, "/proc/%d/status", (int)tid);
+  FILE* f = fopen(file, "r");
+  if (f == NULL) return 0;
+  char line[256];
+  int tgid = (int)tid;
+  while (fgets(line, sizeof line, f) != NULL) {
+    if (sscanf(line, "Tgid: %d", &tgid) == 1) break;
+  }
+  fclose(f);
+  return tgid != (int)tid;
+}
+
+/* True when the thread `tid` is being killed (its process ending): SIGKILL pending. */
+static int is_killed(pid_t tid) {
+  char file[64];
+  snprintf(file, sizeof file, "/proc/%d/status", (int)tid);
+  FILE* f = fopen(file, "r");
+  if (f == NULL) return 1;
+  char line[256];
+  int killed = 0;
+  unsigned long long mask = 0;
+  while (fgets(line, sizeof line, f) != NULL) {
+    if (sscanf(line, "SigPnd: %llx", &mask) == 1 || sscanf(line, "ShdPnd: %llx", &mask) == 1) {
+      killed |= (mask & (1ULL << (SIGKILL - 1))) != 0;
+    }
+  }
+  fclose(f);
+  return killed;
+}
+
+/* True while a read of `path` up to byte `end`, by the thread `tid`, is to wait. */
+static int held(const char* path, off_t end, pid_t tid) {
   FILE* f = fopen(g_holdFile, "r");
   if (f == NULL) return 0;
   long long from = 0;
-  char name[PATH_MAX] = "";
-  const int n = fscanf(f, "%lld %4095s", &from, name);
+  char name[PATH_MAX] = "-";
+  char who[32] = "all";
+  const int n = fscanf(f, "%lld %4095s %31s", &from, name, who);
   fclose(f);
   if (n < 1) from = 0;
-  if (n == 2) {
+  if (strcmp(name, "-") != 0) {
     const size_t pl = strlen(path), nl = strlen(name);
     if (nl > pl || strcmp(path + pl - nl, name) != 0) return 0;
   }
+  if (strcmp(who, "workers") == 0 && !is_worker(tid)) return 0;
   return end > from;
 }
 
@@ -94,9 +131,15 @@ static int sv_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 }
 
 static int sv_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
-  if (held(path, offset + (off_t)size)) {
+  const pid_t tid = fuse_get_context()->pid;
+  if (held(path, offset + (off_t)size, tid)) {
     close(open(g_holdingFile, O_WRONLY | O_CREAT, 0644));
-    while (held(path, offset + (off_t)size)) usleep(5000);
+    /* A reader being killed ends the wait, as on a share that gives up a read when
+     * its reader is killed; otherwise its process could not end at all. */
+    while (held(path, offset + (off_t)size, tid)) {
+      if (is_killed(tid)) return -EINTR;
+      usleep(5000);
+    }
   }
   const ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;

@@ -57,9 +57,10 @@ StallMount::StallMount() : m_mountPoint(m_mountRoot.file("mnt")) {
 
 StallMount::~StallMount() { takeDown(); }
 
-void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name) {
+void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name, Readers readers) {
   ::unlink(m_control.file("holding").c_str());
-  std::ofstream(m_control.file("hold")) << from << (name.empty() ? "" : " " + name) << "\n";
+  std::ofstream(m_control.file("hold")) << from << " " << (name.empty() ? "-" : name) << " "
+                                        << (readers == Readers::Workers ? "workers" : "all") << "\n";
 }
 
 void StallMount::release() {

@@ -25,9 +25,11 @@ class StallMount {
   std::string beneath(const std::string& name) const { return m_source.file(name); }
   const std::string& path() const { return m_mountPoint; }
 
+  enum class Readers { All, Workers };
   // From now on, a read of a file whose path ends in `name` (any file when empty) that
-  // reaches byte `from` waits until release.
-  void holdReadsFrom(std::uint64_t from, const std::string& name = "");
+  // reaches byte `from` waits until release; with Workers, only a read by a thread that
+  // is not its process's first, so a window's own reads go on.
+  void holdReadsFrom(std::uint64_t from, const std::string& name = "", Readers readers = Readers::All);
   // Lets every held read go on; afterwards reads are held no more.
   void release();
   // Waits until a read is being held, for at most `seconds`; false if none came.

@@ -9,7 +9,12 @@
 #include <QPushButton>
 #include <QUrl>
 #include <chrono>
+#include <csignal>
 #include <functional>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <memory>
 
 #include "stall_mount.h"
@@ -148,6 +153,129 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
     EXPECT_TRUE(RunEventsUntil([&] { return !p.form->headerScanner().scanning(); }));
     EXPECT_EQ(p.form->TrackBar1->scanMarks().blockCount(), 4u);
     EXPECT_EQ(p.form->TrackBar1->scanMarks().stamps().size(), 4u);
+  }
+}
+
+// The player's program run as a process of its own, its standard input and output piped
+// here; killed, if still running, when this goes.
+class Probe {
+ public:
+  Probe(const std::string& recording, const std::string& startDir) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(in[1]);
+      ::close(out[0]);
+      if (::chdir(startDir.c_str()) != 0) ::_exit(126);
+      // The leak check stops every thread to look at it, which waits out a held read.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      ::execl(VANTREL_PLAYER_PROBE, VANTREL_PLAYER_PROBE, recording.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    m_in = in[1];
+    m_out = out[0];
+  }
+  ~Probe() {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+    if (m_in >= 0) ::close(m_in);
+    if (m_out >= 0) ::close(m_out);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // Waits up to ten seconds for the line `line` on the program's output.
+  bool waitForLine(const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+        const std::string got = m_pending.substr(0, end);
+        m_pending.erase(0, end + 1);
+        if (got == line) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{m_out, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[256];
+      const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  void send(const std::string& command) const {
+    const std::string line = command + "\n";
+    EXPECT_EQ(::write(m_in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+  // Milliseconds until the program ended, waiting up to ten seconds; -1 if it did not.
+  // `status` gets its exit status.
+  long millisecondsToEnd(int& status) {
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from < std::chrono::seconds(10)) {
+      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_in = -1;
+  int m_out = -1;
+  std::string m_pending;
+};
+
+TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
+  struct Row {
+    const char* description;
+    // Whether the scan's read of block 100 (by its thread) is held from the start.
+    bool holdScan;
+    // Brings the program to the held read; `p` runs it, `mount` holds its reads.
+    std::function<void(Probe& p, StallMount& mount)> arrange;
+  } rows[] = {
+      {"the header scan's read is held", true,
+       [](Probe&, StallMount& mount) { ASSERT_TRUE(mount.waitUntilHolding()); }},
+      {"a decode-ahead read is held during playback", false,
+       [](Probe& p, StallMount& mount) {
+         ASSERT_TRUE(p.waitForLine("scanned"));
+         mount.holdReadsFrom(0, "VIDEO01.DAT", StallMount::Readers::Workers);
+         p.send("play");
+         ASSERT_TRUE(p.waitForLine("playing"));
+         ASSERT_TRUE(mount.waitUntilHolding());
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    StallMount mount;
+    if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
+    TempDir start;
+    RecordingSpec spec;
+    spec.frames = 300;
+    spec.width = 160;
+    spec.height = 120;
+    ASSERT_TRUE(WriteRecording(mount.beneath("VIDEO01.DAT"), spec));
+    // The window's own reads go on.
+    if (r.holdScan) mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT", StallMount::Readers::Workers);
+    Probe p(mount.file("VIDEO01.DAT"), start.path());
+    r.arrange(p, mount);
+    ReleaseLater unstick(mount, 5);
+    p.send("close");
+    int status = -1;
+    const long took = p.millisecondsToEnd(status);
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 1000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 }
 

@@ -1,0 +1,89 @@
+// The player's start-up and shutdown as the program does them, driven over its standard
+// input so a test can time how long the process takes to end after its window closes.
+//   player_probe RECORDING
+// opens RECORDING through Load File and prints "scanned" once its header scan is over
+// (or at once, if the scan is held); then reads commands, one a line:
+//   play   presses Play and prints "playing" once the play loop runs
+//   close  closes the main window as the user does
+// and returns from the message loop as the program does, its objects going in the same order.
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "player_application.h"
+#include "player_state.h"
+#include "prompts.h"
+#include "text_table.h"
+#include "unit1.h"
+#include "unit2.h"
+
+namespace {
+
+PlayerState g_player;
+
+// Answers the file dialog with the one recording; every box is written to stderr.
+class ProbePrompts : public Prompts {
+ public:
+  explicit ProbePrompts(std::string file) : m_file(std::move(file)) {}
+  std::string chooseFile() override { return std::exchange(m_file, std::string()); }
+  void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+  void showInformation(const std::string& text) override { std::fprintf(stderr, "information: %s\n", text.c_str()); }
+  void showNotice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
+
+ private:
+  std::string m_file;
+};
+
+void Say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s RECORDING\n", argv[0]);
+    return 2;
+  }
+  MainTexts();
+  TimeSyncTexts();
+  char cwd[4096];
+  g_player.paths = PathsFromStartDir(::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".");
+
+  PlayerApplication app(argc, argv);
+  ProbePrompts prompts(argv[1]);
+  TForm1 form1(g_player, prompts, QByteArray());
+  ProbePrompts syncPrompts("");
+  TForm2 form2(QString::fromStdString(g_player.paths.StartDir), syncPrompts);
+  form1.show();
+
+  form1.BitBtn1Click();
+  if (!form1.headerScanner().scanning()) Say("scanned");
+  QObject::connect(&form1.headerScanner(), &HeaderScanner::finished, [] { Say("scanned"); });
+
+  QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+    char line[64] = {};
+    const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+    if (n <= 0) {
+      commands.setEnabled(false);
+      return;
+    }
+    const std::string command(line, static_cast<std::size_t>(n));
+    if (command.rfind("play", 0) == 0) {
+      // Runs the play loop nested in this call, so the notice comes from a timer.
+      QTimer::singleShot(0, &form1, [&form1] { form1.BitBtn2Click(); });
+      QTimer::singleShot(50, &form1, [&form1] {
+        if (form1.playing()) Say("playing");
+      });
+    } else if (command.rfind("close", 0) == 0) {
+      form1.close();
+    }
+  });
+  return app.exec();
+}
