@@ -8,7 +8,7 @@ namespace {
 
 // "frame 42, recorded 2010/04/02 15:30:12", or what a damaged header gives.
 std::string FrameAndTime(const BlockRecord& block) {
-  if (!block.stamp.valid) return std::string("damaged header, ") + kDatePlaceholder + " " + kTimePlaceholder;
+  if (!block.stamp.hasPicture) return std::string("damaged header, ") + kDatePlaceholder + " " + kTimePlaceholder;
   return "frame " + std::to_string(block.stamp.frameNumber) + ", recorded " + DateText(block.stamp) + " " +
          TimeText(block.stamp);
 }

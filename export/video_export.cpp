@@ -91,7 +91,7 @@ bool HashSmallFile(const std::string& path, Sha256Digest& digest) {
 }
 
 bool SameStamp(const BlockStamp& a, const BlockStamp& b) {
-  return a.valid == b.valid && a.magic == b.magic && a.frameNumber == b.frameNumber && a.jpegLength == b.jpegLength &&
+  return a.hasPicture == b.hasPicture && a.magic == b.magic && a.frameNumber == b.frameNumber && a.jpegLength == b.jpegLength &&
          a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
          a.second == b.second;
 }
@@ -124,8 +124,8 @@ struct Exporter {
     for (std::uint32_t i = 0; i < count; ++i) {
       blocks[i].index = request.first + i;
       blocks[i].stamp = stamps[i];
-      blocks[i].outcome = stamps[i].valid ? BlockOutcome::Exported : BlockOutcome::SkippedDamagedHeader;
-      if (stamps[i].valid) exportedSizes.push_back(stamps[i].jpegLength);
+      blocks[i].outcome = stamps[i].hasPicture ? BlockOutcome::Exported : BlockOutcome::SkippedDamagedHeader;
+      if (stamps[i].hasPicture) exportedSizes.push_back(stamps[i].jpegLength);
     }
     return true;
   }
@@ -171,7 +171,7 @@ struct Exporter {
     for (std::size_t i = from; i < to; ++i) {
       if (control.cancel) return false;
       const BlockRecord& block = blocks[i];
-      const std::size_t size = kFrameHeaderSize + (block.stamp.valid ? block.stamp.jpegLength : 0);
+      const std::size_t size = kFrameHeaderSize + (block.stamp.hasPicture ? block.stamp.jpegLength : 0);
       const std::size_t at = batch.bytes.size();
       batch.at.push_back(at);
       batch.bytes.resize(at + size);
@@ -212,7 +212,7 @@ struct Exporter {
       bytes.clear();
       for (std::size_t k = 0; k < batch.at.size(); ++k) {
         const BlockRecord& block = blocks[from + k];
-        if (!block.stamp.valid) continue;
+        if (!block.stamp.hasPicture) continue;
         const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
         layout.appendBefore(frame, bytes);
         bytes.insert(bytes.end(), picture, picture + block.stamp.jpegLength);

@@ -8,6 +8,7 @@
 
 #include "file_handle.h"
 #include "file_system.h"
+#include "frame_loader.h"
 #include "player_state.h"
 #include "recording_format.h"
 
@@ -156,8 +157,8 @@ bool DecodeAhead::Shared::decode(int fd, std::uint32_t index) {
   const std::uint64_t offset = FrameBlockOffset(index);
   if (!file.readAt(offset, header.data(), header.size())) return false;
   const FrameHeader fields = ParseFrameHeader(header.data());
-  // The loader's own limits: a picture it would not read is not worth decoding.
-  if (!IsValidHeader(fields) || fields.jpegLength > std::tuple_size<FrameBufferArray>::value) return false;
+  // A picture the loader would not read is not worth decoding.
+  if (!IsLoadableHeader(fields)) return false;
   workBytes.resize(fields.jpegLength);
   if (!file.readAt(offset + kFrameHeaderSize, workBytes.data(), workBytes.size())) return false;
   file.close();

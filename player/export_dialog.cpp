@@ -75,7 +75,7 @@ std::string ExportDialog::suggestedName(std::uint32_t frame) const {
   std::string base;
   if (frame < m_source.frameCount && m_source.stampOf) {
     const BlockStamp stamp = m_source.stampOf(frame);
-    if (stamp.valid) base = CaptureBaseName(stamp);
+    if (stamp.hasPicture) base = CaptureBaseName(stamp);
   }
   const std::string prefix = m_source.captureDir + base;
   for (int n = 1; n <= 999; ++n) {
@@ -97,7 +97,7 @@ QString ExportDialog::frameTimeText(const QLineEdit* edit) const {
   std::uint32_t frame = 0;
   if (!readFrame(edit, frame) || !m_source.stampOf) return QString();
   const BlockStamp stamp = m_source.stampOf(frame);
-  if (!stamp.valid) return QStringLiteral("%1 %2").arg(kDatePlaceholder, kTimePlaceholder);
+  if (!stamp.hasPicture) return QStringLiteral("%1 %2").arg(kDatePlaceholder, kTimePlaceholder);
   return QString::fromStdString(DateText(stamp) + " " + TimeText(stamp));
 }
 

@@ -196,7 +196,7 @@ QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
   const std::uint32_t frame = static_cast<std::uint32_t>(position) * 2;
 
   QStringList lines{frame < m_blockCount ? Text(t.frame).arg(frame) : Text(t.pastEnd).arg(frame).arg(m_blockCount - 1)};
-  if (frame < m_stamps.size() && m_stamps[frame].valid) {
+  if (frame < m_stamps.size() && m_stamps[frame].hasPicture) {
     const BlockStamp& s = m_stamps[frame];
     lines << Text(t.frameNumber).arg(s.frameNumber);
     lines << QString::fromStdString(DateText(s) + " " + TimeText(s));

@@ -27,6 +27,10 @@ void AppendToRecord(PlayerState& state, FrameView& view, const std::uint8_t* hea
 
 }  // namespace
 
+bool IsLoadableHeader(const FrameHeader& header) {
+  return IsValidHeader(header) && header.jpegLength <= std::tuple_size<decltype(PlayerState::FrameBuffer)>::value;
+}
+
 LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   if (state.fileState != FileState::Loaded) return LoadResult::ReadFailed;
   HoldRecording(state);
@@ -44,8 +48,7 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
     return FailureTail(state, view, LoadResult::ReadFailed);
   }
   const FrameHeader fields = ParseFrameHeader(header.data());
-  if (!IsValidHeader(fields)) return FailureTail(state, view, LoadResult::BadFrame);
-  if (fields.jpegLength > state.FrameBuffer.size()) return FailureTail(state, view, LoadResult::BadFrame);
+  if (!IsLoadableHeader(fields)) return FailureTail(state, view, LoadResult::BadFrame);
 
   view.setFrameNumberText(std::to_string(fields.frameNumber));
   view.setDateText(DateText(fields));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frame_loader.h"
 #include "recording_format.h"
 
 namespace {
@@ -46,14 +47,12 @@ class RunBuilder {
 BlockStamp StampFromHeader(const std::uint8_t* header) {
   BlockStamp s;
   static_cast<FrameHeader&>(s) = ParseFrameHeader(header);
-  // The bound is what the player reads a picture into, a whole block: up to there the
-  // frame shows, even when its picture runs past its own block. None at all cannot be
-  // a picture.
-  s.valid = IsValidHeader(s) && s.jpegLength > 0 && s.jpegLength <= kFrameBlockSize;
+  // The loader's rule, and a picture of at least one byte.
+  s.hasPicture = IsLoadableHeader(s) && s.jpegLength > 0;
   return s;
 }
 
-bool LengthRunsPastBlock(const BlockStamp& stamp) { return stamp.valid && stamp.jpegLength > kFrameBodySize; }
+bool LengthRunsPastBlock(const BlockStamp& stamp) { return stamp.hasPicture && stamp.jpegLength > kFrameBodySize; }
 
 std::int64_t StampSeconds(const BlockStamp& s) {
   if (s.month < 1 || s.month > 12 || s.day < 1 || s.day > 31 || s.hour > 23 || s.minute > 59 || s.second > 59) {
@@ -67,7 +66,7 @@ std::int64_t MedianIntervalSeconds(const std::vector<BlockStamp>& stamps) {
   std::vector<std::int64_t> steps;
   std::int64_t previous = -1;
   for (std::size_t i = 0; i < stamps.size(); ++i) {
-    const std::int64_t now = stamps[i].valid ? StampSeconds(stamps[i]) : -1;
+    const std::int64_t now = stamps[i].hasPicture ? StampSeconds(stamps[i]) : -1;
     if (now >= 0 && previous >= 0 && now >= previous) steps.push_back(now - previous);
     previous = now;
   }
@@ -86,7 +85,7 @@ std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps) {
   for (std::size_t index = 0; index < stamps.size(); ++index) {
     const auto block = static_cast<std::uint32_t>(index);
     const BlockStamp& s = stamps[index];
-    if (!s.valid) {
+    if (!s.hasPicture) {
       builder.add(MarkKind::Damaged, block);
       continue;
     }

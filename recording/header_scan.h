@@ -14,8 +14,10 @@
 // What the scan keeps of one block: its header's fields, and whether they can be
 // trusted to describe a frame.
 struct BlockStamp : FrameHeader {
-  // The magic is right and there is a picture length the player reads: the frame shows.
-  bool valid = false;
+  // The loader reads a picture for this header (IsLoadableHeader) and it is not empty:
+  // the frame shows. Stricter than the loader's rule by the empty picture alone, which
+  // the loader reads but cannot show, so the marks call that block damaged.
+  bool hasPicture = false;
 };
 
 enum class MarkKind : std::uint8_t {
@@ -27,7 +29,7 @@ enum class MarkKind : std::uint8_t {
 };
 inline constexpr std::size_t kMarkKindCount = 5;
 
-// True when a valid stamp's picture is longer than its block's body: the player reads
+// True when a stamp with a picture has one longer than its block's body: the player reads
 // the rest from the next block's start.
 bool LengthRunsPastBlock(const BlockStamp& stamp);
 

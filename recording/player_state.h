@@ -23,9 +23,6 @@ struct PlayerPaths {
 // Builds the paths from `startDir` as the system reports it, adding no separator of its own.
 PlayerPaths PathsFromStartDir(const std::string& startDir);
 
-// The one buffer every load reads a header and then a picture into.
-using FrameBufferArray = std::array<std::uint8_t, kFrameBlockSize>;
-
 // The player's shared state: one instance for the whole run, read and written in place
 // by every handler, nested ones included.
 struct PlayerState {
@@ -52,7 +49,8 @@ struct PlayerState {
   bool CaptureNoticeShown = false;
   int PlaybackSpeed = 0;
   PlayerPaths paths;
-  FrameBufferArray FrameBuffer{};
+  // The one buffer every load reads a picture into, a whole block long.
+  FrameBlock FrameBuffer{};
 
   // Whole blocks of the open recording; it lives in word 10 of the index table.
   std::uint32_t FrameCount() const {

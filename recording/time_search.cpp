@@ -5,7 +5,7 @@
 namespace {
 
 // Seconds of a stamp that takes part in a search; -1 for one that does not.
-std::int64_t UsableSeconds(const BlockStamp& stamp) { return stamp.valid ? StampSeconds(stamp) : -1; }
+std::int64_t UsableSeconds(const BlockStamp& stamp) { return stamp.hasPicture ? StampSeconds(stamp) : -1; }
 
 // Gathers a search's answer from the usable frames, fed in block order.
 class OccurrenceCounter {

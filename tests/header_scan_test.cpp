@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "file_rules.h"
+#include "frame_loader.h"
 #include "recording_format.h"
 #include "recording_writer.h"
 #include "test_support.h"
@@ -135,12 +136,12 @@ TEST(HeaderScan, FindsWhatEachRecordingHolds) {
     for (int i = 0; i < c.spec.frames; ++i) {
       if (c.spec.damaged.count(i) && c.spec.damaged.at(i) != FrameDamage::NotJpeg &&
           c.spec.damaged.at(i) != FrameDamage::CutShort && c.spec.damaged.at(i) != FrameDamage::LengthPastBlock) {
-        EXPECT_FALSE(scan.stamps[i].valid) << "block " << i;
+        EXPECT_FALSE(scan.stamps[i].hasPicture) << "block " << i;
         continue;
       }
       const FrameHeader h = TestFrameHeader(c.spec, i, 1);
       const BlockStamp& s = scan.stamps[i];
-      EXPECT_TRUE(s.valid) << "block " << i;
+      EXPECT_TRUE(s.hasPicture) << "block " << i;
       EXPECT_EQ(s.frameNumber, h.frameNumber) << "block " << i;
       EXPECT_EQ(std::vector<int>({s.year, s.month, s.day, s.hour, s.minute, s.second}),
                 std::vector<int>({h.year, h.month, h.day, h.hour, h.minute, h.second}))
@@ -155,19 +156,20 @@ TEST(HeaderScan, HeaderCheckAndClock) {
     std::uint16_t magic;
     std::uint32_t jpegLength;
     std::uint8_t month, hour;
-    bool valid;
+    bool hasPicture;
+    bool loadable;  // the loader's rule, for comparison
     bool timed;
     bool pastBlock = false;
   } cases[] = {
-      {"a good header", FrameMagic, 30000, 4, 15, true, true},
-      {"the magic's bytes swapped", 0xFFFB, 30000, 4, 15, false, true},
-      {"no picture at all", FrameMagic, 0, 4, 15, false, true},
-      {"the longest picture a block holds", FrameMagic, kFrameBodySize, 4, 15, true, true},
-      {"a picture running into the next block still shows", FrameMagic, kFrameBodySize + 1, 4, 15, true, true, true},
-      {"the longest picture the player reads, a whole block", FrameMagic, kFrameBlockSize, 4, 15, true, true, true},
-      {"longer than the player reads", FrameMagic, kFrameBlockSize + 1, 4, 15, false, true},
-      {"month 0 has no time to compare", FrameMagic, 30000, 0, 15, true, false},
-      {"hour 24 has no time to compare", FrameMagic, 30000, 4, 24, true, false},
+      {"a good header", FrameMagic, 30000, 4, 15, true, true, true},
+      {"the magic's bytes swapped", 0xFFFB, 30000, 4, 15, false, false, true},
+      {"no picture at all: read, but nothing to show", FrameMagic, 0, 4, 15, false, true, true},
+      {"the longest picture a block holds", FrameMagic, kFrameBodySize, 4, 15, true, true, true},
+      {"a picture running into the next block still shows", FrameMagic, kFrameBodySize + 1, 4, 15, true, true, true, true},
+      {"the longest picture the player reads, a whole block", FrameMagic, kFrameBlockSize, 4, 15, true, true, true, true},
+      {"longer than the player reads", FrameMagic, kFrameBlockSize + 1, 4, 15, false, false, true},
+      {"month 0 has no time to compare", FrameMagic, 30000, 0, 15, true, true, false},
+      {"hour 24 has no time to compare", FrameMagic, 30000, 4, 24, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -181,7 +183,8 @@ TEST(HeaderScan, HeaderCheckAndClock) {
     h.hour = c.hour;
     WriteFrameHeader(h, bytes);
     const BlockStamp s = StampFromHeader(bytes);
-    EXPECT_EQ(s.valid, c.valid);
+    EXPECT_EQ(s.hasPicture, c.hasPicture);
+    EXPECT_EQ(IsLoadableHeader(s), c.loadable);
     EXPECT_EQ(LengthRunsPastBlock(s), c.pastBlock);
     EXPECT_EQ(StampSeconds(s) >= 0, c.timed);
   }
@@ -205,7 +208,7 @@ TEST(HeaderScan, AnInvalidTimeIsSkippedNotMarked) {
     ASSERT_TRUE(f.writeAt(FrameBlockOffset(5) + 14, &zero, 1));
   }
   const HeaderScan scan = ScanFile(path);
-  EXPECT_TRUE(scan.stamps[5].valid);
+  EXPECT_TRUE(scan.stamps[5].hasPicture);
   EXPECT_TRUE(scan.marks.empty()) << scan.marks.front();
 }
 
@@ -232,7 +235,7 @@ TEST(HeaderScan, TheLargestRecordingHasEveryBlockStamped) {
   // The numbers and the clock at the end go on as if every frame between were there.
   ExpectRuns(scan.marks, {{MarkKind::Damaged, 10, 65524}});
   EXPECT_EQ(scan.stamps.back().frameNumber, 65534);
-  EXPECT_TRUE(scan.stamps.back().valid);
+  EXPECT_TRUE(scan.stamps.back().hasPicture);
 }
 
 TEST(HeaderScan, AFileCutShortEndsTheScanAtTheCut) {
@@ -257,7 +260,7 @@ TEST(HeaderScan, MedianIntervalIgnoresStepsBackAndDamage) {
   std::vector<BlockStamp> stamps;
   auto at = [](int second, bool valid = true) {
     BlockStamp s;
-    s.valid = valid;
+    s.hasPicture = valid;
     s.year = 10, s.month = 4, s.day = 2, s.hour = 0, s.minute = second / 60, s.second = second % 60;
     return s;
   };

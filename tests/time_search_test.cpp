@@ -13,13 +13,13 @@ BlockStamp At(long offset) {
   spec.clockShiftFrom = {{0, offset}};
   BlockStamp stamp;
   static_cast<FrameHeader&>(stamp) = TestFrameHeader(spec, 0, 1000);
-  stamp.valid = true;
+  stamp.hasPicture = true;
   return stamp;
 }
 // A damaged block whose header bytes still carry that time.
 BlockStamp DamagedAt(long offset) {
   BlockStamp stamp = At(offset);
-  stamp.valid = false;
+  stamp.hasPicture = false;
   return stamp;
 }
 // A good block whose month field is 0, so its time cannot be compared.

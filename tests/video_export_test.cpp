@@ -72,7 +72,7 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> PicturesOf(const std::string&
   for (std::uint32_t i = 0; i < FrameCount(bytes.size()); ++i) {
     const std::uint8_t* block = bytes.data() + FrameBlockOffset(i);
     const BlockStamp stamp = StampFromHeader(block);
-    if (stamp.valid) pictures[i].assign(block + kFrameHeaderSize, block + kFrameHeaderSize + stamp.jpegLength);
+    if (stamp.hasPicture) pictures[i].assign(block + kFrameHeaderSize, block + kFrameHeaderSize + stamp.jpegLength);
   }
   return pictures;
 }
