@@ -60,18 +60,24 @@ void SelectionSlider::drawTicks(QPainter& painter, const QStyleOptionSlider& opt
 
 void SelectionSlider::drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const {
   if (m_selectionEnd == 0 || maximum() <= minimum()) return;
-  const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-  const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
-  const int span = groove.width() - handle.width();
-  const int from = groove.left() + handle.width() / 2;
+  const SliderTrack track = markTrack();
   const int end = std::min<int>(m_selectionEnd, maximum());
-  const int to = groove.left() + handle.width() / 2 +
-                 QStyle::sliderPositionFromValue(minimum(), maximum(), end, span, opt.upsideDown);
+  const int to = track.from + QStyle::sliderPositionFromValue(minimum(), maximum(), end, track.span, opt.upsideDown);
   painter.save();
-  painter.setClipRegion(QRegion(rect()).subtracted(handle));  // the thumb stays on top
-  const int y = groove.center().y();
-  painter.fillRect(QRect(QPoint(from, y - 2), QPoint(to, y + 1)), QColor(0, 0, 128));
+  clipOutThumb(painter);
+  const int y = track.groove.center().y();
+  painter.fillRect(QRect(QPoint(track.from, y - 2), QPoint(to, y + 1)), QColor(0, 0, 128));
   painter.restore();
+}
+
+QRect SelectionSlider::thumbRect() const {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+}
+
+void SelectionSlider::clipOutThumb(QPainter& painter) const {
+  painter.setClipRegion(QRegion(rect()).subtracted(thumbRect()));
 }
 
 void SelectionSlider::keyReleaseEvent(QKeyEvent* event) {

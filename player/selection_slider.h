@@ -27,7 +27,8 @@ class SelectionSlider : public QSlider {
   const SliderMarks& scanMarks() const { return m_marks; }
   // The tooltip shown when the pointer rests at column `x`; empty when there is none.
   QString hoverText(int x) const;
-  // Where positions and the groove lie, for the scan's marks and the hover text.
+  // Where positions and the groove lie, for the selection, the scan's marks and the
+  // hover text.
   SliderTrack markTrack() const;
 
  signals:
@@ -50,6 +51,10 @@ class SelectionSlider : public QSlider {
 
   // The header scan's marks below the groove, under the thumb.
   void paintMarks(QPainter& painter) const;
+  // The thumb as the style places it now.
+  QRect thumbRect() const;
+  // Clips `painter` to all but the thumb, so the thumb stays on top of what is drawn next.
+  void clipOutThumb(QPainter& painter) const;
 
   std::uint16_t m_selectionEnd = 0;
   SliderMarks m_marks;

@@ -4,7 +4,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -15,7 +14,7 @@ SliderTrack SelectionSlider::markTrack() const {
   QStyleOptionSlider opt;
   initStyleOption(&opt);
   const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-  const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+  const QRect handle = thumbRect();
   SliderTrack track;
   track.groove = groove;
   track.from = groove.left() + handle.width() / 2;
@@ -48,11 +47,8 @@ void SelectionSlider::addScanned(std::uint32_t first, const std::vector<BlockSta
 
 void SelectionSlider::paintMarks(QPainter& painter) const {
   if (m_marks.marks().empty()) return;
-  QStyleOptionSlider opt;
-  initStyleOption(&opt);
-  const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
   painter.save();
-  painter.setClipRegion(QRegion(rect()).subtracted(handle));  // the thumb stays on top
+  clipOutThumb(painter);
   m_marks.paint(painter, markTrack());
   painter.restore();
 }
@@ -62,11 +58,8 @@ QString SelectionSlider::hoverText(int x) const { return m_marks.hoverText(x, ma
 void SelectionSlider::mousePressEvent(QMouseEvent* event) {
   // A click on a mark goes to its run; the thumb, drawn over the marks, still drags.
   if (event->button() == Qt::LeftButton) {
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
     const QPoint at = event->position().toPoint();
-    const auto block = handle.contains(at) ? std::nullopt : m_marks.markedBlockAt(at, markTrack());
+    const auto block = thumbRect().contains(at) ? std::nullopt : m_marks.markedBlockAt(at, markTrack());
     if (block) {
       event->accept();
       emit markClicked(*block);
