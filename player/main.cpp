@@ -29,6 +29,9 @@ std::string CurrentDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Module state first, before the application object: each call fills a text table
+  // (built on first use) and its result is not needed here, so no window, handler or
+  // nested loop is ever the first to build one.
   MainTexts();
   TimeSyncTexts();
   KeyTexts();
