@@ -19,6 +19,9 @@ namespace {
 
 // Blocks read between hand-overs to the hashing threads: 4 MiB of reading at most.
 constexpr std::uint32_t kBatchBlocks = 64;
+// The video is handed to the disk in stretches of this size as it is written, so the
+// flush at the end has little left to wait for and the page cache stays clean.
+constexpr std::uint64_t kWriteBackBytes = 16ull << 20;
 // The source is hashed in reads of this size.
 constexpr std::size_t kSourceReadBytes = 1 << 20;
 // Pictures tried for the video's width and height before it is taken as 640x480.
@@ -202,12 +205,11 @@ struct Exporter {
     Sha256 hash;
     Batch batch;
     std::vector<std::uint8_t> bytes;
-    std::uint64_t written = 0;
+    std::uint64_t written = 0, writtenBack = 0;
     std::size_t frame = 0;
     for (std::size_t from = 0; from < blocks.size(); from += kBatchBlocks) {
       const std::size_t to = std::min(blocks.size(), from + kBatchBlocks);
       if (!readBatch(from, to, batch)) return false;
-      // The pictures are hashed on a second thread while the video's bytes are made here.
       auto checked = std::async(std::launch::async, [this, from, &batch] { checkPictures(from, batch); });
       bytes.clear();
       for (std::size_t k = 0; k < batch.at.size(); ++k) {
@@ -219,9 +221,15 @@ struct Exporter {
         layout.appendAfter(frame, bytes);
         ++frame;
       }
-      hash.update(bytes.data(), bytes.size());
+      // The pictures and the video are hashed on two threads while the video is written here.
+      auto hashed = std::async(std::launch::async, [&hash, &bytes] { hash.update(bytes.data(), bytes.size()); });
       const bool ok = bytes.empty() || out.writeAt(written, bytes.data(), bytes.size());
       written += bytes.size();
+      if (written - writtenBack >= kWriteBackBytes) {
+        StartWriteBack(out.fd(), writtenBack, written - writtenBack);
+        writtenBack = written;
+      }
+      hashed.wait();
       checked.wait();
       if (!ok) return false;
     }

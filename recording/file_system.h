@@ -77,6 +77,9 @@ enum class SoleEmptying { Emptied, OthersOpen, Unknown, Failed };
 // open on that file: OthersOpen leaves it untouched. Unknown, with nothing done, where
 // the platform cannot tell; Failed when the cut itself failed.
 SoleEmptying EmptyIfSoleOpen(int fd);
+// Starts writing `size` bytes of `fd` from `offset` back to the medium without waiting,
+// so a long write's final flush has little left to do; nothing where the platform cannot.
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size);
 // Reads of `fd` will jump about: no read-ahead.
 void HintRandomReads(int fd);
 // The calling thread's reads wait behind everyone else's; failure leaves it as it was.

@@ -116,6 +116,10 @@ SoleEmptying EmptyIfSoleOpen(int fd) {
   return cut ? SoleEmptying::Emptied : SoleEmptying::Failed;
 }
 
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 void HintRandomReads(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM); }
 
 void UseIdleIoPriority() {

@@ -197,6 +197,9 @@ bool FlushDescriptor(int fd) { return ::FlushFileBuffers(HandleOf(fd)) != 0; }
 SoleEmptying EmptyIfSoleOpen(int) { return SoleEmptying::Unknown; }
 
 // Read-ahead is chosen when a file is opened on Windows; the default serves.
+// Windows writes back on its own schedule; the final flush does the rest.
+void StartWriteBack(int, std::uint64_t, std::uint64_t) {}
+
 void HintRandomReads(int) {}
 
 void UseIdleIoPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); }
