@@ -32,6 +32,7 @@
 #include "recording_writer.h"
 #include "test_support.h"
 #include "unit1.h"
+#include "video_export.h"
 
 namespace {
 
@@ -614,6 +615,118 @@ void BM_StartUp(benchmark::State& state) {
   Report(state, "startup_widgets_ratio", median(player) / median(widgets), 1.15, "");
 }
 BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 65,535-block recording of 640x480 pictures of 45-52 KB, about 4 GiB: a few dozen
+// pictures in turn, each block with a header of its own. Adds up the picture bytes.
+bool WriteLargestPictures(const std::string& path, std::uint64_t& pictureBytes) {
+  RecordingSpec spec;
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (int i = 0; i < 32; ++i) pictures.push_back(EncodeTestPicture(i, spec.width, spec.height, spec.quality, spec.texture));
+  FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (!out.isOpen()) return false;
+  constexpr std::uint32_t kStretch = 64;
+  std::vector<std::uint8_t> stretch(kStretch * kFrameBlockSize);
+  pictureBytes = 0;
+  for (std::uint32_t first = 0; first < kMaxFrameCount; first += kStretch) {
+    const std::uint32_t count = std::min(kStretch, kMaxFrameCount - first);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const auto& picture = pictures[(first + k) % pictures.size()];
+      const FrameHeader header = TestFrameHeader(spec, static_cast<int>(first + k), static_cast<std::uint32_t>(picture.size()));
+      const FrameBlock block = MakeFrameBlock(header, picture);
+      std::copy(block.begin(), block.end(), stretch.begin() + static_cast<std::ptrdiff_t>(k) * kFrameBlockSize);
+      pictureBytes += picture.size();
+    }
+    if (!out.writeAt(FrameBlockOffset(first), stretch.data(), count * kFrameBlockSize)) return false;
+  }
+  return true;
+}
+
+// The plain way to the same bytes: each block read whole, its picture bytes appended to
+// one file, which is flushed to the disk at the end as the export flushes its files.
+bool CopyPicturesPlainly(const std::string& recording, const std::string& target) {
+  FileHandle in(::open(recording.c_str(), O_RDONLY));
+  FileHandle out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+  if (!in.isOpen() || !out.isOpen()) return false;
+  std::vector<std::uint8_t> block(kFrameBlockSize);
+  std::vector<std::uint8_t> pending;
+  pending.reserve(4 << 20);
+  std::uint64_t at = 0;
+  for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
+    if (!in.readAt(FrameBlockOffset(i), block.data(), block.size())) return false;
+    const FrameHeader header = ParseFrameHeader(block.data());
+    pending.insert(pending.end(), block.begin() + kFrameHeaderSize, block.begin() + kFrameHeaderSize + header.jpegLength);
+    if (pending.size() >= (4u << 20) || i + 1 == kMaxFrameCount) {
+      if (!out.writeAt(at, pending.data(), pending.size())) return false;
+      at += pending.size();
+      pending.clear();
+    }
+  }
+  return ::fsync(out.fd()) == 0;
+}
+
+// Exporting the whole of the largest recording from the page cache (the video, its
+// subtitles, frame list and checksums, every picture and the whole source hashed, all
+// flushed to the disk), against the plain copy of its picture bytes into one flushed
+// file, in turns.
+void BM_ExportLargestRecording(benchmark::State& state) {
+  TempDir dir;
+  const std::string recording = dir.file("LARGEST.DAT");
+  std::uint64_t pictureBytes = 0;
+  if (!WriteLargestPictures(recording, pictureBytes)) {
+    state.SkipWithError("cannot write the largest recording");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  double exportSeconds = 0, plainSeconds = 0;
+  // Both end on the shared disk; the median of the turns' ratios steadies the figure.
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double exportTurn = 0, plainTurn = 0;
+    {
+      TempDir out;
+      ExportRequest request;
+      request.recordingPath = recording;
+      request.first = 0;
+      request.last = kMaxFrameCount - 1;
+      request.videoPath = out.file("largest.avi");
+      request.probe = [](const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
+        int w = 0, h = 0;
+        if (!ReadJpegSize(data, size, w, h)) return false;
+        width = static_cast<std::uint32_t>(w);
+        height = static_cast<std::uint32_t>(h);
+        return true;
+      };
+      ExportControl control;
+      const auto t0 = Clock::now();
+      const ExportResult result = ExportVideo(request, control);
+      exportTurn = Seconds(Clock::now() - t0);
+      if (result.outcome != ExportOutcome::Written || result.exported != kMaxFrameCount) {
+        state.SkipWithError("the export failed");
+        return;
+      }
+    }
+    {
+      TempDir out;
+      const auto t0 = Clock::now();
+      const bool copied = CopyPicturesPlainly(recording, out.file("plain.bin"));
+      plainTurn = Seconds(Clock::now() - t0);
+      if (!copied) {
+        state.SkipWithError("the plain copy failed");
+        return;
+      }
+    }
+    exportSeconds += exportTurn;
+    plainSeconds += plainTurn;
+    ratios.push_back(exportTurn / plainTurn);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  std::sort(ratios.begin(), ratios.end());
+  Report(state, "export_largest_ratio", ratios[ratios.size() / 2], 1.5, "");
+  ReportOnly(state, "export_largest_mb_per_s", static_cast<double>(pictureBytes) / 1e6 / (exportSeconds / n));
+  ReportOnly(state, "plain_copy_largest_mb_per_s", static_cast<double>(pictureBytes) / 1e6 / (plainSeconds / n));
+}
+BENCHMARK(BM_ExportLargestRecording)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
