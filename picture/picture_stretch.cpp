@@ -89,13 +89,29 @@ void SmoothTaps(double start, double length, int count, int limit, std::vector<T
   }
 }
 
-// a and b mixed, b weighing `weight` of 256, each of the four channels on its own.
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
-  const std::uint32_t keep = 256 - weight;
-  const std::uint32_t redBlue = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
-  const std::uint32_t alphaGreen = (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
-  return redBlue | alphaGreen;
+// Mixes `count` channel bytes of a and b into `out`, b weighing weights[i] of 256 for
+// byte i. Plain byte loops, so the compiler can run them on vector registers.
+void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, const std::uint16_t* weights, std::uint8_t* out,
+                std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto mixed = static_cast<std::uint16_t>(a[i] * (256 - weights[i]) + b[i] * weights[i]);
+    out[i] = static_cast<std::uint8_t>(mixed >> 8);
+  }
 }
+
+// The same with one weight for every byte.
+void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t weight, std::uint8_t* out,
+                std::size_t count) {
+  const auto keep = static_cast<std::uint16_t>(256 - weight);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * weight) >> 8);
+  }
+}
+
+const std::uint8_t* Bytes(const std::vector<std::uint32_t>& pixels) {
+  return reinterpret_cast<const std::uint8_t*>(pixels.data());
+}
+std::uint8_t* Bytes(std::uint32_t* pixels) { return reinterpret_cast<std::uint8_t*>(pixels); }
 
 // Sizes `out` to width x height; false, with `out` black, when there is nothing to draw.
 bool PrepareOut(const Picture& source, int width, int height, Picture& out) {
@@ -139,13 +155,23 @@ void StretchRegionSmooth(const Picture& source, const ViewRegion& region, int wi
   SmoothTaps(region.left, region.width, width, source.width, columns);
   SmoothTaps(region.top, region.height, height, source.height, rows);
   const auto w = static_cast<std::size_t>(width);
+  // Each column's weight for each of its four channel bytes.
+  std::vector<std::uint16_t> columnWeights(w * 4);
+  for (std::size_t x = 0; x < w; ++x) {
+    std::fill_n(columnWeights.begin() + static_cast<std::ptrdiff_t>(x * 4), 4,
+                static_cast<std::uint16_t>(columns[x].weight));
+  }
   // Each source row is blended across once and kept while the area rows need it.
-  std::vector<std::uint32_t> upper(w), lower(w);
+  std::vector<std::uint32_t> left(w), right(w), upper(w), lower(w);
   int upperRow = -1, lowerRow = -1;
   const auto across = [&](int sourceRow, std::vector<std::uint32_t>& line) {
     const std::uint32_t* const src =
         source.pixels.data() + static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(source.width);
-    for (std::size_t x = 0; x < w; ++x) line[x] = Blend(src[columns[x].first], src[columns[x].second], columns[x].weight);
+    for (std::size_t x = 0; x < w; ++x) {
+      left[x] = src[columns[x].first];
+      right[x] = src[columns[x].second];
+    }
+    BlendBytes(Bytes(left), Bytes(right), columnWeights.data(), Bytes(line.data()), w * 4);
   };
   for (std::size_t y = 0; y < rows.size(); ++y) {
     const Taps& tap = rows[y];
@@ -162,7 +188,7 @@ void StretchRegionSmooth(const Picture& source, const ViewRegion& region, int wi
       across(tap.second, lower);
       lowerRow = tap.second;
     }
-    std::uint32_t* const row = out.pixels.data() + y * w;
-    for (std::size_t x = 0; x < w; ++x) row[x] = Blend(upper[x], lower[x], tap.weight);
+    BlendBytes(Bytes(upper), Bytes(lower), static_cast<std::uint16_t>(tap.weight),
+               Bytes(out.pixels.data() + y * w), w * 4);
   }
 }

@@ -48,7 +48,7 @@ void PictureWidget::showStretched(const Picture& source) {
     m_shown = &source;
     m_pending = false;
   } else {
-    m_picture = StretchPicture(source, width(), height());
+    StretchPicture(source, width(), height(), m_picture);
     m_shown = &m_picture;
     m_pending = false;
   }
