@@ -206,16 +206,33 @@ bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::si
 
 bool MakeFolder(const std::string& path) { return MakeFolderAt(path); }
 
-bool MountTableHasRoot(const std::string& mountInfo, const std::string& root) {
-  // Each line: mount id, parent id, major:minor, root within the file system, mount point, ...
-  const std::string wanted = WithoutTrailingSlash(root);
+std::vector<MountEntry> ParseMountTable(const std::string& mountInfo) {
+  // Each line: mount id, parent id, major:minor, root within the file system, mount
+  // point, options, optional fields, "-", file system type, source, its options.
+  std::vector<MountEntry> mounts;
   std::istringstream lines(mountInfo);
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string id, parent, device, fsRoot, mountPoint;
-    if (!(fields >> id >> parent >> device >> fsRoot >> mountPoint)) continue;
-    if (WithoutTrailingSlash(UnescapeMountField(mountPoint)) == wanted) return true;
+    std::string id, parent, device, fsRoot, mountPoint, options, field;
+    if (!(fields >> id >> parent >> device >> fsRoot >> mountPoint >> options)) continue;
+    while (fields >> field && field != "-") {
+    }
+    MountEntry entry;
+    if (field != "-" || !(fields >> entry.type)) continue;
+    fields >> entry.source;
+    entry.mountPoint = UnescapeMountField(mountPoint);
+    entry.type = UnescapeMountField(entry.type);
+    entry.source = UnescapeMountField(entry.source);
+    mounts.push_back(std::move(entry));
+  }
+  return mounts;
+}
+
+bool MountTableHasRoot(const std::string& mountInfo, const std::string& root) {
+  const std::string wanted = WithoutTrailingSlash(root);
+  for (const MountEntry& mount : ParseMountTable(mountInfo)) {
+    if (WithoutTrailingSlash(mount.mountPoint) == wanted) return true;
   }
   return false;
 }

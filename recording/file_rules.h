@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_handle.h"
 
@@ -80,6 +81,19 @@ bool MakeFolder(const std::string& path);
 // True when `root` is the root of a mounted file system that answers. A card taken out
 // leaves its mount point behind as an empty folder on the disk beneath.
 bool IsMountedRoot(const std::string& root);
+
+// One mount of the mount table: its mount point in the file system's own bytes, its
+// file system type and its source (a device, a share).
+struct MountEntry {
+  std::string mountPoint;
+  std::string type;
+  std::string source;
+};
+
+// The mounts of `mountInfo` (in the form of /proc/self/mountinfo), in its order, each
+// field's escapes turned back into the bytes they stand for; lines not of that form
+// are left out.
+std::vector<MountEntry> ParseMountTable(const std::string& mountInfo);
 
 // True when the mount table `mountInfo` (in the form of /proc/self/mountinfo) has a
 // mount whose mount point is `root`.

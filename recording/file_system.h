@@ -100,3 +100,10 @@ bool FlushFolder(const std::string& folder);
 bool MakeFolderAt(const std::string& path);
 // This process's number, for names of temporary files.
 unsigned long ProcessNumber();
+
+// The system's mount table in the form of /proc/self/mountinfo, as bytes; empty where
+// there is none.
+std::string ReadMountTable();
+// True when the file system at `root` answers a question about itself. On a stale
+// share this may not return: ask it off the window's thread.
+bool VolumeAnswers(const std::string& root);

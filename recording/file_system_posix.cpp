@@ -165,10 +165,16 @@ unsigned long ProcessNumber() { return static_cast<unsigned long>(::getpid()); }
 
 // A card taken out leaves its mount point behind as an empty folder on the disk
 // beneath: the mount table says whether a file system is mounted there.
-bool IsMountedRoot(const std::string& root) {
-  std::ifstream in("/proc/self/mountinfo");
+bool IsMountedRoot(const std::string& root) { return MountTableHasRoot(ReadMountTable(), root) && VolumeAnswers(root); }
+
+std::string ReadMountTable() {
+  std::ifstream in("/proc/self/mountinfo", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+bool VolumeAnswers(const std::string& root) {
   struct statvfs vfs {};
-  return MountTableHasRoot(text.str(), root) && ::statvfs(root.c_str(), &vfs) == 0;
+  return ::statvfs(root.c_str(), &vfs) == 0;
 }

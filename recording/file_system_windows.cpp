@@ -252,3 +252,8 @@ bool IsMountedRoot(const std::string& root) {
   if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return false;
   return ::GetVolumeInformationW(wide.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
+
+// Drives have no mount table; the volume list asks the system for its drives.
+std::string ReadMountTable() { return std::string(); }
+
+bool VolumeAnswers(const std::string& root) { return IsMountedRoot(root); }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "dropped_file.h"
 #include "window_fixture.h"
 
 namespace {
@@ -264,6 +265,39 @@ TEST_F(WindowTest, DroppedFileWithANonAsciiNameOpens) {
   EXPECT_TRUE(DropUrls(*form, {FileUrl(path)}));
   EXPECT_EQ(state.recordingPath, path);
   EXPECT_EQ(state.fileState, FileState::Loaded);
+}
+
+TEST_F(WindowTest, DroppedFileWhoseNameIsNotUtf8OpensByItsBytes) {
+  // As a file manager sends it: the bytes percent-encoded, one by one.
+  const auto urlOf = [](const std::string& path) {
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+  };
+  struct Row {
+    const char* description;
+    const char* folder;
+    const char* name;
+  } rows[] = {
+      {"a Latin-1 name", "", "caf\xE9.DAT"},
+      {"a byte that is never UTF-8 in the folder's name", "rec-\xFF", "VIDEO01.DAT"},
+      {"both, with a blank and a percent sign", "\xC0 100%", "\xFE\xFF 50%.DAT"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    const std::string folder = r.folder[0] == '\0' ? dir.path() : dir.file(r.folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + r.name;
+    RecordingSpec spec;
+    spec.frames = 3;
+    ASSERT_TRUE(WriteRecording(path, spec));
+    QMimeData data;
+    data.setUrls({urlOf(path)});
+    EXPECT_EQ(DroppedFilePath(&data), path);
+    EXPECT_TRUE(DropUrls(*form, {urlOf(path)}));
+    EXPECT_EQ(state.recordingPath, path);
+    EXPECT_EQ(state.fileState, FileState::Loaded);
+    EXPECT_EQ(form->Label5->text(), "3");
+    EXPECT_TRUE(Errors().empty());
+  }
 }
 
 }  // namespace

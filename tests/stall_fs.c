@@ -7,6 +7,8 @@
  *                      path ends so; "workers" after that only reads by a thread that is
  *                      not its process's first (a program's worker, not its window's).
  *                      While a read waits, CONTROL/holding exists.
+ *   CONTROL/stall-statfs  while it exists, asking the file system about itself (statfs)
+ *                      waits, as a stale network share does.
  *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
  *                      close) fails with EIO, as a medium that fails at write-back does.
  * Usage: stall_fs SOURCE MOUNTPOINT CONTROL [fuse options...]
@@ -32,6 +34,7 @@ static const char* g_source;
 static char g_holdFile[PATH_MAX];
 static char g_failSyncFile[PATH_MAX];
 static char g_holdingFile[PATH_MAX];
+static char g_stallStatfsFile[PATH_MAX];
 
 static void real_path(char* out, const char* path) { snprintf(out, PATH_MAX, "%s%s", g_source, path); }
 
@@ -225,6 +228,11 @@ static int sv_chmod(const char* path, mode_t mode, struct fuse_file_info* fi) {
 
 static int sv_statfs(const char* path, struct statvfs* st) {
   (void)path;
+  const pid_t tid = fuse_get_context()->pid;
+  while (exists(g_stallStatfsFile)) {
+    if (is_killed(tid)) return -EINTR;
+    usleep(5000);
+  }
   return statvfs(g_source, st) == 0 ? 0 : -errno;
 }
 
@@ -260,6 +268,7 @@ int main(int argc, char** argv) {
   snprintf(g_holdFile, sizeof g_holdFile, "%s/hold", argv[3]);
   snprintf(g_failSyncFile, sizeof g_failSyncFile, "%s/fail-sync", argv[3]);
   snprintf(g_holdingFile, sizeof g_holdingFile, "%s/holding", argv[3]);
+  snprintf(g_stallStatfsFile, sizeof g_stallStatfsFile, "%s/stall-statfs", argv[3]);
   char* args[64];
   int n = 0;
   args[n++] = argv[0];

@@ -20,7 +20,7 @@ bool IsFuseMount(const std::string& path) {
 
 }  // namespace
 
-StallMount::StallMount() : m_mountPoint(m_mountRoot.file("mnt")) {
+StallMount::StallMount(const std::string& mountName) : m_mountPoint(m_mountRoot.file(mountName)) {
 #ifndef VANTREL_STALL_FS
   m_unavailable = "the stalling mount was not built here (libfuse3 missing when configured)";
   return;
@@ -63,7 +63,10 @@ void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name, Read
                                         << (readers == Readers::Workers ? "workers" : "all") << "\n";
 }
 
+void StallMount::stallStatfs() { std::ofstream(m_control.file("stall-statfs")) << "on\n"; }
+
 void StallMount::release() {
+  ::unlink(m_control.file("stall-statfs").c_str());
   ::unlink(m_control.file("hold").c_str());
   ::unlink(m_control.file("holding").c_str());
 }

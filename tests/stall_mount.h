@@ -13,7 +13,8 @@
 // mount is always taken down with the object, held reads let go first.
 class StallMount {
  public:
-  StallMount();
+  // Mounted at a folder named `mountName` (any bytes but '/').
+  explicit StallMount(const std::string& mountName = "mnt");
   ~StallMount();
   StallMount(const StallMount&) = delete;
   StallMount& operator=(const StallMount&) = delete;
@@ -30,7 +31,9 @@ class StallMount {
   // reaches byte `from` waits until release; with Workers, only a read by a thread that
   // is not its process's first, so a window's own reads go on.
   void holdReadsFrom(std::uint64_t from, const std::string& name = "", Readers readers = Readers::All);
-  // Lets every held read go on; afterwards reads are held no more.
+  // From now on, asking the file system about itself (statfs) waits until release.
+  void stallStatfs();
+  // Lets every held read and question go on; afterwards nothing is held.
   void release();
   // Waits until a read is being held, for at most `seconds`; false if none came.
   bool waitUntilHolding(int seconds = 10) const;

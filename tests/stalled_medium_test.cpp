@@ -2,12 +2,14 @@
 // fail, through a pass-through mount standing in for a failing card or a dead share.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -19,6 +21,8 @@
 
 #include "stall_mount.h"
 #include "text_table.h"
+#include "unit2.h"
+#include "volumes.h"
 #include "window_fixture.h"
 
 namespace {
@@ -277,6 +281,41 @@ TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
     EXPECT_LT(took, 1000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardOnANameNotUtf8) {
+  StallMount card("CARD-caf\xE9-\xFF");
+  StallMount stale("stale");
+  if (!card.unavailable().empty()) GTEST_SKIP() << card.unavailable();
+  if (!stale.unavailable().empty()) GTEST_SKIP() << stale.unavailable();
+  stale.stallStatfs();
+  ReleaseLater unstick(stale, 5);
+
+  QueuedPrompts prompts;
+  TForm2 form(QString::fromStdString(card.path()), prompts);
+  form.now = [] { return QDateTime(QDate(2010, 4, 2), QTime(15, 30, 59)); };
+  EXPECT_LT(AnswerTime([&] { form.N4Click(); }).count(), 500);
+  EXPECT_TRUE(form.isVisible());
+  // In once the volumes that answer have, the stale one given half a second.
+  ASSERT_TRUE(RunEventsUntil([&] { return form.driverListBuilt(); }));
+
+  std::vector<std::string> roots;
+  for (const Volume& v : MountedVolumes()) roots.push_back(RootBytes(v));
+  const auto listed = [&](const std::string& root) { return std::count(roots.begin(), roots.end(), root); };
+  EXPECT_EQ(listed("/"), 1);
+  EXPECT_EQ(listed(card.path()), 1) << "a card whose mount point is not UTF-8 is listed by its bytes";
+  EXPECT_EQ(listed(stale.path()), 0) << "a share that does not answer is left out";
+  EXPECT_EQ(form.DriverList->count(), static_cast<int>(roots.size()));
+
+  // The card is the start folder's volume, so it is the one chosen; the clock file goes
+  // under its exact bytes.
+  form.Button1Click();
+  const std::string target = card.path() + "/timesync.bin";
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{});
+  ASSERT_EQ(prompts.notices.size(), 1u);
+  EXPECT_NE(prompts.notices[0].find(target), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(card.beneath("timesync.bin")),
+            (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00}));
 }
 
 }  // namespace

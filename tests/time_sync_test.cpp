@@ -1,10 +1,12 @@
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -119,6 +121,16 @@ TEST(ClockTextTest, IsCleanInEveryLocale) {
   }
 }
 
+// Runs the window's events until the drive list gathered at its first showing is in, for
+// at most five seconds.
+void WaitForDriverList(TForm2& form) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!form.driverListBuilt() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_TRUE(form.driverListBuilt());
+}
+
 class TimeSyncWindowTest : public ::testing::Test {
  protected:
   TempDir card;
@@ -141,6 +153,11 @@ class TimeSyncWindowTest : public ::testing::Test {
   }
   std::set<std::string> cardsIn{card.path(), otherCard.path()};
   std::string Target() const { return card.path() + "/timesync.bin"; }
+  // "Sync time", and the window's events until its drive list has come in.
+  void ShowWindow() {
+    form->N4Click();
+    WaitForDriverList(*form);
+  }
 };
 
 TEST_F(TimeSyncWindowTest, StartsHiddenWithItsTextsAndARunningClock) {
@@ -157,14 +174,14 @@ TEST_F(TimeSyncWindowTest, StartsHiddenWithItsTextsAndARunningClock) {
 }
 
 TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
-  form->N4Click();
+  ShowWindow();
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->isModal());
-  form->N4Click();
+  ShowWindow();
   EXPECT_EQ(volumeReads, 1);
   form->close();
   EXPECT_FALSE(form->isVisible());
-  form->N4Click();
+  ShowWindow();
   EXPECT_EQ(volumeReads, 1);  // the list is not refreshed
   EXPECT_EQ(form->DriverList->count(), 2);
   EXPECT_TRUE(form->DriverList->itemText(1).startsWith("CARD  ")) << form->DriverList->itemText(1).toStdString();
@@ -174,7 +191,7 @@ TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
 }
 
 TEST_F(TimeSyncWindowTest, ExpressTimeWritesTheElevenBytesAndNamesThePath) {
-  form->N4Click();
+  ShowWindow();
   WriteFileBytes(Target(), std::vector<std::uint8_t>(100, 0xEE));  // a longer old file
   form->Button1Click();
   EXPECT_EQ(ReadFileBytes(Target()), (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A,
@@ -206,7 +223,7 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
          fs::create_directory(Target());
        }},
   };
-  form->N4Click();
+  ShowWindow();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     prompts.errors.clear();
@@ -224,7 +241,7 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
 namespace {
 
 TEST_F(TimeSyncWindowTest, AWriteCutShortByAFullCardIsNotReportedAsDone) {
-  form->N4Click();
+  ShowWindow();
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -288,7 +305,7 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
       {"an older file is replaced by a whole new one", [&] { WriteFileBytes(Target(), kOld); },
        [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
   };
-  form->N4Click();
+  ShowWindow();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     fs::remove_all(card.path());
@@ -353,7 +370,7 @@ TEST_F(TimeSyncWindowTest, TheDriveListTellsCardsOnLongPathsApart) {
   const std::vector<Volume> cards = {{base + "REC_0001", "", true}, {base + "REC_0002", "", true},
                                      {base + "disk", "NO NAME", true}};
   form->volumes = [&cards] { return cards; };
-  form->N4Click();
+  ShowWindow();
   ASSERT_EQ(form->DriverList->count(), 3);
   const QFontMetrics metrics(form->DriverList->font());
   std::set<QString> shown;

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <mutex>
+#include <thread>
 
 #include "clock_text.h"
 #include "file_rules.h"
@@ -66,7 +68,7 @@ void TForm2::N4Click() {
 
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!m_listBuilt) fillDriverList();
+  if (!m_gathering) gatherVolumes();
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -74,9 +76,44 @@ void TForm2::closeEvent(QCloseEvent* event) {
   hide();
 }
 
-void TForm2::fillDriverList() {
+// What the gathering thread hands back; it owns this with the window, so a window gone
+// before the gathering returns costs nothing.
+struct TForm2::Gathering {
+  std::mutex mutex;
+  bool done = false;
+  std::vector<Volume> volumes;
+};
+
+void TForm2::gatherVolumes() {
+  m_gathering = std::make_shared<Gathering>();
+  // Asking a volume whether it is ready may not return (a stale share): never here.
+  std::thread([gathering = m_gathering, gather = volumes] {
+    std::vector<Volume> found = gather();
+    std::lock_guard<std::mutex> lock(gathering->mutex);
+    gathering->volumes = std::move(found);
+    gathering->done = true;
+  }).detach();
+  // Looked at from the window's thread, so the gathering thread calls nothing of Qt's.
+  m_gatherWatch = new QTimer(this);
+  m_gatherWatch->setInterval(10);
+  connect(m_gatherWatch, &QTimer::timeout, this, &TForm2::takeGatheredVolumes);
+  m_gatherWatch->start();
+}
+
+void TForm2::takeGatheredVolumes() {
+  std::vector<Volume> found;
+  {
+    std::lock_guard<std::mutex> lock(m_gathering->mutex);
+    if (!m_gathering->done) return;
+    found.swap(m_gathering->volumes);
+  }
+  m_gatherWatch->stop();
+  fillDriverList(std::move(found));
+}
+
+void TForm2::fillDriverList(std::vector<Volume> volumes) {
   m_listBuilt = true;
-  m_volumes = volumes();
+  m_volumes = std::move(volumes);
   ShowVolumes(*DriverList, m_volumes);
   const int start = VolumeIndexFor(m_volumes, m_startDir);
   if (start >= 0) DriverList->setCurrentIndex(start);
@@ -92,12 +129,13 @@ void TForm2::Button1Click() {
   const QDateTime at = now();
   const TimeSyncBytes record =
       TimeSyncRecord(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute());
-  const QString root = selectedRoot();
-  const std::string rootBytes = QFile::encodeName(root).toStdString();
+  const int selected = DriverList->currentIndex();
+  const bool chosen = selected >= 0 && selected < static_cast<int>(m_volumes.size());
+  const std::string rootBytes = chosen ? RootBytes(m_volumes[static_cast<std::size_t>(selected)]) : std::string();
   const std::string target = TimeSyncPath(rootBytes);
   // The list is read once; a card taken out since leaves its mount point behind as an
   // empty folder on the system disk, which must not receive the file.
-  const bool written = !root.isEmpty() && mounted(rootBytes) && WriteTimeSyncFile(target, record);
+  const bool written = !rootBytes.empty() && mounted(rootBytes) && WriteTimeSyncFile(target, record);
   const TimeSyncTextTable& t = TimeSyncTexts();
   if (written) {
     m_prompts.showNotice(std::string(t.timeSyncTo.shown()) + target + t.insertCard.shown());

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "prompts.h"
@@ -31,7 +32,8 @@ class TForm2 : public QWidget {
   std::function<QDateTime()> now;
   // The regional formats the clock text follows; tests set their own.
   std::function<QLocale()> locale;
-  // The volumes offered; read once, when the window is first shown.
+  // Gathers the volumes offered: called once, on a thread of its own, when the window is
+  // first shown; the list fills in when it returns, the window meanwhile answering.
   std::function<std::vector<Volume>()> volumes;
   // Whether a root, in the file system's bytes, is still a mounted volume's; tests
   // take a card out through it.
@@ -39,6 +41,8 @@ class TForm2 : public QWidget {
 
   // Root of the volume selected in DriverList, or empty.
   QString selectedRoot() const;
+  // True once the volumes gathered at the first showing are in DriverList.
+  bool driverListBuilt() const { return m_listBuilt; }
 
  public slots:
   void Timer1Timer();
@@ -52,10 +56,18 @@ class TForm2 : public QWidget {
 
  private:
   void FormOnCreate();
-  void fillDriverList();
+  // Starts gathering the volumes off the window's thread.
+  void gatherVolumes();
+  // Fills DriverList once the gathering has returned.
+  void takeGatheredVolumes();
+  void fillDriverList(std::vector<Volume> volumes);
 
   QString m_startDir;
   Prompts& m_prompts;
   std::vector<Volume> m_volumes;
   bool m_listBuilt = false;
+  // The gathering under way, shared with its thread, and the timer that looks at it.
+  struct Gathering;
+  std::shared_ptr<Gathering> m_gathering;
+  QTimer* m_gatherWatch = nullptr;
 };
