@@ -50,11 +50,15 @@ void TimeJump::open() {
     connect(m_dialog, &GoToTimeDialog::goRequested, this, &TimeJump::go);
     connect(m_dialog, &QDialog::finished, this, &TimeJump::stopWaiting);
   }
-  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
-  m_dialog->statusLabel->clear();
   m_dialog->show();
   m_dialog->raise();
   m_dialog->activateWindow();
+  prefill();
+}
+
+void TimeJump::prefill() {
+  m_dialog->statusLabel->clear();
+  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
   search(m_dialog->typedSeconds(), false);
 }
 
@@ -68,9 +72,7 @@ void TimeJump::reset() {
   if (!m_dialog || !m_dialog->isVisible()) return;
   m_dialog->statusLabel->clear();
   m_dialog->setRange(nullptr, nullptr);
-  if (m_state.fileState != FileState::Loaded) return;
-  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
-  search(m_dialog->typedSeconds(), false);
+  if (m_state.fileState == FileState::Loaded) prefill();
 }
 
 const std::vector<BlockStamp>& TimeJump::knownStamps() const {
@@ -95,7 +97,10 @@ void TimeJump::search(std::int64_t seconds, bool go) {
   // The range needs a search too, but never takes the place of a Go's.
   if (!go && m_lookup.running()) return;
   if (!m_lookup.start(m_state.recording.fd(), knownStamps(), m_state.FrameCount(), seconds)) {
-    show(SearchRecordedTime(knownStamps(), seconds), go);
+    // No descriptor to read with: what the scan has delivered is all there is to go on.
+    TimeSearch partial = SearchRecordedTime(knownStamps(), seconds);
+    partial.everyHeaderRead = false;
+    show(partial, go);
     return;
   }
   if (go) {

@@ -38,6 +38,9 @@ class TimeJump : public QObject {
   bool waiting() const { return m_waitingGo.has_value(); }
 
  private:
+  // Clears what the last Go said, puts the shown frame's time in the field and searches
+  // for it, so the dialog tells the recording's range.
+  void prefill();
   // The longest run of stamps from block 0 known: the scan's or a search's.
   const std::vector<BlockStamp>& knownStamps() const;
   bool everyStampKnown() const;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <memory>
 
+#include "go_to_time_dialog.h"
 #include "stall_mount.h"
 #include "text_table.h"
 #include "unit2.h"
@@ -316,6 +318,33 @@ TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardO
   EXPECT_NE(prompts.notices[0].find(target), std::string::npos);
   EXPECT_EQ(ReadFileBytes(card.beneath("timesync.bin")),
             (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00}));
+}
+
+TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezesNothing) {
+  MountedPlayer p;
+  SKIP_WITHOUT_MOUNT(p);
+  // Reads from block 100 on do not return: the scan's, and the time search's past it.
+  p.mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT");
+  p.open(300);
+  ASSERT_TRUE(p.mount.waitUntilHolding());
+  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->TrackBar1->scanMarks().stamps().empty(); }));
+  ReleaseLater unstick(p.mount, 5);
+  EXPECT_LT(AnswerTime([&] { p.form->timeJump().open(); }).count(), 500);
+  GoToTimeDialog* d = p.form->timeJump().dialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->setTyped("2010/04/02", "15:33:32"));  // frame 200's time
+  EXPECT_LT(AnswerTime([&] { d->goButton->click(); }).count(), 500);
+  ASSERT_TRUE(p.form->timeJump().waiting());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  // The window's own reads go on meanwhile.
+  EXPECT_LT(AnswerTime([&] { p.form->BitBtn5Click(); }).count(), 500);
+  EXPECT_EQ(p.form->Label1->text(), "1");
+  p.mount.release();
+  EXPECT_TRUE(RunEventsUntil([&] { return !p.form->timeJump().waiting(); }));
+  EXPECT_EQ(p.form->Label1->text(), "200");
+  EXPECT_EQ(p.state.CurrentFrame, 200);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
