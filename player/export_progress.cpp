@@ -1,7 +1,6 @@
 #include "export_progress.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <thread>
@@ -23,13 +22,9 @@ ExportProgressDialog::ExportProgressDialog(ExportRequest request, QWidget* paren
   setWindowModality(Qt::WindowModal);
   progressLabel = new QLabel(this);
   progressLabel->setMinimumWidth(320);
-  progressBar = new QProgressBar(this);
-  progressBar->setRange(0, 1);
-  progressBar->setValue(0);
   cancelButton = new QPushButton(Text(t.cancel), this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(progressLabel);
-  layout->addWidget(progressBar);
   layout->addWidget(cancelButton, 0, Qt::AlignRight);
   connect(cancelButton, &QPushButton::clicked, this, &ExportProgressDialog::reject);
   m_poll.setInterval(kPollMs);
@@ -60,8 +55,6 @@ void ExportProgressDialog::poll() {
   if (total == 0) return;
   const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
   const int rate = seconds > 0 ? static_cast<int>(done / seconds + 0.5) : 0;
-  progressBar->setRange(0, static_cast<int>(total));
-  progressBar->setValue(static_cast<int>(done));
   progressLabel->setText(done < total ? Text(t.progress).arg(done).arg(total).arg(rate) : Text(t.finishing));
 }
 

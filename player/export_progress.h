@@ -9,7 +9,6 @@
 #include "video_export.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 // One export on its worker thread. The worker owns a share of it, so the window can
@@ -23,7 +22,8 @@ struct ExportJob {
 };
 
 // Shows an export's progress while its worker runs: the frames done of the total and
-// the rate, several times a second, with Cancel. The window stays responsive all along.
+// the rate, several times a second, with Cancel. A line of text, no bar: the count is
+// what the user reads, and a text costs the window least to paint. The window stays responsive all along.
 class ExportProgressDialog : public QDialog {
   Q_OBJECT
  public:
@@ -37,7 +37,6 @@ class ExportProgressDialog : public QDialog {
   std::shared_ptr<const ExportJob> job() const { return m_job; }
 
   QLabel* progressLabel;
-  QProgressBar* progressBar;
   QPushButton* cancelButton;
 
  signals:

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <chrono>
 #include <condition_variable>
@@ -213,8 +212,8 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
     std::unique_lock<std::mutex> lock(mutex);
     wake.wait(lock, [&] { return held; });
   }
-  RunEventsUntil([&] { return progress->progressBar->value() == 5; });
-  EXPECT_EQ(progress->progressLabel->text().left(15), "Frame 5 of 20 (");
+  RunEventsUntil([&] { return progress->progressLabel->text().startsWith("Frame 5 of 20 ("); });
+  EXPECT_TRUE(progress->progressLabel->text().endsWith(" frames a second)")) << progress->progressLabel->text().toStdString();
   EXPECT_TRUE(progress->isVisible());
 
   progress->cancelButton->click();
