@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -301,13 +302,18 @@ TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardO
   // In once the volumes that answer have, the stale one given half a second.
   ASSERT_TRUE(RunEventsUntil([&] { return form.driverListBuilt(); }));
 
-  std::vector<std::string> roots;
-  for (const Volume& v : MountedVolumes()) roots.push_back(RootBytes(v));
-  const auto listed = [&](const std::string& root) { return std::count(roots.begin(), roots.end(), root); };
+  // Listed by what each entry's tooltip names: other mounts may come and go meanwhile.
+  const auto listed = [&form](const std::string& root) {
+    int n = 0;
+    for (int i = 0; i < form.DriverList->count(); ++i) {
+      n += form.DriverList->itemData(i, Qt::ToolTipRole).toString() == QFile::decodeName(root.c_str());
+    }
+    return n;
+  };
   EXPECT_EQ(listed("/"), 1);
-  EXPECT_EQ(listed(card.path()), 1) << "a card whose mount point is not UTF-8 is listed by its bytes";
   EXPECT_EQ(listed(stale.path()), 0) << "a share that does not answer is left out";
-  EXPECT_EQ(form.DriverList->count(), static_cast<int>(roots.size()));
+  EXPECT_EQ(form.selectedRoot(), QFile::decodeName(card.path().c_str()))
+      << "a card whose mount point is not UTF-8 is listed, and chosen as the start folder's";
 
   // The card is the start folder's volume, so it is the one chosen; the clock file goes
   // under its exact bytes.
