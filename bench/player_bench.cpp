@@ -147,20 +147,29 @@ void BM_FrameCost(benchmark::State& state) {
   double loadSeconds = 0, baselineSeconds = 0, decodeSeconds = 0;
   std::vector<double> ratios;
   std::uint32_t frame = 0;
-  for (auto _ : state) {
+  auto load = [&] {
     const auto t0 = Clock::now();
     LoadFrame(w.state, w.form, rec.first + frame);
     QCoreApplication::processEvents();  // the paint
-    const auto t1 = Clock::now();
+    return Seconds(Clock::now() - t0);
+  };
+  auto decodeAndPaint = [&] {
+    const auto t0 = Clock::now();
     DecodeJpeg(rec.pictures[frame].data(), rec.pictures[frame].size(), shown);
-    const auto tm = Clock::now();
+    decodeSeconds += Seconds(Clock::now() - t0);
     w.form.Image1->showStretched(shown);
     QCoreApplication::processEvents();
-    const auto t2 = Clock::now();
-    loadSeconds += Seconds(t1 - t0);
-    baselineSeconds += Seconds(t2 - t1);
-    decodeSeconds += Seconds(tm - t1);
-    ratios.push_back(Seconds(t1 - t0) / Seconds(t2 - t1));
+    return Seconds(Clock::now() - t0);
+  };
+  bool loadFirst = true;
+  for (auto _ : state) {
+    // Each goes first every other frame, so neither gains from the other's warm caches.
+    const double loaded = loadFirst ? load() : 0, baseline = decodeAndPaint();
+    const double loadTime = loadFirst ? loaded : load();
+    loadSeconds += loadTime;
+    baselineSeconds += baseline;
+    ratios.push_back(loadTime / baseline);
+    loadFirst = !loadFirst;
     frame = (frame + 1) % rec.pictures.size();
   }
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
