@@ -247,7 +247,18 @@ void TForm1::afterOpening() {
 
 void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }
 
+LoadResult TForm1::load(std::uint32_t index) {
+  const LoadResult result = LoadFrame(m_state, *this, index);
+  // A failed read reopened the recording onto another file put in its place: the
+  // marks and hover texts are to describe that one.
+  if (m_state.recordingReplacements != m_scannedReplacements && m_state.fileState == FileState::Loaded) {
+    restartHeaderScan();
+  }
+  return result;
+}
+
 void TForm1::restartHeaderScan() {
+  m_scannedReplacements = m_state.recordingReplacements;
   m_headerScanner.cancel();
   const bool loaded = m_state.fileState == FileState::Loaded;
   TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
@@ -281,7 +292,7 @@ void TForm1::BitBtn2Click() {
     // nested inside the wait may have changed any of it.
     while (m_state.fileState == FileState::Loaded) {
       ++m_state.CurrentFrame;
-      const LoadResult result = LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+      const LoadResult result = load(static_cast<std::uint32_t>(m_state.CurrentFrame));
       if (result == LoadResult::PastEnd) {
         m_prompts.showInformation(MainTexts().playFinished.shown());
         if (m_state.RecordingOn) EndRecording(m_state, *this);
@@ -339,7 +350,7 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::loadStep() {
   m_state.SliderSuppressed = true;
-  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+  load(static_cast<std::uint32_t>(m_state.CurrentFrame));
   // Cleared also during playback: the slider is live again from here on.
   m_state.SliderSuppressed = false;
 }
@@ -366,7 +377,7 @@ void TForm1::TrackBar1OnChange() {
   if (!gateLoaded()) return;
   if (m_state.SliderSuppressed) return;
   m_state.CurrentFrame = static_cast<std::int64_t>(TrackBar1->value()) * 2;
-  LoadFrame(m_state, *this, static_cast<std::uint32_t>(m_state.CurrentFrame));
+  load(static_cast<std::uint32_t>(m_state.CurrentFrame));
 }
 
 void TForm1::SpdOnChange() { m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value(); }
@@ -383,7 +394,7 @@ void TForm1::MaskEditOnChange() {
 void TForm1::jumpTo(std::uint32_t frame) {
   // The slider is left live: moving it runs its change handler first, which loads the
   // even frame below, and then the frame itself is loaded.
-  if (LoadFrame(m_state, *this, frame) == LoadResult::Shown) m_state.CurrentFrame = frame;
+  if (load(frame) == LoadResult::Shown) m_state.CurrentFrame = frame;
 }
 
 void TForm1::TrackBar1MarkClick(std::uint32_t block) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "decode_ahead.h"
+#include "frame_loader.h"
 #include "frame_view.h"
 #include "header_scanner.h"
 #include "label_fit.h"
@@ -163,6 +164,9 @@ class TForm1 : public QMainWindow, public FrameView {
   void reportExport(const ExportResult& result, const std::string& videoPath);
   // The old scan ends, and a loaded recording's starts.
   void restartHeaderScan();
+  // LoadFrame of `index`, and a new scan when the load reopened the recording onto
+  // another file.
+  LoadResult load(std::uint32_t index);
   // Where the keys do what the buttons' tooltips say: the Play button. The sliders and
   // the jump field would take Left and Right for themselves.
   void focusPlayButton();
@@ -178,6 +182,8 @@ class TForm1 : public QMainWindow, public FrameView {
   // The latest export's job; its worker keeps a share of its own.
   std::shared_ptr<const ExportJob> m_export;
   HeaderScanner m_headerScanner;
+  // The recording's replacements the marks were last scanned for.
+  std::uint64_t m_scannedReplacements = 0;
   TimeJump m_timeJump{*this, m_state};
   // Last, so its worker is joined before anything else of the window goes.
   DecodeAhead m_ahead;

@@ -10,7 +10,7 @@ namespace {
 
 // Date and time placeholders for every failure; the frame-number text keeps its value.
 LoadResult FailureTail(PlayerState& state, FrameView& view, LoadResult result) {
-  if (result == LoadResult::ReadFailed && !ReopenRecording(state, view)) {
+  if (result == LoadResult::ReadFailed && !ReopenAfterFailedRead(state, view)) {
     state.fileState = FileState::FileError;
   }
   view.setDateText(kDatePlaceholder);

@@ -14,16 +14,27 @@ PlayerPaths PathsFromStartDir(const std::string& startDir) {
   return p;
 }
 
-bool ReopenRecording(PlayerState& state, FrameView& view) {
+namespace {
+
+bool Reopen(PlayerState& state, FrameView& view, bool regularOnly) {
   if (state.fileState != FileState::NoFile) state.recording.close();
   FileHandle file = OpenHeldForReading(state.recordingPath, state.recordingHeld);
-  if (!file.isOpen()) {
+  const NameInfo opened = file.isOpen() ? DescribeDescriptor(file.fd()) : NameInfo();
+  if (!file.isOpen() || (regularOnly && opened.kind != NameKind::Regular)) {
     view.showErrorBox(MainTexts().fileError.shown());
     return false;
   }
+  if (!SameFile(opened.identity, state.recordingIdentity)) ++state.recordingReplacements;
+  state.recordingIdentity = opened.identity;
   state.recording = std::move(file);
   return true;
 }
+
+}  // namespace
+
+bool ReopenRecording(PlayerState& state, FrameView& view) { return Reopen(state, view, false); }
+
+bool ReopenAfterFailedRead(PlayerState& state, FrameView& view) { return Reopen(state, view, true); }
 
 void HoldRecording(PlayerState& state) {
   if (!state.recordingHeld) state.recordingHeld = HoldShared(state.recording);

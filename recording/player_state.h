@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_handle.h"
+#include "file_system.h"
 #include "frame_view.h"
 #include "record_file.h"
 #include "recording_format.h"
@@ -33,6 +34,10 @@ struct PlayerState {
   // Whether the shared lock on the recording is held. Refused while someone held the
   // file exclusively (a recording into it), it is asked for again until it is held.
   bool recordingHeld = false;
+  // The file the recording handle is open on, and how often it was opened onto a file
+  // other than the one before (a reopen onto a file put in the recording's place).
+  FileIdentity recordingIdentity;
+  std::uint64_t recordingReplacements = 0;
   FileHandle index;
   IndexTable indexTable{};
   std::int64_t CurrentFrame = 0;
@@ -64,6 +69,10 @@ struct PlayerState {
 // Closes the recording handle (unless nothing was opened yet) and opens the recording
 // path again. On failure shows "file error!" and returns false; FileState is left alone.
 bool ReopenRecording(PlayerState& state, FrameView& view);
+
+// The reopen after a failed read: as ReopenRecording, but only a regular file at the
+// recording path is taken (a folder or FIFO put in its place is a failed reopen).
+bool ReopenAfterFailedRead(PlayerState& state, FrameView& view);
 
 // Takes the shared lock on the open recording if it is not held yet.
 void HoldRecording(PlayerState& state);

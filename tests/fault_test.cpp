@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame_loader.h"
+#include "player_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -78,6 +81,60 @@ TEST_F(FaultTest, RecordingGoneDuringPlaybackStopsWithOneMessage) {
     OpenRecordingFile(3, "AGAIN.DAT");
     EXPECT_EQ(state.fileState, FileState::Loaded);
     EXPECT_EQ(ShownFrame(), 0);
+  }
+}
+
+TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
+  struct Case {
+    const char* description;
+    // Puts something at `path`, where the recording was.
+    std::function<void(const std::string& path)> put;
+    bool reopens;
+  } cases[] = {
+      {"a folder: a failed reopen",
+       [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); }, false},
+      {"a FIFO: a failed reopen, nothing left open on it",
+       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, false},
+      {"another recording: reopened onto it, its marks scanned",
+       [](const std::string& path) {
+         RecordingSpec other;
+         other.frames = 20;
+         for (int i = 10; i <= 12; ++i) other.damaged[i] = FrameDamage::WrongMagic;
+         ASSERT_TRUE(WriteRecording(path, other));
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    prompts.errors.clear();
+    prompts.informations.clear();
+    delays.clear();
+    const std::string path = OpenRecordingFile(20, "REC.DAT");
+    WaitForScan(*form);
+    ASSERT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+    duringDelay = [&](int n) {
+      if (n != 3) return;
+      // The old file, still open in the player, is cut, so its next read fails.
+      fs::resize_file(path, 0);
+      fs::remove(path);
+      c.put(path);
+    };
+    form->BitBtn2Click();
+    duringDelay = nullptr;
+    if (c.reopens) {
+      EXPECT_EQ(state.fileState, FileState::Loaded);
+      EXPECT_TRUE(prompts.errors.empty());
+      EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
+      WaitForScan(*form);
+      ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 20u);
+      EXPECT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+    } else {
+      EXPECT_EQ(state.fileState, FileState::FileError);
+      EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});
+      EXPECT_TRUE(prompts.informations.empty());
+      EXPECT_FALSE(state.recording.isOpen());
+    }
+    fs::remove_all(path);
   }
 }
 
