@@ -699,13 +699,7 @@ void BM_ExportLargestRecording(benchmark::State& state) {
       request.first = 0;
       request.last = kMaxFrameCount - 1;
       request.videoPath = out.file("largest.avi");
-      request.probe = [](const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
-        int w = 0, h = 0;
-        if (!ReadJpegSize(data, size, w, h)) return false;
-        width = static_cast<std::uint32_t>(w);
-        height = static_cast<std::uint32_t>(h);
-        return true;
-      };
+      request.probe = ReadJpegSize;
       ExportControl control;
       const auto t0 = Clock::now();
       const ExportResult result = ExportVideo(request, control);

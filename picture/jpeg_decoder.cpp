@@ -115,13 +115,13 @@ struct Decompressor {
 
 }  // namespace
 
-bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
   if (data == nullptr || !StartsJpegStream(data, size)) return false;
   Decompressor d;
   DecodeState st;
   if (!ReadHeader(&d.cinfo, data, size, &st) || !WithinBounds(st)) return false;
-  width = st.width;
-  height = st.height;
+  width = static_cast<std::uint32_t>(st.width);
+  height = static_cast<std::uint32_t>(st.height);
   return true;
 }
 

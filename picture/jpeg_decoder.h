@@ -30,4 +30,4 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);
 
 // Reads a JPEG stream's headers up to its first scan, without decoding a pixel: true,
 // with the picture's size, when DecodeJpeg would get as far as decoding rows.
-bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);

@@ -169,13 +169,7 @@ void TForm1::ExportVideoClick() {
   request.program = std::string(MainTexts().title.shown()) + " " + MainTexts().version.shown();
   const QDateTime now = QDateTime::currentDateTime();
   request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
-  request.probe = [](const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
-    int w = 0, h = 0;
-    if (!ReadJpegSize(data, size, w, h)) return false;
-    width = static_cast<std::uint32_t>(w);
-    height = static_cast<std::uint32_t>(h);
-    return true;
-  };
+  request.probe = ReadJpegSize;
   request.afterBlock = exportAfterBlock;
   auto* progress = new ExportProgressDialog(request, this);
   connect(progress, &ExportProgressDialog::ended, this, [this, progress, path = request.videoPath](const ExportResult& result) {

@@ -113,6 +113,40 @@ TEST(JpegDecoderTest, RefusesPicturesOverTheSizeBound) {
   }
 }
 
+// The size check reads the headers only, and says yes exactly where a decode would start.
+TEST(JpegDecoderTest, TheSizeComesFromTheHeadersWhereADecodeWouldStart) {
+  const auto good = GoodPicture(64, 48);
+  auto tooLarge = good;
+  SetDimensions(tooLarge, kMaxPictureSide + 8, 16);
+  // Cut inside the entropy data: the headers are whole, the picture is not.
+  const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  const std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 20);
+  const struct {
+    const char* description;
+    std::vector<std::uint8_t> bytes;
+    bool readable;
+  } cases[] = {
+      {"a whole picture", good, true},
+      {"a picture cut in its entropy data", cut, true},
+      {"a stream cut within its headers", headerOnly, false},
+      {"no data", {}, false},
+      {"a bare start marker", {0xFF, 0xD8}, false},
+      {"a frame header", {0xFF, 0xFB, 0, 0, 1, 0, 0, 0}, false},
+      {"a size over the bound", tooLarge, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::uint32_t width = 0, height = 0;
+    EXPECT_EQ(ReadJpegSize(c.bytes.data(), c.bytes.size(), width, height), c.readable);
+    Picture p;
+    EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), p), c.readable);
+    if (c.readable) {
+      EXPECT_EQ(width, 64u);
+      EXPECT_EQ(height, 48u);
+    }
+  }
+}
+
 TEST(JpegDecoderTest, RefusesAStreamThatRepeatsScansWithoutEnd) {
   const auto jpeg = EncodeTestPicture(1, 32, 24, 85, 12, kFrameBodySize, true);
   Picture p;

@@ -25,9 +25,10 @@ echo "package: $(basename "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vantrel-player ] || fail "package name $(field Package)"
 depends=$(field Depends)
-# What a minimal system needs besides the libraries: the X11 plugin and the fonts the
+# What a minimal system needs: the libraries (libcrypto for the export's checksums among
+# them), the X11 plugin and the fonts the
 # windows' texts are drawn in; and the extras a desktop has, recommended.
-for needed in libqt6widgets6 libjpeg62-turbo qt6-qpa-plugins fonts-dejavu-core fonts-liberation; do
+for needed in libqt6widgets6 libjpeg62-turbo libssl3 qt6-qpa-plugins fonts-dejavu-core fonts-liberation; do
   grep -qw "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 for wanted in fonts-wqy-microhei xdg-utils xdg-user-dirs; do

@@ -57,14 +57,6 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-bool ProbeWithDecoder(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
-  int w = 0, h = 0;
-  if (!ReadJpegSize(data, size, w, h)) return false;
-  width = static_cast<std::uint32_t>(w);
-  height = static_cast<std::uint32_t>(h);
-  return true;
-}
-
 // The picture bytes of every block with a sound header, by block index.
 std::map<std::uint32_t, std::vector<std::uint8_t>> PicturesOf(const std::string& recording) {
   const auto bytes = ReadFileBytes(recording);
@@ -184,7 +176,7 @@ class VideoExportTest : public ::testing::Test {
     r.videoPath = video;
     r.program = "Vantrel Player 2.8";
     r.exportedAt = "2026-12-23 12:00:00";
-    r.probe = ProbeWithDecoder;
+    r.probe = ReadJpegSize;
     return r;
   }
 
