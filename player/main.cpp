@@ -23,7 +23,8 @@ PlayerState g_player;
 std::string CurrentDirectory() {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : dir.string();
+  // UTF-8 on every platform; on Linux the file system's own bytes, as they are.
+  return ec ? std::string(".") : dir.u8string();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "player_application.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <exception>
 
 #include "qt_prompts.h"
@@ -11,6 +13,10 @@ PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc
   // The menu entry's name, so the desktop ties the window to its entry and icon (on
   // Wayland it is the window's application ID).
   setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
+  // Where the families the windows name are not the system's own (the Windows zip),
+  // they come in a fonts folder beside the program.
+  const QDir fonts(applicationDirPath() + "/fonts");
+  for (const QString& name : fonts.entryList(QDir::Files)) QFontDatabase::addApplicationFont(fonts.filePath(name));
   // Dialogs and message boxes too: file and folder names are often Chinese.
   setFont(WithWindowFamilies(font()));
   reportException = ShowExceptionBox;

@@ -1,9 +1,10 @@
 #include "qt_prompts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "qt_path.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
 std::string QtPrompts::chooseFile() {
   // No filter, no starting folder and no title of the program's own.
   const QString path = QFileDialog::getOpenFileName(m_owner);
-  return QFile::encodeName(path).toStdString();  // the file system's own bytes
+  return PathFromQt(path);
 }
 
 std::string QtPrompts::chooseSaveFile(const std::string& suggested) {

@@ -30,6 +30,7 @@
 #include "main_window_layout.h"
 #include "open_recording.h"
 #include "pumping_delay.h"
+#include "qt_path.h"
 #include "qt_text.h"
 #include "text_table.h"
 #include "window_look.h"
@@ -350,10 +351,7 @@ void TForm1::loadStep() {
 }
 
 void TForm1::BitBtn6Click() {
-  // Built from the folder's own bytes: a name that is not UTF-8 stays percent-encoded
-  // byte for byte, where a detour through a QString would lose it.
-  const QByteArray path = QByteArray::fromStdString(m_state.paths.CaptureDir);
-  openFolder(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+  openFolder(FolderUrl(m_state.paths.CaptureDir));
 }
 
 void TForm1::BitBtn7Click() {

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "file_rules.h"
+#include "file_system.h"
 #include "frame_loader.h"
 
 std::string IndexPathFor(const std::string& recordingPath) {
-  const auto slash = recordingPath.find_last_of('/');
+  const auto slash = recordingPath.find_last_of(std::string("/") + kPathSeparator);
   const std::string dir = slash == std::string::npos ? std::string() : recordingPath.substr(0, slash + 1);
   return dir + "INDEX.CFG";
 }

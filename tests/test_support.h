@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
@@ -21,16 +20,17 @@ class TempDir {
 };
 
 // A file-size limit for the process while it lives, as a full disk would set one.
-// Writes past it fail with EFBIG instead of raising SIGXFSZ.
+// Writes past it fail with EFBIG instead of raising SIGXFSZ. Linux only.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes);
+  explicit FileSizeLimit(std::uint64_t bytes);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  rlimit m_old{};
+  std::uint64_t m_oldCurrent = 0;
+  std::uint64_t m_oldMaximum = 0;
 };
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);

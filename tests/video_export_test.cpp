@@ -500,7 +500,7 @@ TEST_F(VideoExportTest, AFullFileSystemLeavesNothingBehind) {
     SCOPED_TRACE(limit);
     ExportResult result;
     {
-      const FileSizeLimit full(static_cast<rlim_t>(limit));
+      const FileSizeLimit full(static_cast<std::uint64_t>(limit));
       result = Export(Request(0, 39));
     }
     EXPECT_EQ(result.outcome, ExportOutcome::Failed);

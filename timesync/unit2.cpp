@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "file_rules.h"
 #include "qt_text.h"
 #include "text_table.h"
+#include "qt_path.h"
 #include "time_sync_record.h"
 #include "volume_caption.h"
 #include "window_look.h"

@@ -1,103 +1,29 @@
 #include "volumes.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QSet>
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "file_rules.h"
 #include "file_system.h"
+#include "qt_path.h"
 
-namespace {
-
-// File systems that hold no user's files: kernel interfaces, memory-backed mounts,
-// and the read-only images package managers mount by the dozen.
-bool IsPseudoFileSystem(const QByteArray& type) {
-  static const QSet<QByteArray> pseudo = {
-      "proc",     "sysfs",       "devtmpfs",  "devpts",     "tmpfs",   "ramfs",    "cgroup",
-      "cgroup2",  "securityfs",  "pstore",    "debugfs",    "tracefs", "configfs", "fusectl",
-      "mqueue",   "hugetlbfs",   "bpf",       "autofs",     "binfmt_misc", "efivarfs", "rpc_pipefs",
-      "nsfs",     "selinuxfs",   "squashfs",  "fuse.portal", "fuse.gvfsd-fuse"};
-  return pseudo.contains(type);
-}
-
-// A block device is removable when the kernel says so of it or of the disk it is part of.
-bool IsRemovable(const QByteArray& device) {
-  if (!device.startsWith("/dev/")) return false;
-  const QString name = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath().section('/', -1);
-  const QString sys = QFileInfo("/sys/class/block/" + name).canonicalFilePath();
-  if (sys.isEmpty()) return false;
-  for (const QString& dir : {sys, QFileInfo(sys).path()}) {
-    QFile flag(dir + "/removable");
-    if (flag.open(QIODevice::ReadOnly) && flag.readAll().trimmed() == "1") return true;
-  }
-  return false;
-}
-
-// The device a source names, links followed; the source itself when it is no device.
-QByteArray CanonicalDevice(const QByteArray& source) {
-  if (!source.startsWith("/dev/")) return source;
-  const QString canonical = QFileInfo(QFile::decodeName(source)).canonicalFilePath();
-  return canonical.isEmpty() ? source : QFile::encodeName(canonical);
-}
-
-// Labels of the file systems that have one, by device: the system names a link after
-// each label, with a blank and other bytes written as \xHH.
-QHash<QByteArray, QString> LabelsByDevice() {
-  QHash<QByteArray, QString> labels;
-  const QDir dir("/dev/disk/by-label");
-  for (const QFileInfo& link : dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-    const QByteArray name = QFile::encodeName(link.fileName());
-    QByteArray label;
-    for (int i = 0; i < name.size(); ++i) {
-      bool ok = false;
-      const bool escape = i + 3 < name.size() && name[i] == '\\' && name[i + 1] == 'x';
-      const int byte = escape ? name.mid(i + 2, 2).toInt(&ok, 16) : 0;
-      if (ok) {
-        label.append(static_cast<char>(byte));
-        i += 3;
-      } else {
-        label.append(name[i]);
-      }
-    }
-    labels.insert(QFile::encodeName(link.canonicalFilePath()), QString::fromUtf8(label));
-  }
-  return labels;
-}
-
-}  // namespace
-
-std::vector<Volume> MountedVolumes() {
-  // The last mount at a mount point is the one seen there.
-  std::vector<MountEntry> mounts;
-  for (MountEntry& m : ParseMountTable(ReadMountTable())) {
-    if (IsPseudoFileSystem(QByteArray::fromStdString(m.type))) continue;
-    mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                                [&m](const MountEntry& seen) { return seen.mountPoint == m.mountPoint; }),
-                 mounts.end());
-    mounts.push_back(std::move(m));
-  }
-
+std::vector<bool> RootsAnswering(const std::vector<std::string>& roots) {
   // Each volume is asked on a thread of its own, which owns what it needs: one that
   // never answers is left behind, still waiting, and the list goes on without it.
   struct Answers {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<int> answered;  // per mount: 0 not yet, 1 ready, -1 not ready
+    std::vector<int> answered;  // per root: 0 not yet, 1 ready, -1 not ready
     std::size_t pending = 0;
   };
   const auto answers = std::make_shared<Answers>();
-  answers->answered.assign(mounts.size(), 0);
-  answers->pending = mounts.size();
-  for (std::size_t i = 0; i < mounts.size(); ++i) {
-    std::thread([answers, i, root = mounts[i].mountPoint] {
+  answers->answered.assign(roots.size(), 0);
+  answers->pending = roots.size();
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    std::thread([answers, i, root = roots[i]] {
       const bool ready = VolumeAnswers(root);
       std::lock_guard<std::mutex> lock(answers->mutex);
       answers->answered[i] = ready ? 1 : -1;
@@ -105,32 +31,16 @@ std::vector<Volume> MountedVolumes() {
       answers->changed.notify_all();
     }).detach();
   }
-  std::vector<int> answered;
-  {
-    std::unique_lock<std::mutex> lock(answers->mutex);
-    answers->changed.wait_for(lock, std::chrono::milliseconds(kVolumeAnswerMilliseconds),
-                              [&answers] { return answers->pending == 0; });
-    answered = answers->answered;
-  }
-
-  const QHash<QByteArray, QString> labels = LabelsByDevice();
-  std::vector<Volume> volumes;
-  for (std::size_t i = 0; i < mounts.size(); ++i) {
-    if (answered[i] != 1) continue;
-    const QByteArray source = QByteArray::fromStdString(mounts[i].source);
-    Volume v;
-    v.root = QFile::decodeName(QByteArray::fromStdString(mounts[i].mountPoint));
-    v.rootBytes = mounts[i].mountPoint;
-    v.label = labels.value(CanonicalDevice(source));
-    v.removable = IsRemovable(source);
-    volumes.push_back(std::move(v));
-  }
-  std::stable_partition(volumes.begin(), volumes.end(), [](const Volume& v) { return v.removable; });
-  return volumes;
+  std::unique_lock<std::mutex> lock(answers->mutex);
+  answers->changed.wait_for(lock, std::chrono::milliseconds(kVolumeAnswerMilliseconds),
+                            [&answers] { return answers->pending == 0; });
+  std::vector<bool> ready;
+  for (const int a : answers->answered) ready.push_back(a == 1);
+  return ready;
 }
 
 std::string RootBytes(const Volume& volume) {
-  return volume.rootBytes.empty() ? QFile::encodeName(volume.root).toStdString() : volume.rootBytes;
+  return volume.rootBytes.empty() ? PathFromQt(volume.root) : volume.rootBytes;
 }
 
 int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path) {
@@ -139,7 +49,8 @@ int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path) {
   int bestLength = -1;
   for (int i = 0; i < static_cast<int>(volumes.size()); ++i) {
     const QString root = QDir::cleanPath(volumes[static_cast<std::size_t>(i)].root);
-    const bool inside = root == "/" || target == root || target.startsWith(root + "/");
+    const bool inside =
+        root == "/" || target.compare(root, kPathCase) == 0 || target.startsWith(root + "/", kPathCase);
     if (inside && root.size() > bestLength) {
       best = i;
       bestLength = static_cast<int>(root.size());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <string>
+
+// The program's paths and Qt's, converted in one place. A path in the program is the
+// file system's own bytes on Linux and UTF-8 with the platform's separators on Windows.
+
+// The program's form of a path Qt gave (a chosen, dropped or listed file).
+std::string PathFromQt(const QString& path);
+
+// The program's form of the local file a URL names (a dropped file).
+std::string PathFromUrl(const QUrl& url);
+
+// The address that opens the folder `folder` in the desktop's file browser.
+QUrl FolderUrl(const std::string& folder);

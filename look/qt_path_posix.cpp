@@ -1,0 +1,19 @@
+#include "qt_path.h"
+
+#include <QByteArray>
+#include <QFile>
+
+std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The path's own bytes, taken from its percent-encoded form: a name that is not UTF-8
+// stays encoded byte for byte there, where a decoded string would lose it.
+std::string PathFromUrl(const QUrl& url) {
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+// Built from the folder's own bytes: a name that is not UTF-8 stays percent-encoded
+// byte for byte, where a detour through a QString would lose it.
+QUrl FolderUrl(const std::string& folder) {
+  const QByteArray path = QByteArray::fromStdString(folder);
+  return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+}

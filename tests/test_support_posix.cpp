@@ -1,0 +1,33 @@
+#include "test_support.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/resource.h>
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  m_path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  m_oldCurrent = old.rlim_cur;
+  m_oldMaximum = old.rlim_max;
+  rlimit lim = old;
+  lim.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  const rlimit old{static_cast<rlim_t>(m_oldCurrent), static_cast<rlim_t>(m_oldMaximum)};
+  setrlimit(RLIMIT_FSIZE, &old);
+}

@@ -1,0 +1,25 @@
+#include "test_support.h"
+
+#include <random>
+#include <stdexcept>
+
+// A new folder under the temporary one, its name made unique by trying.
+TempDir::TempDir() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 numbers(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path dir = base / ("vantrel-test-" + std::to_string(numbers()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) {
+      m_path = dir.u8string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be made");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::u8path(m_path), ec);
+}
