@@ -13,5 +13,8 @@ std::string PathFromQt(const QString& path);
 // The program's form of the local file a URL names (a dropped file).
 std::string PathFromUrl(const QUrl& url);
 
+// Qt's form of one of the program's paths.
+QString PathToQt(const std::string& path);
+
 // The address that opens the folder `folder` in the desktop's file browser.
 QUrl FolderUrl(const std::string& folder);

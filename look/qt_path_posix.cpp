@@ -11,6 +11,8 @@ std::string PathFromUrl(const QUrl& url) {
   return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
+QString PathToQt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
 // Built from the folder's own bytes: a name that is not UTF-8 stays percent-encoded
 // byte for byte, where a detour through a QString would lose it.
 QUrl FolderUrl(const std::string& folder) {

@@ -7,4 +7,6 @@ std::string PathFromQt(const QString& path) { return QDir::toNativeSeparators(pa
 
 std::string PathFromUrl(const QUrl& url) { return PathFromQt(url.toLocalFile()); }
 
+QString PathToQt(const std::string& path) { return QString::fromStdString(path); }
+
 QUrl FolderUrl(const std::string& folder) { return QUrl::fromLocalFile(QString::fromStdString(folder)); }

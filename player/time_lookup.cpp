@@ -1,25 +1,23 @@
 #include "time_lookup.h"
 
-#include <QSocketNotifier>
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/eventfd.h>
 #include <thread>
-#include <unistd.h>
 
 #include "file_handle.h"
+#include "file_system.h"
 #include "recording_format.h"
+#include "thread_wake.h"
 
-// What the search's thread and the window's thread share. Whichever lets go of it last
-// closes the counter the thread wakes the window through, so neither outlives the other's
-// use of it.
+// What the search's thread and the window's thread share; the thread never touches the
+// lookup, which may be gone before it ends.
 struct TimeLookup::Job {
   std::atomic<bool> stop{false};
-  FileHandle wake;
   std::mutex mutex;
+  // Guarded by the mutex: the wake that tells the window's thread, none once the search
+  // is given up.
+  ThreadWake* wake = nullptr;
   // Written by the search's thread under the mutex, then taken by the window's.
   bool done = false;
   TimeSearch search;
@@ -27,21 +25,18 @@ struct TimeLookup::Job {
   std::int64_t seconds = 0;
 };
 
-TimeLookup::TimeLookup(QObject* parent) : QObject(parent) {}
+TimeLookup::TimeLookup(QObject* parent) : QObject(parent), m_wake(new ThreadWake([this] { deliver(); }, this)) {}
 
 TimeLookup::~TimeLookup() { cancel(); }
 
 bool TimeLookup::start(int fd, std::vector<BlockStamp> known, std::uint32_t blockCount, std::int64_t seconds) {
   cancel();
   // A duplicate, so the player may close or reopen its own descriptor meanwhile.
-  FileHandle file(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  FileHandle wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!file.isOpen() || !wake.isOpen()) return false;
+  FileHandle file(fd < 0 ? -1 : DuplicateDescriptor(fd));
+  if (!file.isOpen()) return false;
   auto job = std::make_shared<Job>();
-  job->wake = std::move(wake);
+  job->wake = m_wake;
   m_job = job;
-  m_notifier = new QSocketNotifier(static_cast<qintptr>(job->wake.fd()), QSocketNotifier::Read, this);
-  connect(m_notifier, &QSocketNotifier::activated, this, &TimeLookup::deliver);
   // Never joined: the window's thread must not wait on a read of a slow or stalled card.
   std::thread(&TimeLookup::run, job, std::move(file), std::move(known), blockCount, seconds, beforeRead).detach();
   return true;
@@ -50,16 +45,15 @@ bool TimeLookup::start(int fd, std::vector<BlockStamp> known, std::uint32_t bloc
 void TimeLookup::cancel() {
   if (!m_job) return;
   m_job->stop = true;
-  delete m_notifier;
-  m_notifier = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_job->mutex);
+    m_job->wake = nullptr;
+  }
   m_job.reset();
 }
 
 void TimeLookup::deliver() {
   if (!m_job) return;
-  std::uint64_t count = 0;
-  while (::read(m_job->wake.fd(), &count, sizeof count) < 0 && errno == EINTR) {
-  }
   std::shared_ptr<Job> job = m_job;
   {
     std::lock_guard<std::mutex> lock(job->mutex);
@@ -88,8 +82,6 @@ void TimeLookup::run(std::shared_ptr<Job> job, FileHandle file, std::vector<Bloc
     job->known = std::move(known);
     job->seconds = seconds;
     job->done = true;
-  }
-  const std::uint64_t one = 1;
-  while (::write(job->wake.fd(), &one, sizeof one) < 0 && errno == EINTR) {
+    if (job->wake != nullptr) job->wake->wake();
   }
 }

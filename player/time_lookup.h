@@ -9,7 +9,7 @@
 #include "file_handle.h"
 #include "time_search.h"
 
-class QSocketNotifier;
+class ThreadWake;
 
 // Runs a time search that has to read headers the scan has not reached, on a thread of
 // its own, through positioned reads on a duplicate of the recording's descriptor, and
@@ -49,6 +49,7 @@ class TimeLookup : public QObject {
                   std::int64_t seconds, std::function<void(std::uint32_t)> hook);
   void deliver();
 
+  // Wakes this, on the window's thread, once the search's thread has answered.
+  ThreadWake* m_wake;
   std::shared_ptr<Job> m_job;
-  QSocketNotifier* m_notifier = nullptr;
 };

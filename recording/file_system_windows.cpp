@@ -16,8 +16,10 @@ const char kPathSeparator = '\\';
 
 // Windows keeps the Linux rules by share modes: a file the player only reads is opened
 // sharing reading alone, so nobody writes to, empties or deletes it while the player
-// holds it, and the player's own second handles still open. Locks are byte-range locks
-// over the whole file, which Windows enforces rather than advises.
+// holds it, and the player's own second handles still open. A lock is a byte-range
+// lock on one byte far past any data: Windows enforces a locked range against reads and
+// writes, so locking the data itself would keep every other reader out, where the
+// Linux lock only keeps other locks out.
 
 namespace {
 
@@ -100,6 +102,9 @@ OVERLAPPED At(std::uint64_t offset) {
   return at;
 }
 
+// The byte the locks are taken on: no recording reaches it.
+constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFEull;
+
 // One call moves at most this much, well inside a DWORD.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
@@ -148,9 +153,9 @@ bool CloseDescriptor(int fd) { return ::_close(fd) == 0; }
 int DuplicateDescriptor(int fd) { return ::_dup(fd); }
 
 bool TryLock(int fd, LockKind kind) {
-  OVERLAPPED whole{};
+  OVERLAPPED lockByte = At(kLockByte);
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  return ::LockFileEx(HandleOf(fd), flags, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  return ::LockFileEx(HandleOf(fd), flags, 0, 1, 0, &lockByte) != 0;
 }
 
 long ReadSomeAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {

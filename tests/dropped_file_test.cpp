@@ -15,11 +15,12 @@
 #include <functional>
 
 #include "dropped_file.h"
+#include "qt_path.h"
 #include "window_fixture.h"
 
 namespace {
 
-QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(QFile::decodeName(path.c_str())); }
+QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(PathToQt(path)); }
 
 // Drags `data` over the window and drops it; true when the window took the drop.
 bool SendDrop(TForm1& form, QMimeData& data) {
@@ -249,7 +250,7 @@ TEST_F(WindowTest, FileDroppedOnAnyControlOpens) {
     // As a file manager sends a file: its address, and its path as text.
     QMimeData data;
     data.setUrls({FileUrl(path)});
-    data.setText(QFile::decodeName(path.c_str()));
+    data.setText(PathToQt(path));
     const QString jumpText = form->MaskEdit1->text();
     EXPECT_TRUE(DropThroughWindowAt(*form, data, c.target->mapTo(form.get(), c.target->rect().center())));
     EXPECT_EQ(state.recordingPath, path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "file_rules.h"
+#include "file_system.h"
 #include "frame_loader.h"
 #include "recording_format.h"
 #include "recording_writer.h"
@@ -228,7 +229,7 @@ TEST(HeaderScan, TheLargestRecordingHasEveryBlockStamped) {
     };
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(put(i));
     for (int i = 65525; i < 65535; ++i) ASSERT_TRUE(put(i));
-    ASSERT_EQ(ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount) + 100)), 0);
+    ASSERT_TRUE(SetDescriptorSize(out.fd(), FrameBlockOffset(kMaxFrameCount) + 100));
   }
   const HeaderScan scan = ScanFile(path);
   ASSERT_EQ(scan.stamps.size(), kMaxFrameCount);

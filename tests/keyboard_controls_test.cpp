@@ -17,6 +17,7 @@
 
 #include "go_to_time_dialog.h"
 #include "keyboard_controls.h"
+#include "qt_path.h"
 #include "text_table.h"
 #include "window_fixture.h"
 
@@ -275,7 +276,7 @@ TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
       {"a drop with the speed slider focused", [](TForm1& f) -> QWidget* { return f.TrackBar2; },
        [this](const std::string& path) {
          QMimeData data;
-         data.setUrls({QUrl::fromLocalFile(QFile::decodeName(path.c_str()))});
+         data.setUrls({QUrl::fromLocalFile(PathToQt(path))});
          QDragEnterEvent enter(QPoint(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
          QApplication::sendEvent(form.get(), &enter);
          QDropEvent drop(QPointF(320, 240), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

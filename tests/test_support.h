@@ -13,7 +13,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return m_path; }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
+  // `name` inside the folder; a '/' in it is the platform's separator.
+  std::string file(const std::string& name) const;
 
  private:
   std::string m_path;

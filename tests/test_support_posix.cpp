@@ -11,6 +11,8 @@ TempDir::TempDir() {
   m_path = pattern;
 }
 
+std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
+
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(m_path, ec);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -17,6 +18,12 @@ TempDir::TempDir() {
     }
   }
   throw std::runtime_error("no temporary folder could be made");
+}
+
+std::string TempDir::file(const std::string& name) const {
+  std::string native = name;
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return m_path + "\\" + native;
 }
 
 TempDir::~TempDir() {

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <jpeglib.h>
+
+#include "open_recording.h"
 
 namespace {
 
@@ -152,12 +155,12 @@ std::vector<std::uint8_t> PictureBytes(const std::vector<std::uint8_t>& recordin
 bool WriteIndexFile(const std::string& path, std::int32_t lastFrame) {
   std::uint8_t bytes[kIndexFileSize] = {};
   for (int i = 0; i < 4; ++i) bytes[kIndexLastFrameWord * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(lastFrame) >> (8 * i));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
   return out && WriteAll(out, bytes, sizeof bytes);
 }
 
 bool WriteRecording(const std::string& path, const RecordingSpec& spec) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   for (int i = 0; i < spec.frames; ++i) {
     std::vector<std::uint8_t> picture = EncodeTestPicture(i, spec.width, spec.height, spec.quality, spec.texture);
@@ -192,9 +195,7 @@ bool WriteRecording(const std::string& path, const RecordingSpec& spec) {
   out.close();
   if (!out) return false;
   if (!spec.writeIndex) return true;
-  const auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return WriteIndexFile(dir + "INDEX.CFG", spec.frames - 1);
+  return WriteIndexFile(IndexPathFor(path), spec.frames - 1);
 }
 
 RecordingSpec SmallRecordingSpec(int frames) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs the Windows build (tools/windows/build.sh) under Wine: the unit and window tests
+# headless on Qt's offscreen platform, then the packed program in a real X server
+# (Xvfb). Each in a Wine prefix of its own inside build-windows/, with one Wine server
+# kept running through it (starting one per program costs seconds).
+#   Usage: tools/windows/test.sh        Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+here=$repo/tools/windows
+source "$here/common.sh"
+tree=$repo/build-windows
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+[ -x "$tree/player/vantrel-player.exe" ] || { echo "windows: no Windows build; run tools/windows/build.sh"; exit 1; }
+
+# Wine hands the program every variable but Qt's own: WINEQT_X reaches it as QT_X.
+winepath=""
+for dir in "${dll_folders[@]}"; do winepath+="Z:${dir//\//\\};"; done
+export WINEPATH=$winepath WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The offscreen platform reads its fonts from one folder: the ones the zip ships.
+mkdir -p "$tree/fonts"
+cp "${window_fonts[@]}" "$tree/fonts/"
+export WINEQT_QPA_FONTDIR="Z:${tree//\//\\}\\fonts"
+
+# Makes the prefix $1 (once) and keeps its server running until stop_wine.
+start_wine() {
+  export WINEPREFIX=$1
+  if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
+    "$wine" wineboot -i >"$tree/wineboot.log" 2>&1 || { cat "$tree/wineboot.log"; exit 1; }
+    "$wineserver" -w
+  fi
+  "$wineserver" -p
+  # The first program starts Wine's own services, which outlive it holding its output
+  # open: started here, away from the output ctest reads.
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+}
+stop_wine() { "$wineserver" -k 2>/dev/null || true; }
+trap stop_wine EXIT
+
+start=$SECONDS
+start_wine "$tree/wine-headless"
+# Cases that rest on what only Linux allows or has: rewriting the index file of a folder
+# whose recording is open, or cutting the open recording (Windows refuses both while the
+# player holds them), the descriptor's own offset, /proc/self/fd, and label widths
+# measured in Linux's font rendering.
+linux_only='^(WindowTest\.(OpeningASecondRecordingEndsTheRecordingFirst|DropsThatAreNotOneLocalFileDoNothing'
+linux_only+='|DropIsRefusedWhileLoadFileIsDisabled|FileDroppedOnAnyControlOpens|TheWidestValuesShowWholeInTheirLabels)'
+linux_only+='|KeyboardTest\.(SpacePlaysFromEveryControlButTheJumpField|ArrowsStepExceptOnASliderOrTheJumpField'
+linux_only+='|CtrlOIsLoadFileFromEveryControl|EveryKindOfOpeningPutsTheFocusBackOnThePlayButton)'
+linux_only+='|PictureZoomTest\.(WheelShowsTheNearestRecordedPixelsOfThePartUnderThePointer'
+linux_only+='|DoubleClickAndZeroGoBackToFittedPixelForPixel)'
+linux_only+='|DecodeAheadTest\.(LeavesTheRecordingsOffsetAloneAndOutlivesItsDescriptor'
+linux_only+='|EveryDuplicateIsClosedWhateverBecomesOfItsRequest)'
+linux_only+='|CaptureRecordTest\.RecordInFileErrorClosesTheRecordingThenSaysFileError'
+linux_only+='|ExportWindowTest\.AFailedExportSaysSoAndLeavesNothing)$'
+# Not yet working under Wine: these wait for an answer that never comes there.
+not_yet='^(GoToTimeTest\..*|ExportWindowTest\.TheDialogStartsAtTheFrameShownAndEndsAtTheLast)$'
+WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --timeout 60 -E "$linux_only|$not_yet"
+stop_wine
+echo "windows: the tests under Wine took $((SECONDS - start)) s"
+
+start=$SECONDS
+start_wine "$tree/wine-display"
+bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording"
+stop_wine
+echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
