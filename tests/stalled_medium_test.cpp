@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <poll.h>
 #include <sys/wait.h>
@@ -163,6 +164,13 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
   }
 }
 
+// Adds `option` to the sanitizer options in the environment variable `name`.
+void AppendOption(const char* name, const std::string& option) {
+  const char* old = std::getenv(name);
+  const std::string value = old == nullptr || *old == '\0' ? option : std::string(old) + ":" + option;
+  ::setenv(name, value.c_str(), 1);
+}
+
 // The player's program run as a process of its own, its standard input and output piped
 // here; killed, if still running, when this goes.
 class Probe {
@@ -177,8 +185,10 @@ class Probe {
       ::close(in[1]);
       ::close(out[0]);
       if (::chdir(startDir.c_str()) != 0) ::_exit(126);
-      // The leak check stops every thread to look at it, which waits out a held read.
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      // The leak check stops every thread to look at it, which waits out a held read;
+      // the thread checker waits a second at exit of its own accord.
+      AppendOption("ASAN_OPTIONS", "detect_leaks=0");
+      AppendOption("TSAN_OPTIONS", "atexit_sleep_ms=0");
       ::execl(VANTREL_PLAYER_PROBE, VANTREL_PLAYER_PROBE, recording.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
