@@ -83,14 +83,15 @@ void BuildMenu(TForm1& form) {
   form.N4 = other->addAction(QString());
   form.GoToTimeItem = other->addAction(QString());
   form.exportVideoItem = other->addAction(QString());
+  // Quit last, apart from the functions.
+  other->addSeparator();
+  form.quitItem = other->addAction(QString());
   QMenu* about = form.menuBar()->addMenu(QString());
   form.N1 = about->menuAction();
   // The About items show texts only and do nothing when chosen.
   form.N5 = about->addAction(QString());
   form.N6 = about->addAction(QString());
   form.N7 = about->addAction(QString());
-  other->addSeparator();
-  form.quitItem = other->addAction(QString());
 }
 
 }  // namespace
