@@ -371,7 +371,7 @@ TEST_F(KeyboardTest, StepsReachAnEndOnlyWithARecordingAndAtItsEdges) {
 
 TEST_F(KeyboardTest, TheMenuNamesCtrlQBesideItsQuitItem) {
   ASSERT_NE(form->N3->menu(), nullptr);
-  EXPECT_TRUE(form->N3->menu()->actions().contains(form->quitItem));
+  EXPECT_EQ(form->N3->menu()->actions().back(), form->quitItem) << "Quit is not last";
   EXPECT_EQ(form->quitItem->text(), "Quit");
   EXPECT_STRNE(KeyTexts().quitItem.chinese, "");
   EXPECT_EQ(form->quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
