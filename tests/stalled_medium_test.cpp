@@ -40,10 +40,7 @@ struct MountedPlayer {
 
   MountedPlayer() {
     if (!mount.unavailable().empty()) return;
-    state.paths = PathsFromStartDir(mount.path());
-    form = std::make_unique<TForm1>(state, prompts, SplashBytes());
-    form->delay = [](int) {};
-    form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
+    form = StartTestWindow(state, prompts, mount.path());
   }
   // A recording of `frames` small frames on the mount, opened through Load File.
   std::string open(int frames, const std::string& name = "VIDEO01.DAT") {
