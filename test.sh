@@ -26,3 +26,13 @@ cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+
+# The Windows build under Wine, where this machine has cross-built its libraries before
+# (tools/windows/build.sh does so once, in minutes; too long for every fresh machine).
+source tools/windows/common.sh
+if [ -f "$cache/qtbase/built-from" ]; then
+  tools/windows/build.sh
+  tools/windows/test.sh
+else
+  echo "Windows build under Wine: skipped, no cross-built libraries in $cache (tools/windows/build.sh makes them)"
+fi

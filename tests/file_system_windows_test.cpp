@@ -84,8 +84,11 @@ TEST(FileSystemWindowsTest, DriveLettersAreTheVolumes) {
   }
   EXPECT_TRUE(sawC);
   EXPECT_FALSE(IsMountedRoot("q:")) << "no drive at that letter";
-  EXPECT_EQ(VolumeIndexFor(volumes, "C:/Users/someone/Pictures"), VolumeIndexFor(volumes, "c:"))
-      << "letters in either case";
+  const int c = VolumeIndexFor(volumes, "c:");
+  EXPECT_GE(c, 0);
+  EXPECT_EQ(VolumeIndexFor(volumes, "C:/Users/someone/Pictures"), c) << "letters in either case";
+  EXPECT_EQ(VolumeIndexFor(volumes, "C:\\Users\\someone"), c) << "Windows's own separators";
+  EXPECT_EQ(VolumeIndexFor(volumes, "C:\\"), c) << "the drive's root as the program starts in it";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string RootBytes(const Volume& volume) {
 }
 
 int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path) {
-  const QString target = QDir::cleanPath(path);
+  const QString target = QDir::cleanPath(QDir::fromNativeSeparators(path));
   int best = -1;
   int bestLength = -1;
   for (int i = 0; i < static_cast<int>(volumes.size()); ++i) {

@@ -172,6 +172,7 @@ pack() {
   cp "$cache/qtbase/plugins/platforms/qwindows.dll" "$top/platforms/"
   cp "$cache/qtbase/plugins/styles/qwindowsvistastyle.dll" "$top/styles/"
   "$here/dlls.sh" "$top" "$top/vantrel-player.exe" "$top/platforms/qwindows.dll" "$top/styles/qwindowsvistastyle.dll"
+  find "$top" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
   cp "${window_fonts[@]}" "$top/fonts/"
   cp "$here/README.txt" "$top/"
   (cd "$tree/zip" && zip -q -r -9 "$tree/vantrel-player-windows-x64.zip" vantrel-player)

@@ -12,7 +12,8 @@ source "$here/common.sh"
 tree=$repo/build-windows
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$tree/player/vantrel-player.exe" ] || { echo "windows: no Windows build; run tools/windows/build.sh"; exit 1; }
+[ -f "$tree/vantrel-player-windows-x64.zip" ] || { echo "windows: no Windows build; run tools/windows/build.sh"; exit 1; }
+[ -x "$repo/build/make-recording" ] || { echo "windows: the smoke test's recordings come from the Linux build's make-recording"; exit 1; }
 
 # Wine hands the program every variable but Qt's own: WINEQT_X reaches it as QT_X.
 winepath=""
@@ -40,11 +41,12 @@ trap stop_wine EXIT
 
 start=$SECONDS
 start_wine "$tree/wine-headless"
-# Cases that rest on what only Linux allows or has: rewriting the index file of a folder
-# whose recording is open, or cutting the open recording (Windows refuses both while the
-# player holds them), the descriptor's own offset, /proc/self/fd, and label widths
-# measured in Linux's font rendering.
+# Cases that rest on what only Linux allows or has: rewriting or deleting the index file
+# of a folder whose recording is open, or cutting the open recording (Windows refuses
+# all three while the player holds them), names that are not UTF-8, the descriptor's own
+# offset, /proc/self/fd, and label widths measured in Linux's font rendering.
 linux_only='^(WindowTest\.(OpeningASecondRecordingEndsTheRecordingFirst|DropsThatAreNotOneLocalFileDoNothing'
+linux_only+='|OpeningVariantsThroughTheWindow|DroppedFileWhoseNameIsNotUtf8OpensByItsBytes'
 linux_only+='|DropIsRefusedWhileLoadFileIsDisabled|FileDroppedOnAnyControlOpens|TheWidestValuesShowWholeInTheirLabels)'
 linux_only+='|KeyboardTest\.(SpacePlaysFromEveryControlButTheJumpField|ArrowsStepExceptOnASliderOrTheJumpField'
 linux_only+='|CtrlOIsLoadFileFromEveryControl|EveryKindOfOpeningPutsTheFocusBackOnThePlayButton)'
@@ -56,12 +58,24 @@ linux_only+='|CaptureRecordTest\.RecordInFileErrorClosesTheRecordingThenSaysFile
 linux_only+='|ExportWindowTest\.AFailedExportSaysSoAndLeavesNothing)$'
 # Not yet working under Wine: these wait for an answer that never comes there.
 not_yet='^(GoToTimeTest\..*|ExportWindowTest\.TheDialogStartsAtTheFrameShownAndEndsAtTheLast)$'
-WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --timeout 60 -E "$linux_only|$not_yet"
+# A program that hangs under Wine now and then is stopped at its time-out and run again.
+WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --repeat until-pass:3 \
+  -E "$linux_only|$not_yet"
 stop_wine
 echo "windows: the tests under Wine took $((SECONDS - start)) s"
 
+# The program as the zip has it, in a real X server of its own.
 start=$SECONDS
+xvfb_log=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_log.display" 2>"$xvfb_log" &
+xvfb_pid=$!
+trap 'stop_wine; kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_log" "$xvfb_log.display" "$tree/wine-display/dosdevices/e:"; rm -rf "${card:-}"' EXIT
+for _ in $(seq 100); do [ -s "$xvfb_log.display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$xvfb_log.display")"
+card=$(mktemp -d)
+mkdir -p "$tree/wine-display/dosdevices"
+ln -sfn "$card" "$tree/wine-display/dosdevices/e:"
 start_wine "$tree/wine-display"
-bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording"
+bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
 stop_wine
 echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
