@@ -360,4 +360,33 @@ TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezes
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST(StalledMediumTest, AWindowClosedWhileGoToTimeWaitsOnAReadGoesAtOnce) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "the window destroyed" : "the window closed");
+    MountedPlayer p;
+    SKIP_WITHOUT_MOUNT(p);
+    p.mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT");
+    p.open(300);
+    ASSERT_TRUE(p.mount.waitUntilHolding());
+    ReleaseLater unstick(p.mount, 5);
+    p.form->timeJump().open();
+    ASSERT_TRUE(p.form->timeJump().dialog()->setTyped("2010/04/02", "15:33:32"));
+    p.form->timeJump().dialog()->goButton->click();
+    ASSERT_TRUE(p.form->timeJump().waiting());
+    EXPECT_LT(AnswerTime([&] {
+                if (destroyed) {
+                  p.form.reset();
+                } else {
+                  p.form->close();
+                }
+              }).count(),
+              500);
+    if (destroyed) {
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    } else {
+      EXPECT_FALSE(p.form->isVisible());
+    }
+  }
+}
+
 }  // namespace
