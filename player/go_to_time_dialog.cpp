@@ -39,8 +39,8 @@ GoToTimeDialog::GoToTimeDialog(QWidget* parent) : QDialog(parent) {
   timeField->setDateTime(FieldTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
   fieldLabel->setBuddy(timeField);
 
+  // One line for each thing said, never cut: the dialog widens to the longest.
   statusLabel = new QLabel(this);
-  statusLabel->setWordWrap(true);
   firstLabel = new QLabel(this);
   lastLabel = new QLabel(this);
   setRange(nullptr, nullptr);
@@ -55,6 +55,7 @@ GoToTimeDialog::GoToTimeDialog(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(goButton);
   buttons->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(fieldLabel);
   layout->addWidget(timeField);
   layout->addWidget(statusLabel);

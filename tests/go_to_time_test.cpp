@@ -136,6 +136,18 @@ TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
     EXPECT_EQ(Status(), s.status);
     EXPECT_TRUE(d->isVisible());  // stays open for the next Go
   }
+  // Every line the dialog says is whole: the dialog widens to the longest.
+  Go("2010/04/02 15:30:42");
+  QCoreApplication::processEvents();
+  for (QLabel* label : {d->statusLabel, d->firstLabel, d->lastLabel}) {
+    SCOPED_TRACE(label->text().toStdString());
+    if (label->hasHeightForWidth()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    } else {
+      EXPECT_GE(label->width(), label->sizeHint().width());
+      EXPECT_GE(label->height(), label->sizeHint().height());
+    }
+  }
   // Return in the field is Go.
   d->timeField->setDateTime(QDateTime::fromString("2010/04/02 15:30:20", "yyyy/MM/dd HH:mm:ss"));
   d->timeField->setFocus();
