@@ -71,7 +71,11 @@ new_window '' "$before" >/dev/null || fail "the open dialog did not show"
 sleep 1
 xdotool type --delay 30 "E:\\$folder\\$name"
 xdotool key Return
-# Frame 0 shown, then one step on.
+# The dialog gone and frame 0 shown, then one step on.
+for _ in $(seq 100); do
+  [ -z "$(comm -13 <(echo "$before") <(visible ''))" ] && break
+  sleep 0.2
+done
 sleep 2
 click 804 186
 sleep 1

@@ -76,6 +76,6 @@ card=$(mktemp -d)
 mkdir -p "$tree/wine-display/dosdevices"
 ln -sfn "$card" "$tree/wine-display/dosdevices/e:"
 start_wine "$tree/wine-display"
-bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
+SMOKE_SHOT="$tree/smoke-failure.png" bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
 stop_wine
 echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
