@@ -53,7 +53,8 @@ struct Watch {
 
 // Handles events until `done` says so or `seconds` pass; false on the time-out.
 bool Pump(Watch& w, double seconds, const std::function<bool(const XEvent&)>& done) {
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   for (;;) {
     while (XPending(w.display) > 0) {
       XEvent event;
@@ -131,9 +132,10 @@ int main(int argc, char** argv) {
   const bool zoomed = argc >= 5 && std::strcmp(argv[1], "fastest-zoomed") == 0;
   const bool fastest = zoomed || (argc >= 4 && std::strcmp(argv[1], "fastest") == 0);
   if (argc < 4 || (!fastest && std::strcmp(argv[1], "design") != 0)) {
-    std::fprintf(stderr, "usage: playback-watch fastest FRAMES PROGRAM [ARGS...]\n"
-                         "       playback-watch fastest-zoomed FRAMES STEPS PROGRAM [ARGS...]\n"
-                         "       playback-watch design SECONDS PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+                 "usage: playback-watch fastest FRAMES PROGRAM [ARGS...]\n"
+                 "       playback-watch fastest-zoomed FRAMES STEPS PROGRAM [ARGS...]\n"
+                 "       playback-watch design SECONDS PROGRAM [ARGS...]\n");
     return 2;
   }
   const int zoomSteps = zoomed ? std::atoi(argv[3]) : 0;
@@ -222,9 +224,8 @@ int main(int argc, char** argv) {
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   XCloseDisplay(w.display);
-  const double micros =
-      std::chrono::duration<double, std::micro>(w.pictures[frames - 1] - w.pictures[0]).count() /
-      static_cast<double>(frames - 1);
+  const double micros = std::chrono::duration<double, std::micro>(w.pictures[frames - 1] - w.pictures[0]).count() /
+                        static_cast<double>(frames - 1);
   std::printf("%.1f\n", micros);
   return 0;
 }

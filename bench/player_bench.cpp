@@ -5,15 +5,15 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
@@ -173,8 +173,8 @@ void BM_FrameCost(benchmark::State& state) {
     frame = (frame + 1) % rec.pictures.size();
   }
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  Report(state, largest ? "frame_cost_ratio_largest_recording" : "frame_cost_ratio", ratios[ratios.size() / 2],
-         1.10, "");
+  Report(state, largest ? "frame_cost_ratio_largest_recording" : "frame_cost_ratio", ratios[ratios.size() / 2], 1.10,
+         "");
   const auto n = static_cast<double>(state.iterations());
   state.counters["decode_ms"] = decodeSeconds * 1e3 / n;
   state.counters["decode_and_paint_ms"] = baselineSeconds * 1e3 / n;
@@ -304,8 +304,7 @@ void BM_FastPlaybackDuringScan(benchmark::State& state) {
       WaitForScan(w.form);
     }
   }
-  Report(state, slowCard ? "fast_playback_scan_ratio" : "fast_playback_rescan_ratio",
-         withScan / without, 1.05, "");
+  Report(state, slowCard ? "fast_playback_scan_ratio" : "fast_playback_rescan_ratio", withScan / without, 1.05, "");
   state.counters["interval_ms"] = without * 1e3 / rounds;
   state.counters["interval_scan_ms"] = withScan * 1e3 / rounds;
   state.counters["scans_ended"] = scansEnded;
@@ -401,8 +400,8 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
     QCoreApplication::processEvents();  // the frame's paint
     const auto t1 = Clock::now();
     // The pictures are holes, so the frame shows as a bad one: its texts tell it.
-    const bool shown = w.form.Label2->text().toStdString() == DateText(h) &&
-                       w.form.Label3->text().toStdString() == TimeText(h);
+    const bool shown =
+        w.form.Label2->text().toStdString() == DateText(h) && w.form.Label3->text().toStdString() == TimeText(h);
     return std::make_pair(Seconds(t1 - t0), shown);
   };
   // Medians over the Go's, so one the shared machine's scheduler held up counts once.
@@ -476,8 +475,9 @@ void BM_XPlayback(benchmark::State& state) {
     }
     double micros = 0;
     std::string error;
-    const QStringList args = zoomed ? QStringList{"fastest-zoomed", QString::number(kFrames), QString::number(kZoomedSteps)}
-                                    : QStringList{"fastest", QString::number(kFrames)};
+    const QStringList args =
+        zoomed ? QStringList{"fastest-zoomed", QString::number(kFrames), QString::number(kZoomedSteps)}
+               : QStringList{"fastest", QString::number(kFrames)};
     if (!PlaybackWatch(rec, args, micros, error)) {
       state.SkipWithError(error.c_str());
       return;
@@ -613,7 +613,8 @@ void BM_StartUp(benchmark::State& state) {
     return static_cast<double>(v[v.size() / 2]);
   };
   if (std::count(player.begin(), player.end(), -1) + std::count(minimal.begin(), minimal.end(), -1) +
-          std::count(widgets.begin(), widgets.end(), -1) > 0) {
+          std::count(widgets.begin(), widgets.end(), -1) >
+      0) {
     state.SkipWithError("a window did not appear");
     return;
   }
@@ -630,7 +631,8 @@ BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 bool WriteLargestPictures(const std::string& path, std::uint64_t& pictureBytes) {
   RecordingSpec spec;
   std::vector<std::vector<std::uint8_t>> pictures;
-  for (int i = 0; i < 32; ++i) pictures.push_back(EncodeTestPicture(i, spec.width, spec.height, spec.quality, spec.texture));
+  for (int i = 0; i < 32; ++i)
+    pictures.push_back(EncodeTestPicture(i, spec.width, spec.height, spec.quality, spec.texture));
   FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   if (!out.isOpen()) return false;
   constexpr std::uint32_t kStretch = 64;
@@ -640,7 +642,8 @@ bool WriteLargestPictures(const std::string& path, std::uint64_t& pictureBytes) 
     const std::uint32_t count = std::min(kStretch, kMaxFrameCount - first);
     for (std::uint32_t k = 0; k < count; ++k) {
       const auto& picture = pictures[(first + k) % pictures.size()];
-      const FrameHeader header = TestFrameHeader(spec, static_cast<int>(first + k), static_cast<std::uint32_t>(picture.size()));
+      const FrameHeader header =
+          TestFrameHeader(spec, static_cast<int>(first + k), static_cast<std::uint32_t>(picture.size()));
       const FrameBlock block = MakeFrameBlock(header, picture);
       std::copy(block.begin(), block.end(), stretch.begin() + static_cast<std::ptrdiff_t>(k) * kFrameBlockSize);
       pictureBytes += picture.size();
@@ -663,7 +666,8 @@ bool CopyPicturesPlainly(const std::string& recording, const std::string& target
   for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
     if (!in.readAt(FrameBlockOffset(i), block.data(), block.size())) return false;
     const FrameHeader header = ParseFrameHeader(block.data());
-    pending.insert(pending.end(), block.begin() + kFrameHeaderSize, block.begin() + kFrameHeaderSize + header.jpegLength);
+    pending.insert(pending.end(), block.begin() + kFrameHeaderSize,
+                   block.begin() + kFrameHeaderSize + header.jpegLength);
     if (pending.size() >= (4u << 20) || i + 1 == kMaxFrameCount) {
       if (!out.writeAt(at, pending.data(), pending.size())) return false;
       at += pending.size();

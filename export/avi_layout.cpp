@@ -25,7 +25,9 @@ constexpr std::uint32_t kAviifKeyframe = 0x10;
 constexpr std::uint8_t kIndexOfIndexes = 0;
 constexpr std::uint8_t kIndexOfChunks = 1;
 
-std::uint64_t ChunkBytes(std::uint32_t pictureSize) { return 8 + static_cast<std::uint64_t>(pictureSize) + (pictureSize & 1); }
+std::uint64_t ChunkBytes(std::uint32_t pictureSize) {
+  return 8 + static_cast<std::uint64_t>(pictureSize) + (pictureSize & 1);
+}
 
 void Put8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
 
@@ -130,9 +132,9 @@ void AviLayout::appendFileHeader(std::vector<std::uint8_t>& out) const {
 
   PutTag(out, "avih");
   Put32(out, kAvihBytes);
-  Put32(out, Clamp32((1000000ull * m_info.scale + m_info.rate / 2) / m_info.rate));  // microseconds a frame
+  Put32(out, Clamp32((1000000ull * m_info.scale + m_info.rate / 2) / m_info.rate));          // microseconds a frame
   Put32(out, Clamp32(static_cast<std::uint64_t>(bufferSize) * m_info.rate / m_info.scale));  // most bytes a second
-  Put32(out, 0);  // padding granularity
+  Put32(out, 0);                                                                             // padding granularity
   Put32(out, kAvifHasIndex | kAvifIsInterleaved);
   Put32(out, Low32(first.frames));  // frames in the first part; the total is in 'dmlh'
   Put32(out, 0);                    // initial frames

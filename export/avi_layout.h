@@ -27,7 +27,8 @@ class AviLayout {
  public:
   // Plans a file of pictures of `pictureSizes` bytes, starting a new part before a frame
   // whose chunk would take its part past `partBytes` (every part holds at least one frame).
-  AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInfo& info, std::uint64_t partBytes = kAviPartBytes);
+  AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInfo& info,
+            std::uint64_t partBytes = kAviPartBytes);
 
   std::size_t frameCount() const { return m_sizes.size(); }
   std::size_t partCount() const { return m_parts.size(); }
@@ -47,11 +48,11 @@ class AviLayout {
   struct Part {
     std::size_t firstFrame = 0;
     std::size_t frames = 0;
-    std::uint64_t riffAt = 0;   // the 'RIFF' tag
-    std::uint64_t moviAt = 0;   // the 'movi' form type, the base of the part's offsets
+    std::uint64_t riffAt = 0;     // the 'RIFF' tag
+    std::uint64_t moviAt = 0;     // the 'movi' form type, the base of the part's offsets
     std::uint64_t indexAt = 0;    // the 'ix00' chunk (OpenDML) or 'idx1' (one part)
     std::uint64_t moviEndAt = 0;  // just past the 'movi' list
-    std::uint64_t endAt = 0;    // just past the part
+    std::uint64_t endAt = 0;      // just past the part
   };
 
   // Lays the parts out with room for `superEntries` super-index entries.

@@ -103,7 +103,8 @@ std::string ManifestText(const ManifestFacts& f) {
   line("Source recording", f.sourceName);
   line("Source size", std::to_string(f.sourceSize) + " bytes");
   line("Source SHA-256", HexOf(f.sourceDigest));
-  line("INDEX.CFG SHA-256", f.hasIndexFile ? HexOf(f.indexDigest) : std::string("none (no INDEX.CFG beside the recording)"));
+  line("INDEX.CFG SHA-256",
+       f.hasIndexFile ? HexOf(f.indexDigest) : std::string("none (no INDEX.CFG beside the recording)"));
   line("First block", std::to_string(f.first.index) + " (" + FrameAndTime(f.first) + ")");
   line("Last block", std::to_string(f.last.index) + " (" + FrameAndTime(f.last) + ")");
   line("Frames exported", std::to_string(f.exported));
@@ -111,8 +112,9 @@ std::string ManifestText(const ManifestFacts& f) {
   line("Frame rate", RateText(f.stream));
   line("Exported by", f.program);
   line("Exported at", f.exportedAt);
-  text += "The picture bytes of every exported frame are in the video unchanged; the .frames.csv lists\n"
-          "each block with the SHA-256 of its picture, and the .sha256 file checks the video, its\n"
-          "subtitles and the frame list with: sha256sum -c\n";
+  text +=
+      "The picture bytes of every exported frame are in the video unchanged; the .frames.csv lists\n"
+      "each block with the SHA-256 of its picture, and the .sha256 file checks the video, its\n"
+      "subtitles and the frame list with: sha256sum -c\n";
   return text;
 }

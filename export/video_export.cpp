@@ -94,9 +94,9 @@ bool HashSmallFile(const std::string& path, Sha256Digest& digest) {
 }
 
 bool SameStamp(const BlockStamp& a, const BlockStamp& b) {
-  return a.hasPicture == b.hasPicture && a.magic == b.magic && a.frameNumber == b.frameNumber && a.jpegLength == b.jpegLength &&
-         a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-         a.second == b.second;
+  return a.hasPicture == b.hasPicture && a.magic == b.magic && a.frameNumber == b.frameNumber &&
+         a.jpegLength == b.jpegLength && a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
 }
 
 // One batch of blocks as read: each block's header and picture bytes.
@@ -245,7 +245,8 @@ struct Exporter {
     source = OpenHeldForReading(request.recordingPath);
     if (!source.isOpen() || !IsRequestedFile(source, request)) return fail(ExportOutcome::Failed);
     const std::int64_t sourceSize = source.size();
-    if (sourceSize < 0 || request.first > request.last || request.last >= FrameCount(static_cast<std::uint64_t>(sourceSize))) {
+    if (sourceSize < 0 || request.first > request.last ||
+        request.last >= FrameCount(static_cast<std::uint64_t>(sourceSize))) {
       return fail(ExportOutcome::Failed);
     }
     control.blocksTotal = request.last - request.first + 1;
@@ -265,7 +266,8 @@ struct Exporter {
 
     ManifestFacts facts;
     if (!sourceHash.result(facts.sourceDigest)) return fail(ExportOutcome::Failed);
-    facts.hasIndexFile = HashSmallFile(FolderOf(request.recordingPath) + kPathSeparator + "INDEX.CFG", facts.indexDigest);
+    facts.hasIndexFile =
+        HashSmallFile(FolderOf(request.recordingPath) + kPathSeparator + "INDEX.CFG", facts.indexDigest);
 
     const std::string subtitles = SubtitleText(blocks, stream);
     const std::string frameList = FrameListText(blocks);
@@ -307,7 +309,8 @@ ExportPaths ExportPathsFor(const std::string& videoPath) {
   std::string name = videoPath;
   if (name.size() >= 4) {
     std::string end = name.substr(name.size() - 4);
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (end == ".avi") name.resize(name.size() - 4);
   }
   return {name + ".avi", name + ".srt", name + ".frames.csv", name + ".sha256", name + ".txt"};

@@ -21,8 +21,8 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const QColor& co
   return b;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QColor& colour,
-                  int pixelSize, Qt::Alignment alignment) {
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QColor& colour, int pixelSize,
+                  Qt::Alignment alignment) {
   auto* l = new QLabel(text, parent);
   l->setGeometry(geometry);
   l->setFont(BoldFont(pixelSize));

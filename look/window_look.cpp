@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-QStringList WindowFamilies(const char* family) { return {QString::fromLatin1(family), QString::fromLatin1(kChineseFamily)}; }
+QStringList WindowFamilies(const char* family) {
+  return {QString::fromLatin1(family), QString::fromLatin1(kChineseFamily)};
+}
 
 QFont WithWindowFamilies(QFont font, const char* family) {
   font.setFamilies(WindowFamilies(family));

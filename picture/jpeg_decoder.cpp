@@ -52,8 +52,7 @@ struct DecodeState {
 // Reads the header and sets the decoding options; the caller checks the size and
 // sizes the buffer, then calls DecodeRows. Both return false when libjpeg reported
 // an error.
-bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::size_t size,
-                DecodeState* st) {
+bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::size_t size, DecodeState* st) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (setjmp(err->jump)) return false;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));

@@ -188,7 +188,7 @@ void StretchRegionSmooth(const Picture& source, const ViewRegion& region, int wi
       across(tap.second, lower);
       lowerRow = tap.second;
     }
-    BlendBytes(Bytes(upper), Bytes(lower), static_cast<std::uint16_t>(tap.weight),
-               Bytes(out.pixels.data() + y * w), w * 4);
+    BlendBytes(Bytes(upper), Bytes(lower), static_cast<std::uint16_t>(tap.weight), Bytes(out.pixels.data() + y * w),
+               w * 4);
   }
 }

@@ -76,8 +76,8 @@ ViewRegion VisibleRegion(const PictureView& view, const ViewSizes& sizes) {
   ViewRegion r;
   r.width = sizes.pictureWidth / zoom;
   r.height = sizes.pictureHeight / zoom;
-  r.left = std::clamp((KeepInside(view.centreX, shown) - shown / 2) * sizes.pictureWidth, 0.0,
-                      sizes.pictureWidth - r.width);
+  r.left =
+      std::clamp((KeepInside(view.centreX, shown) - shown / 2) * sizes.pictureWidth, 0.0, sizes.pictureWidth - r.width);
   r.top = std::clamp((KeepInside(view.centreY, shown) - shown / 2) * sizes.pictureHeight, 0.0,
                      sizes.pictureHeight - r.height);
   return r;

@@ -28,7 +28,8 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   setWindowTitle(Text(t.dialogTitle));
   setModal(true);
 
-  const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,%1}").arg(kFrameDigits)), this);
+  const auto* digits =
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,%1}").arg(kFrameDigits)), this);
   fromEdit = new QLineEdit(QString::number(m_source.shownFrame), this);
   toEdit = new QLineEdit(QString::number(m_source.frameCount == 0 ? 0 : m_source.frameCount - 1), this);
   for (QLineEdit* edit : {fromEdit, toEdit}) edit->setValidator(digits);

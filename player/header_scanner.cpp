@@ -51,7 +51,8 @@ void HeaderScanner::start(const std::string& path, std::uint32_t blockCount, int
   m_scanning = true;
   // Detached: the window never waits for a thread that may be inside a read.
   ++m_scanNumber;
-  std::thread(&HeaderScanner::run, m_job, path, std::min(blockCount, kMaxFrameCount), IdentityOf(openOn), afterStretch).detach();
+  std::thread(&HeaderScanner::run, m_job, path, std::min(blockCount, kMaxFrameCount), IdentityOf(openOn), afterStretch)
+      .detach();
 }
 
 void HeaderScanner::cancel() {
@@ -68,7 +69,8 @@ void HeaderScanner::cancel() {
 }
 
 void HeaderScanner::run(const std::shared_ptr<Job>& job, const std::string& path, std::uint32_t blockCount,
-                        FileIdentity expected, const std::function<void(std::uint32_t, const std::atomic<bool>&)>& hook) {
+                        FileIdentity expected,
+                        const std::function<void(std::uint32_t, const std::atomic<bool>&)>& hook) {
   UseIdleIoPriority();
   // A handle of the scan's own: the player's offset and locks stay untouched.
   FileHandle file = OpenHeldForReading(path);

@@ -60,7 +60,8 @@ void BuildControls(TForm1& form) {
   SetEnabledColour(editColours, QPalette::Base, Qt::white);
   form.MaskEdit1->setPalette(editColours);
   form.Label6 = MakeLabel(form.Panel3, QRect(8, 64, 81, 16), QString(), Qt::white, 12);
-  form.Label4 = MakeLabel(form.Panel3, QRect(96, 56, 81, 25), "- - - - - - - ", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
+  form.Label4 =
+      MakeLabel(form.Panel3, QRect(96, 56, 81, 25), "- - - - - - - ", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
   SetBackground(form.Label4, kLime);
   form.Label7 = MakeLabel(form.Panel3, QRect(8, 96, 81, 16), QString(), Qt::white, 12);
   form.Label5 = MakeLabel(form.Panel3, QRect(96, 88, 82, 25), "0", kBlue, 12, Qt::AlignRight | Qt::AlignVCenter);
@@ -68,9 +69,11 @@ void BuildControls(TForm1& form) {
 
   form.Label8 = MakeLabel(client, QRect(672, 416, 177, 16), QString(), kTeal, 12);
   form.Panel2 = MakeLoweredPanel(client, QRect(672, 440, 185, 105));
-  form.Label1 = MakeLabel(form.Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
+  form.Label1 =
+      MakeLabel(form.Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
   SetBackground(form.Label1, kTeal);
-  form.Label2 = MakeLabel(form.Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+  form.Label2 =
+      MakeLabel(form.Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
   form.Label3 = MakeLabel(form.Panel2, QRect(8, 64, 161, 25), "--:--:--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
   // Filled in the panel's own colour, so a new text repaints the label alone, not the panel beneath.
   SetBackground(form.Label2, kDesktop);

@@ -3,8 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QImage>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "picture_stretch.h"
 
@@ -89,7 +89,7 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     return;
   }
   // The decoder's pixels are already in the window's format: wrap them, no copy.
-  const QImage image(reinterpret_cast<const uchar*>(shown.pixels.data()), shown.width, shown.height,
-                     shown.width * 4, QImage::Format_RGB32);
+  const QImage image(reinterpret_cast<const uchar*>(shown.pixels.data()), shown.width, shown.height, shown.width * 4,
+                     QImage::Format_RGB32);
   painter.drawImage(event->rect().topLeft(), image, event->rect());
 }

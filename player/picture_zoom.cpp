@@ -23,7 +23,8 @@ int LastPixel(double end) { return static_cast<int>(std::ceil(end - 1e-9)); }
 
 }  // namespace
 
-PictureZoom::PictureZoom(PictureWidget& picture) : QObject(&picture), m_picture(picture), m_label(new QLabel(&picture)) {
+PictureZoom::PictureZoom(PictureWidget& picture)
+    : QObject(&picture), m_picture(picture), m_label(new QLabel(&picture)) {
   m_label->setFont(WindowFont(11, false));
   m_label->setContentsMargins(4, 1, 4, 1);
   QPalette colours = m_label->palette();
@@ -88,8 +89,7 @@ bool PictureZoom::eventFilter(QObject* watched, QEvent* event) {
       m_dragging = false;
       refresh();
       return true;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -22,17 +22,15 @@ std::string QtPrompts::chooseFile() {
 }
 
 std::string QtPrompts::chooseSaveFile(const std::string& suggested) {
-  const QString path = QFileDialog::getSaveFileName(m_owner, QString(), QFile::decodeName(suggested.c_str()),
-                                                    QStringLiteral("AVI (*.avi)"), nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
+  const QString path =
+      QFileDialog::getSaveFileName(m_owner, QString(), QFile::decodeName(suggested.c_str()),
+                                   QStringLiteral("AVI (*.avi)"), nullptr, QFileDialog::DontConfirmOverwrite);
   return QFile::encodeName(path).toStdString();
 }
 
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }
 
-void QtPrompts::showInformation(const std::string& text) {
-  ShowBox(m_owner, QMessageBox::Information, m_title, text);
-}
+void QtPrompts::showInformation(const std::string& text) { ShowBox(m_owner, QMessageBox::Information, m_title, text); }
 
 void QtPrompts::showNotice(const std::string& text) { ShowBox(m_owner, QMessageBox::NoIcon, m_title, text); }
 

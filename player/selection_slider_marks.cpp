@@ -22,7 +22,8 @@ SliderTrack SelectionSlider::markTrack() const {
   track.maximum = maximum();
   // The marks take the rows between the groove and the ticks; a slider with no room
   // there has them above the groove.
-  const int tickRows = tickPosition() & TicksBelow ? style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &opt, this) : 0;
+  const int tickRows =
+      tickPosition() & TicksBelow ? style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &opt, this) : 0;
   track.stripTop = groove.bottom() + 2;
   track.stripBottom = rect().bottom() - tickRows;
   if (track.stripBottom - track.stripTop < 3) {

@@ -52,9 +52,7 @@ void DrawMarkShape(QPainter& painter, MarkKind kind, int left, int right, int to
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   switch (kind) {
-    case MarkKind::Damaged:
-      painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), colour);
-      return;
+    case MarkKind::Damaged: painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), colour); return;
     case MarkKind::LengthPastBlock: {
       const QRegion outer(QRect(QPoint(left, top), QPoint(right, bottom)));
       const QRegion inner(QRect(QPoint(left + 2, top + 2), QPoint(right - 2, bottom - 2)));
@@ -145,8 +143,8 @@ void SliderMarks::addScanned(std::uint32_t first, const std::vector<BlockStamp>&
 }
 
 void SliderMarks::layoutColumns(const SliderTrack& track) const {
-  if (m_columnsValid && m_columnsGroove == track.groove && m_columnsFrom == track.from &&
-      m_columnsSpan == track.span && m_columnsMaximum == track.maximum) {
+  if (m_columnsValid && m_columnsGroove == track.groove && m_columnsFrom == track.from && m_columnsSpan == track.span &&
+      m_columnsMaximum == track.maximum) {
     return;
   }
   m_columns.assign(static_cast<std::size_t>(std::max(0, track.from + track.span + kMinMarkWidth)), 0);
@@ -189,8 +187,9 @@ void SliderMarks::paint(QPainter& painter, const SliderTrack& track) const {
 QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
   if (m_blockCount == 0) return QString();
   const SliderHintTextTable& t = SliderHintTexts();
-  const int position =
-      track.maximum > 0 && track.span > 0 ? QStyle::sliderValueFromPosition(0, track.maximum, x - track.from, track.span) : 0;
+  const int position = track.maximum > 0 && track.span > 0
+                           ? QStyle::sliderValueFromPosition(0, track.maximum, x - track.from, track.span)
+                           : 0;
   // What the thumb moved here loads: position p stands for frame 2p, which for an even
   // number of frames is one past the last at the right end.
   const std::uint32_t frame = static_cast<std::uint32_t>(position) * 2;

@@ -26,7 +26,8 @@ ThreadWake::~ThreadWake() {
 
 void ThreadWake::wake() {
   if (m_fd < 0) {
-    QMetaObject::invokeMethod(this, [this] { m_onWake(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_onWake(); }, Qt::QueuedConnection);
     return;
   }
   const std::uint64_t one = 1;

@@ -5,4 +5,7 @@ ThreadWake::ThreadWake(std::function<void()> onWake, QObject* parent) : QObject(
 
 ThreadWake::~ThreadWake() = default;
 
-void ThreadWake::wake() { QMetaObject::invokeMethod(this, [this] { m_onWake(); }, Qt::QueuedConnection); }
+void ThreadWake::wake() {
+  QMetaObject::invokeMethod(
+      this, [this] { m_onWake(); }, Qt::QueuedConnection);
+}

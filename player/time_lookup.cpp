@@ -64,8 +64,8 @@ void TimeLookup::deliver() {
   emit answered(job->seconds, job->search, job->known);
 }
 
-void TimeLookup::run(std::shared_ptr<Job> job, FileHandle file, std::vector<BlockStamp> known,
-                     std::uint32_t blockCount, std::int64_t seconds, std::function<void(std::uint32_t)> hook) {
+void TimeLookup::run(std::shared_ptr<Job> job, FileHandle file, std::vector<BlockStamp> known, std::uint32_t blockCount,
+                     std::int64_t seconds, std::function<void(std::uint32_t)> hook) {
   const StampReader read = [&](std::uint32_t block) -> std::optional<BlockStamp> {
     // Once cancelled every read counts as the file's end, so the search ends at once.
     if (job->stop.load()) return std::nullopt;

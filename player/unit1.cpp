@@ -21,10 +21,10 @@
 #include "dropped_file.h"
 #include "export_dialog.h"
 #include "export_progress.h"
-#include "file_system.h"
-#include "header_scan.h"
 #include "file_rules.h"
+#include "file_system.h"
 #include "frame_loader.h"
+#include "header_scan.h"
 #include "jump_text.h"
 #include "keyboard_controls.h"
 #include "main_window_layout.h"
@@ -151,11 +151,12 @@ void TForm1::ExportVideoClick() {
   ExportDialogSource source;
   source.frameCount = m_state.FrameCount();
   if (source.frameCount == 0) return;
-  source.shownFrame = static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_state.CurrentFrame, 0, source.frameCount - 1));
+  source.shownFrame =
+      static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_state.CurrentFrame, 0, source.frameCount - 1));
   source.stampOf = [this](std::uint32_t index) {
     std::uint8_t header[kFrameHeaderFieldBytes];
     return m_state.recording.readAt(FrameBlockOffset(index), header, sizeof header) ? StampFromHeader(header)
-                                                                                     : BlockStamp();
+                                                                                    : BlockStamp();
   };
   source.captureDir = m_state.paths.CaptureDir;
   ExportDialog dialog(source, m_prompts, this);
@@ -173,10 +174,11 @@ void TForm1::ExportVideoClick() {
   request.probe = ReadJpegSize;
   request.afterBlock = exportAfterBlock;
   auto* progress = new ExportProgressDialog(request, this);
-  connect(progress, &ExportProgressDialog::ended, this, [this, progress, path = request.videoPath](const ExportResult& result) {
-    progress->deleteLater();
-    reportExport(result, path);
-  });
+  connect(progress, &ExportProgressDialog::ended, this,
+          [this, progress, path = request.videoPath](const ExportResult& result) {
+            progress->deleteLater();
+            reportExport(result, path);
+          });
   m_export = progress->job();
   progress->start();
 }
@@ -350,9 +352,7 @@ void TForm1::loadStep() {
   m_state.SliderSuppressed = false;
 }
 
-void TForm1::BitBtn6Click() {
-  openFolder(FolderUrl(m_state.paths.CaptureDir));
-}
+void TForm1::BitBtn6Click() { openFolder(FolderUrl(m_state.paths.CaptureDir)); }
 
 void TForm1::BitBtn7Click() {
   // A recording left running when the recording failed ends before the box says so.
@@ -421,5 +421,6 @@ void TForm1::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Opened once the drop has returned: the opening may show a box, and the program the
   // file came from waits until the drop is over.
-  QMetaObject::invokeMethod(this, [this, p = *path] { openDropped(p); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, p = *path] { openDropped(p); }, Qt::QueuedConnection);
 }

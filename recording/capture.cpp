@@ -17,9 +17,15 @@ NewFileOutcome CopyToNewFile(const std::string& from, const std::string& to) {
   bool ok = true;
   for (;;) {
     const long n = source.readUpTo(offset, buffer.data(), buffer.size());
-    if (n < 0) { ok = false; break; }
+    if (n < 0) {
+      ok = false;
+      break;
+    }
     if (n == 0) break;
-    if (!target.writeAt(offset, buffer.data(), static_cast<std::size_t>(n))) { ok = false; break; }
+    if (!target.writeAt(offset, buffer.data(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
     offset += static_cast<std::uint64_t>(n);
   }
   return FinishNewFile(target, to, ok) ? NewFileOutcome::Written : NewFileOutcome::Failed;

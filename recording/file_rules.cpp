@@ -75,7 +75,6 @@ std::string NameOf(const std::string& path) {
   return path.substr(slash);
 }
 
-
 FileHandle OpenHeldForReading(const std::string& path) {
   bool held = false;
   return OpenHeldForReading(path, held);
@@ -179,8 +178,8 @@ NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, s
 FileHandle CreateTemporaryBeside(const std::string& path, std::string& temporary) {
   const std::string folder = FolderOf(path);
   const bool atRoot = !folder.empty() && IsSeparator(folder.back());
-  const std::string base =
-      folder + (atRoot ? "." : std::string(1, kPathSeparator) + ".") + NameOf(path) + "." + std::to_string(ProcessNumber()) + ".";
+  const std::string base = folder + (atRoot ? "." : std::string(1, kPathSeparator) + ".") + NameOf(path) + "." +
+                           std::to_string(ProcessNumber()) + ".";
   FileHandle file;
   for (int n = 0; n < 100 && !file.isOpen(); ++n) {
     temporary = base + std::to_string(n);

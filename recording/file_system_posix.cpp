@@ -43,12 +43,9 @@ NameInfo LookAtName(const std::string& path) {
 
 int OpenDescriptor(const std::string& path, OpenMode mode) {
   switch (mode) {
-    case OpenMode::Read:
-      return ::open(path.c_str(), O_RDONLY | kOpenFlags);
-    case OpenMode::ReadNoFollow:
-      return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
-    case OpenMode::WriteNoFollow:
-      return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | kOpenFlags);
+    case OpenMode::Read: return ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    case OpenMode::ReadNoFollow: return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
+    case OpenMode::WriteNoFollow: return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | kOpenFlags);
     case OpenMode::CreateNew:
       // O_EXCL creates it only where no name is, link included.
       return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0644);
@@ -122,9 +119,7 @@ void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
 
 void HintRandomReads(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM); }
 
-void UseIdleIoPriority() {
-  ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
-}
+void UseIdleIoPriority() { ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0)); }
 
 bool RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 

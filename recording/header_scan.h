@@ -21,10 +21,10 @@ struct BlockStamp : FrameHeader {
 };
 
 enum class MarkKind : std::uint8_t {
-  Damaged,     // the frame does not show: wrong magic, no picture, or more than the player reads
-  NumberJump,  // the frame number does not follow the previous frame's by one
-  ClockBack,   // the recorded time goes backwards
-  ClockJump,   // the recorded time jumps forward far beyond the usual interval
+  Damaged,          // the frame does not show: wrong magic, no picture, or more than the player reads
+  NumberJump,       // the frame number does not follow the previous frame's by one
+  ClockBack,        // the recorded time goes backwards
+  ClockJump,        // the recorded time jumps forward far beyond the usual interval
   LengthPastBlock,  // the frame shows, but its picture length runs into the next block
 };
 inline constexpr std::size_t kMarkKindCount = 5;

@@ -58,12 +58,8 @@ struct PlayerState {
   FrameBlock FrameBuffer{};
 
   // Whole blocks of the open recording; it lives in word 10 of the index table.
-  std::uint32_t FrameCount() const {
-    return static_cast<std::uint32_t>(indexTable[kIndexFrameCountWord]);
-  }
-  void setFrameCount(std::uint32_t count) {
-    indexTable[kIndexFrameCountWord] = static_cast<std::int32_t>(count);
-  }
+  std::uint32_t FrameCount() const { return static_cast<std::uint32_t>(indexTable[kIndexFrameCountWord]); }
+  void setFrameCount(std::uint32_t count) { indexTable[kIndexFrameCountWord] = static_cast<std::int32_t>(count); }
 };
 
 // Closes the recording handle (unless nothing was opened yet) and opens the recording

@@ -4,9 +4,7 @@
 
 namespace {
 
-std::uint16_t ReadU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -54,9 +52,7 @@ void WriteFrameHeader(const FrameHeader& header, std::uint8_t* bytes) {
 
 bool IsValidHeader(const FrameHeader& header) { return header.magic == FrameMagic; }
 
-std::uint64_t FrameBlockOffset(std::uint32_t index) {
-  return static_cast<std::uint64_t>(index) * kFrameBlockSize;
-}
+std::uint64_t FrameBlockOffset(std::uint32_t index) { return static_cast<std::uint64_t>(index) * kFrameBlockSize; }
 
 std::uint32_t FrameCount(std::uint64_t fileSize) {
   // The size is taken as 32 bits; anything from 4 GiB up counts as 4 GiB - 1.

@@ -30,7 +30,8 @@ const TextTable& MainTexts() {
       {"播放位置", "Playback position"},
       {"播放速度", "Playback speed"},
       {"跳转帧号", "Go to frame"},
-      {"七位数字的帧号，输入后跳转到该帧", "The frame number in seven digits; the frame is shown as soon as it is typed"},
+      {"七位数字的帧号，输入后跳转到该帧",
+       "The frame number in seven digits; the frame is shown as soon as it is typed"},
       {"图像", "Picture"},
   };
   return table;
@@ -78,7 +79,8 @@ const SliderHintTextTable& SliderHintTexts() {
       {"▼ 蓝色下三角：帧号不连续", "▼ blue triangle down: frame numbers"},
       {"◀ 紫色左三角：时钟倒退", "◀ purple triangle left: clock goes back"},
       {"▶ 绿色右三角：时钟向前跳", "▶ green triangle right: clock jumps forward"},
-      {"□ 橙色空心方块：图像长度超出数据块，该帧仍可显示", "□ orange outline: picture length runs past its block, the frame shows"},
+      {"□ 橙色空心方块：图像长度超出数据块，该帧仍可显示",
+       "□ orange outline: picture length runs past its block, the frame shows"},
   };
   return table;
 }
@@ -101,13 +103,17 @@ const GoToTimeTextTable& GoToTimeTexts() {
       {"最后一帧记录时间：%1", "Last frame recorded: %1"},
       {"转到", "Go"},
       {"关闭", "Close"},
-      {"此时间出现%1次：显示的是第一次；再按“转到”显示下一次", "This time occurs %1 times: shown is the first; Go again for the next"},
-      {"此时间出现%1次：显示的是第%2次；再按“转到”显示下一次", "This time occurs %1 times: shown is number %2; Go again for the next"},
-      {"此时间出现%1次：显示的是最后一次；再按“转到”回到第一次", "This time occurs %1 times: shown is the last; Go again for the first"},
+      {"此时间出现%1次：显示的是第一次；再按“转到”显示下一次",
+       "This time occurs %1 times: shown is the first; Go again for the next"},
+      {"此时间出现%1次：显示的是第%2次；再按“转到”显示下一次",
+       "This time occurs %1 times: shown is number %2; Go again for the next"},
+      {"此时间出现%1次：显示的是最后一次；再按“转到”回到第一次",
+       "This time occurs %1 times: shown is the last; Go again for the first"},
       {"此时间早于第一帧：显示的是第一帧", "This time is before the first frame's: shown is the first frame"},
       {"此时间晚于所有帧：显示的是最后一帧", "This time is after every frame's: shown is the last frame"},
       {"此录像没有可读的记录时间", "No frame of this recording has a recorded time"},
-      {"帧头尚未全部读取：后面可能还有此时间", "Not every frame header has been read yet: the time may occur again later"},
+      {"帧头尚未全部读取：后面可能还有此时间",
+       "Not every frame header has been read yet: the time may occur again later"},
   };
   return table;
 }
@@ -131,7 +137,8 @@ const ExportTextTable& ExportTexts() {
       {"正在写入磁盘…", "Writing to the disk…"},
       {"视频存储于：", "Video save to: "},
       {"视频保存失败！", "Can't save the video!"},
-      {"这一段的每个帧头都已损坏，没有可导出的帧。", "Every header in this stretch is damaged: there is no frame to export."},
+      {"这一段的每个帧头都已损坏，没有可导出的帧。",
+       "Every header in this stretch is damaged: there is no frame to export."},
   };
   return table;
 }

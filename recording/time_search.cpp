@@ -102,8 +102,8 @@ std::int64_t SecondsOf(const StampedBlock& b) { return StampSeconds(b.stamp); }
 // times rise: its first, the first at or after `seconds`, and its last, in block order.
 // Nothing when a time read does not rise from the one before it (or from `before`, the
 // last time ahead of the stretch): then only reading every header tells.
-std::optional<std::vector<StampedBlock>> RisingStretch(StretchReader& reader, std::uint32_t from,
-                                                       std::int64_t before, std::int64_t seconds) {
+std::optional<std::vector<StampedBlock>> RisingStretch(StretchReader& reader, std::uint32_t from, std::int64_t before,
+                                                       std::int64_t seconds) {
   std::vector<StampedBlock> decisive;
   const auto first = reader.firstUsable(from, reader.end());
   if (!first) return decisive;

@@ -186,8 +186,8 @@ TEST_F(CaptureRecordTest, LoadsNestedInACaptureChangeNothing) {
   stepping.form = window.get();
   window->BitBtn3Click();
   EXPECT_EQ(stepping.notices.size(), 1u);
-  EXPECT_EQ(s.CurrentFrame, 1);       // the step moved the position...
-  EXPECT_EQ(s.LastShownFrame, 0);     // ...but its load did nothing
+  EXPECT_EQ(s.CurrentFrame, 1);    // the step moved the position...
+  EXPECT_EQ(s.LastShownFrame, 0);  // ...but its load did nothing
   EXPECT_FALSE(s.CaptureBusy);
 }
 

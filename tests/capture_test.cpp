@@ -26,7 +26,9 @@ class CaptureTest : public ::testing::Test {
     fs::create_directory(state.paths.CaptureDir);
     state.CaptureBaseName = "100402_153012_";
   }
-  std::string Capture(int n) const { return state.paths.CaptureDir + state.CaptureBaseName + std::to_string(n) + ".jpg"; }
+  std::string Capture(int n) const {
+    return state.paths.CaptureDir + state.CaptureBaseName + std::to_string(n) + ".jpg";
+  }
   // A plain file where the capture folder should be.
   void FileForCaptureFolder() const {
     fs::remove_all(state.paths.CaptureDir);

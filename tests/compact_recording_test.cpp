@@ -109,8 +109,7 @@ TEST(CompactRecordingTest, OddInputsStillMakeBoundedFiles) {
   } cases[] = {
       {"empty input: an empty INDEX.CFG, no blocks", {}, true, 0, 0},
       {"no INDEX.CFG asked for", Input(kCompactNoIndex, 0, {}, {Frame(0, 0)}), false, 0, kFrameBlockSize},
-      {"INDEX.CFG longer than 64 bytes", Input(0, 0, std::vector<std::uint8_t>(200, 1), {}), true, 64,
-       kFrameBlockSize},
+      {"INDEX.CFG longer than 64 bytes", Input(0, 0, std::vector<std::uint8_t>(200, 1), {}), true, 64, kFrameBlockSize},
       {"INDEX.CFG cut by the input's end", {0, 0, 10, 1, 2}, true, 2, 0},
       {"picture length beyond the input", Input(0, 0, {}, {Frame(60000, 100)}), true, 0, kFrameBlockSize},
       {"frame cut inside its fields", {0, 0, 0, 0xFF, 0xFB, 3}, true, 0, kFrameBlockSize},

@@ -59,9 +59,9 @@ struct Outcome {
 
   bool operator==(const Outcome& o) const {
     return fileState == o.fileState && texts == o.texts && sliderMaximum == o.sliderMaximum &&
-           sliderPosition == o.sliderPosition && currentFrame == o.currentFrame &&
-           lastShownFrame == o.lastShownFrame && indexOpen == o.indexOpen && recordingOn == o.recordingOn &&
-           errors == o.errors && recordBytes == o.recordBytes;
+           sliderPosition == o.sliderPosition && currentFrame == o.currentFrame && lastShownFrame == o.lastShownFrame &&
+           indexOpen == o.indexOpen && recordingOn == o.recordingOn && errors == o.errors &&
+           recordBytes == o.recordBytes;
   }
 };
 
@@ -89,10 +89,10 @@ struct Player : TempDir, TestPlayer {
 TEST(DroppedFileTest, OneLocalFileOpensAsLoadFileDoes) {
   struct Case {
     const char* description;
-    RecordingSpec first;   // opened first through Load File; frames 0: nothing opened
-    RecordingSpec second;  // the dropped file
-    bool recordFirst;      // Record pressed before the drop
-    bool removeBeforeOpen; // the dropped file vanishes before it is opened
+    RecordingSpec first;    // opened first through Load File; frames 0: nothing opened
+    RecordingSpec second;   // the dropped file
+    bool recordFirst;       // Record pressed before the drop
+    bool removeBeforeOpen;  // the dropped file vanishes before it is opened
     FileState expected;
     const char* totalText;
   };
@@ -169,7 +169,10 @@ TEST_F(WindowTest, DropsThatAreNotOneLocalFileDoNothing) {
     const char* description;
     std::function<void(QMimeData&)> fill;
   } cases[] = {
-      {"two files", [&](QMimeData& d) { d.setUrls({FileUrl(other), FileUrl(first)}); }},
+      {"two files",
+       [&](QMimeData& d) {
+         d.setUrls({FileUrl(other), FileUrl(first)});
+       }},
       {"a folder", [&](QMimeData& d) { d.setUrls({FileUrl(dir.file("FOLDER"))}); }},
       {"a web address", [](QMimeData& d) { d.setUrls({QUrl("https://example.org/OTHER.DAT")}); }},
       {"a file that does not exist", [&](QMimeData& d) { d.setUrls({FileUrl(dir.file("MISSING.DAT"))}); }},

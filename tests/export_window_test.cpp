@@ -213,7 +213,8 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
     wake.wait(lock, [&] { return held; });
   }
   RunEventsUntil([&] { return progress->progressLabel->text().startsWith("Frame 5 of 20 ("); });
-  EXPECT_TRUE(progress->progressLabel->text().endsWith(" frames a second)")) << progress->progressLabel->text().toStdString();
+  EXPECT_TRUE(progress->progressLabel->text().endsWith(" frames a second)"))
+      << progress->progressLabel->text().toStdString();
   EXPECT_TRUE(progress->isVisible());
 
   progress->cancelButton->click();

@@ -43,8 +43,8 @@ class FakeFrameView : public FrameView {
 // Prompts answered from queues; a prompt with no queued answer fails the test.
 class QueuedPrompts : public Prompts {
  public:
-  std::deque<std::string> files;  // "" answers as a cancel
-  std::deque<std::string> saveFiles;  // the same for the save dialog
+  std::deque<std::string> files;             // "" answers as a cancel
+  std::deque<std::string> saveFiles;         // the same for the save dialog
   std::vector<std::string> saveSuggestions;  // what each save dialog was opened at
   std::vector<std::string> errors, informations, notices;
 

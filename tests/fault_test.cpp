@@ -91,8 +91,7 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
     std::function<void(const std::string& path)> put;
     bool reopens;
   } cases[] = {
-      {"a folder: a failed reopen",
-       [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); }, false},
+      {"a folder: a failed reopen", [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); }, false},
       {"a FIFO: a failed reopen, nothing left open on it",
        [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, false},
       {"another recording: reopened onto it, its marks scanned",

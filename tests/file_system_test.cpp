@@ -157,7 +157,8 @@ TEST(FileSystemTest, NamesInAnyScriptAreWrittenReadAndFound) {
   EXPECT_TRUE(ReplaceWholeFile(clockFile, kTenBytes.data(), kTenBytes.size()));
   EXPECT_EQ(ReadFileBytes(clockFile), kTenBytes);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) names.push_back(entry.path().filename().u8string());
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+    names.push_back(entry.path().filename().u8string());
   EXPECT_EQ(names.size(), 2u) << "no temporary file is left beside the clock file";
 }
 

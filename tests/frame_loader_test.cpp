@@ -111,9 +111,9 @@ struct DamageCase {
   const char* description;
   FrameDamage damage;
   LoadResult result;
-  bool newTexts;       // frame number, date and time of the damaged frame shown
-  bool pictureDrawn;   // the picture area shows the damaged frame's picture
-  bool lastShownMoves; // LastShownFrame becomes the index
+  bool newTexts;        // frame number, date and time of the damaged frame shown
+  bool pictureDrawn;    // the picture area shows the damaged frame's picture
+  bool lastShownMoves;  // LastShownFrame becomes the index
 };
 
 const DamageCase kDamageCases[] = {

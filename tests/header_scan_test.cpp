@@ -58,12 +58,8 @@ TEST(HeaderScan, FindsWhatEachRecordingHolds) {
   add("clean: nothing marked", Small(20), {});
   {
     RecordingSpec s = Small(20);
-    s.damaged = {{3, FrameDamage::WrongMagic},
-                 {4, FrameDamage::WrongMagic},
-                 {5, FrameDamage::LengthAboveBuffer},
-                 {9, FrameDamage::WrongMagic},
-                 {12, FrameDamage::NotJpeg},
-                 {13, FrameDamage::CutShort}};
+    s.damaged = {{3, FrameDamage::WrongMagic}, {4, FrameDamage::WrongMagic}, {5, FrameDamage::LengthAboveBuffer},
+                 {9, FrameDamage::WrongMagic}, {12, FrameDamage::NotJpeg},   {13, FrameDamage::CutShort}};
     add("damaged headers merge into runs; bad pictures behind good headers are not the scan's to see", s,
         {{MarkKind::Damaged, 3, 5}, {MarkKind::Damaged, 9, 9}});
   }
@@ -166,8 +162,10 @@ TEST(HeaderScan, HeaderCheckAndClock) {
       {"the magic's bytes swapped", 0xFFFB, 30000, 4, 15, false, false, true},
       {"no picture at all: read, but nothing to show", FrameMagic, 0, 4, 15, false, true, true},
       {"the longest picture a block holds", FrameMagic, kFrameBodySize, 4, 15, true, true, true},
-      {"a picture running into the next block still shows", FrameMagic, kFrameBodySize + 1, 4, 15, true, true, true, true},
-      {"the longest picture the player reads, a whole block", FrameMagic, kFrameBlockSize, 4, 15, true, true, true, true},
+      {"a picture running into the next block still shows", FrameMagic, kFrameBodySize + 1, 4, 15, true, true, true,
+       true},
+      {"the longest picture the player reads, a whole block", FrameMagic, kFrameBlockSize, 4, 15, true, true, true,
+       true},
       {"longer than the player reads", FrameMagic, kFrameBlockSize + 1, 4, 15, false, false, true},
       {"month 0 has no time to compare", FrameMagic, 30000, 0, 15, true, true, false},
       {"hour 24 has no time to compare", FrameMagic, 30000, 4, 24, true, true, false},

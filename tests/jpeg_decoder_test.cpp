@@ -215,10 +215,8 @@ TEST(PictureStretchTest, ReusedBufferGivesTheSamePicture) {
     Picture source;
     int width, height;
   } cases[] = {
-      {"enlarged: rows repeat", numbered(3, 2), 7, 5},
-      {"shrunk: rows dropped", numbered(9, 7), 4, 3},
-      {"taller, narrower", numbered(5, 2), 2, 9},
-      {"same size: copied", numbered(4, 3), 4, 3},
+      {"enlarged: rows repeat", numbered(3, 2), 7, 5}, {"shrunk: rows dropped", numbered(9, 7), 4, 3},
+      {"taller, narrower", numbered(5, 2), 2, 9},      {"same size: copied", numbered(4, 3), 4, 3},
       {"empty source: black", Picture{}, 3, 2},
   };
   for (const auto& c : cases) {

@@ -105,18 +105,17 @@ TEST_F(KeyboardTest, ArrowsStepExceptOnASliderOrTheJumpField) {
   } cases[] = {
       {"Right on a button steps forward", [](TForm1& f) -> QWidget* { return f.BitBtn3; }, Qt::Key_Right, 3, 5},
       {"Left on a button steps back", [](TForm1& f) -> QWidget* { return f.BitBtn1; }, Qt::Key_Left, 1, 5},
-      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.BitBtn2; }, Qt::Key_Right, 3,
-       5},
-      {"Right on the position slider moves it one step, two frames",
-       [](TForm1& f) -> QWidget* { return f.TrackBar1; }, Qt::Key_Right, 4, 5},
+      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.BitBtn2; }, Qt::Key_Right, 3, 5},
+      {"Right on the position slider moves it one step, two frames", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+       Qt::Key_Right, 4, 5},
       {"Left on the position slider moves it one step back", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
        Qt::Key_Left, 0, 5},
       {"Right on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.TrackBar2; }, Qt::Key_Right, 2, 6},
       {"Left on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.TrackBar2; }, Qt::Key_Left, 2, 4},
       {"Right in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.MaskEdit1; },
        Qt::Key_Right, 2, 5},
-      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.MaskEdit1; },
-       Qt::Key_Left, 2, 5},
+      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.MaskEdit1; }, Qt::Key_Left,
+       2, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);

@@ -46,8 +46,7 @@ std::pair<int, int> InkColumns(QLabel* label) {
 
 // How many columns `text` covers drawn in `font` with room to spare on every side.
 int FreeInkWidth(const QString& text, const QFont& font) {
-  QImage image(QFontMetrics(font).horizontalAdvance(text) + 40, QFontMetrics(font).height() + 20,
-               QImage::Format_RGB32);
+  QImage image(QFontMetrics(font).horizontalAdvance(text) + 40, QFontMetrics(font).height() + 20, QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter painter(&image);
   painter.setFont(font);
@@ -67,10 +66,10 @@ TEST_F(WindowTest, TheWidestValuesShowWholeInTheirLabels) {
   } cases[] = {
       {"the lowest frame number, with its sign", [](TForm1& f) { return f.Label1; },
        [](TForm1& f, const std::string& t) { f.setFrameNumberText(t); }, std::to_string(INT32_MIN)},
-      {"the widest date", [](TForm1& f) { return f.Label2; },
-       [](TForm1& f, const std::string& t) { f.setDateText(t); }, DateText(WidestFields())},
-      {"the widest time", [](TForm1& f) { return f.Label3; },
-       [](TForm1& f, const std::string& t) { f.setTimeText(t); }, TimeText(WidestFields())},
+      {"the widest date", [](TForm1& f) { return f.Label2; }, [](TForm1& f, const std::string& t) { f.setDateText(t); },
+       DateText(WidestFields())},
+      {"the widest time", [](TForm1& f) { return f.Label3; }, [](TForm1& f, const std::string& t) { f.setTimeText(t); },
+       TimeText(WidestFields())},
       {"the lowest last frame from the index", [](TForm1& f) { return f.Label4; },
        [](TForm1& f, const std::string& t) { f.setLastFrameText(t); }, std::to_string(INT32_MIN)},
       {"the largest total", [](TForm1& f) { return f.Label5; },

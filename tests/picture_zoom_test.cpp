@@ -63,8 +63,7 @@ std::pair<int, int> NearestIndexes(double at, int limit) {
       }
       if (!found) {
         return ::testing::AssertionFailure() << "area pixel (" << x << ", " << y << ") is " << got
-                                             << ", not source pixel (" << columns.first << ", "
-                                             << rows.first << ")";
+                                             << ", not source pixel (" << columns.first << ", " << rows.first << ")";
       }
     }
   }
@@ -77,8 +76,8 @@ class PictureZoomTest : public ShownWindowTest {
   void Wheel(double x, double y, int notches) {
     for (int i = 0; i < std::abs(notches); ++i) {
       const QPointF at(x, y);
-      QWheelEvent event(at, form->Image1->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
-                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent event(at, form->Image1->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(form->Image1, &event);
     }
   }
@@ -181,7 +180,8 @@ TEST_F(PictureZoomTest, StepsSeeksAndPlaybackKeepTheView) {
     EXPECT_EQ(form->Image1->view().steps, zoomed.steps);
     EXPECT_EQ(form->Image1->view().centreX, zoomed.centreX);
     EXPECT_EQ(form->Image1->view().centreY, zoomed.centreY);
-    EXPECT_TRUE(ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(m.frame)), part));
+    EXPECT_TRUE(
+        ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(m.frame)), part));
     EXPECT_EQ(ZoomLabel()->text(), "244 %");
     EXPECT_EQ(ZoomLabel()->accessibleDescription(), description);
   }
@@ -191,8 +191,8 @@ TEST_F(PictureZoomTest, StepsSeeksAndPlaybackKeepTheView) {
   duringDelay = [&](int n) {
     if (n == 1) return;  // the wait before the first frame
     ++checked;
-    EXPECT_TRUE(ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(ShownFrame())),
-                                   part))
+    EXPECT_TRUE(
+        ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(ShownFrame())), part))
         << "at frame " << ShownFrame();
   };
   form->BitBtn2Click();

@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <chrono>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "file_handle.h"
@@ -197,7 +197,7 @@ TEST(JumpTextTest, ParsesDigitsAfterLeadingBlanksOnly) {
     const char* text;
     std::optional<std::int64_t> value;
   } cases[] = {
-      {"0000000", 0}, {"0000012", 12}, {"   1234", 1234}, {"1234   ", std::nullopt},
+      {"0000000", 0},          {"0000012", 12},           {"   1234", 1234},  {"1234   ", std::nullopt},
       {"12 34", std::nullopt}, {"       ", std::nullopt}, {"", std::nullopt}, {"9999999", 9999999},
   };
   for (const auto& c : cases) {

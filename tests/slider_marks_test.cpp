@@ -68,8 +68,8 @@ class SliderMarksTest : public WindowTest {
     QMouseEvent press(QEvent::MouseButtonPress, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(form->TrackBar1, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(form->TrackBar1, &release);
   }
 
@@ -443,8 +443,11 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
       {"clock back", {MarkKind::ClockBack, 7433, 7433, 0, 0, 7200}, "clock goes back 2:00:00 at frame 7433"},
       {"clock forward", {MarkKind::ClockJump, 8, 8, 0, 0, 90061}, "clock jumps forward 25:01:01 at frame 8"},
       {"clock out of order", {MarkKind::ClockBack, 8, 9, 0, 0, 5}, "frames 8–9: clock out of sequence"},
-      {"one picture past its block", {MarkKind::LengthPastBlock, 77, 77}, "frame 77: picture length runs past its block"},
-      {"pictures past their blocks", {MarkKind::LengthPastBlock, 77, 80},
+      {"one picture past its block",
+       {MarkKind::LengthPastBlock, 77, 77},
+       "frame 77: picture length runs past its block"},
+      {"pictures past their blocks",
+       {MarkKind::LengthPastBlock, 77, 80},
        "frames 77–80: picture lengths run past their blocks"},
   };
   for (const auto& c : cases) {
@@ -453,10 +456,10 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
   }
   // Every row has both forms.
   const SliderHintTextTable& t = SliderHintTexts();
-  for (const TextRow* row : {&t.frame, &t.frameNumber, &t.damagedBlock, &t.damagedBlocks, &t.numberJump,
-                             &t.numberJumps, &t.clockBack, &t.clockForward, &t.clockJumps, &t.lengthPastBlock,
-                             &t.lengthPastBlocks, &t.pastEnd, &t.legendDamaged, &t.legendNumberJump,
-                             &t.legendClockBack, &t.legendClockJump, &t.legendLengthPastBlock}) {
+  for (const TextRow* row :
+       {&t.frame, &t.frameNumber, &t.damagedBlock, &t.damagedBlocks, &t.numberJump, &t.numberJumps, &t.clockBack,
+        &t.clockForward, &t.clockJumps, &t.lengthPastBlock, &t.lengthPastBlocks, &t.pastEnd, &t.legendDamaged,
+        &t.legendNumberJump, &t.legendClockBack, &t.legendClockJump, &t.legendLengthPastBlock}) {
     EXPECT_GT(std::strlen(row->chinese), 0u);
     EXPECT_STRNE(row->chinese, row->english);
   }

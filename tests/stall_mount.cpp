@@ -32,8 +32,9 @@ StallMount::StallMount(const std::string& mountName) : m_mountPoint(m_mountRoot.
   std::filesystem::create_directory(m_mountPoint);
   m_server = ::fork();
   if (m_server == 0) {
-    const char* const args[] = {VANTREL_STALL_FS, m_source.path().c_str(), m_mountPoint.c_str(),
-                                m_control.path().c_str(), "-o", "auto_unmount", nullptr};
+    const char* const args[] = {
+        VANTREL_STALL_FS, m_source.path().c_str(), m_mountPoint.c_str(), m_control.path().c_str(), "-o", "auto_unmount",
+        nullptr};
     ::execv(args[0], const_cast<char* const*>(args));
     ::_exit(127);
   }

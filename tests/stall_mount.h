@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <sys/types.h>
+#include <thread>
 
 #include "test_support.h"
 

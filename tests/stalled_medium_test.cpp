@@ -16,11 +16,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <memory>
 
 #include "go_to_time_dialog.h"
 #include "stall_mount.h"
@@ -55,9 +55,9 @@ struct MountedPlayer {
   }
 };
 
-#define SKIP_WITHOUT_MOUNT(player)                                   \
-  if (!(player).mount.unavailable().empty()) {                        \
-    GTEST_SKIP() << (player).mount.unavailable();                     \
+#define SKIP_WITHOUT_MOUNT(player)                \
+  if (!(player).mount.unavailable().empty()) {    \
+    GTEST_SKIP() << (player).mount.unavailable(); \
   }
 
 TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
@@ -69,14 +69,19 @@ TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
     std::function<void(MountedPlayer&)> end;
     std::vector<std::string> told;
   } rows[] = {
-      {"Stop on a medium that takes the flush: nothing told", false,
-       [](MountedPlayer& p) { p.form->BitBtn7Click(); }, {}},
-      {"Stop on a medium that fails the flush", true, [](MountedPlayer& p) { p.form->BitBtn7Click(); },
+      {"Stop on a medium that takes the flush: nothing told",
+       false,
+       [](MountedPlayer& p) { p.form->BitBtn7Click(); },
+       {}},
+      {"Stop on a medium that fails the flush", true, [](MountedPlayer& p) { p.form->BitBtn7Click(); }, {kCannotWrite}},
+      {"Load File of another recording ends the recording on a failing medium",
+       true,
+       [](MountedPlayer& p) { p.open(4, "OTHER.DAT"); },
        {kCannotWrite}},
-      {"Load File of another recording ends the recording on a failing medium", true,
-       [](MountedPlayer& p) { p.open(4, "OTHER.DAT"); }, {kCannotWrite}},
-      {"the play loop reaching the end ends the recording on a failing medium", true,
-       [](MountedPlayer& p) { p.form->BitBtn2Click(); }, {kCannotWrite}},
+      {"the play loop reaching the end ends the recording on a failing medium",
+       true,
+       [](MountedPlayer& p) { p.form->BitBtn2Click(); },
+       {kCannotWrite}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.description);
@@ -101,7 +106,8 @@ std::chrono::milliseconds AnswerTime(const std::function<void()>& action) {
   const auto from = std::chrono::steady_clock::now();
   action();
   bool answered = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&answered] { answered = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&answered] { answered = true; }, Qt::QueuedConnection);
   while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
 }
@@ -214,7 +220,8 @@ class Probe {
         m_pending.erase(0, end + 1);
         if (got == line) return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{m_out, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;

@@ -1,17 +1,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 
 #include "clock_text.h"
 #include "fake_frame_view.h"
@@ -194,8 +194,8 @@ TEST_F(TimeSyncWindowTest, ExpressTimeWritesTheElevenBytesAndNamesThePath) {
   ShowWindow();
   WriteFileBytes(Target(), std::vector<std::uint8_t>(100, 0xEE));  // a longer old file
   form->Button1Click();
-  EXPECT_EQ(ReadFileBytes(Target()), (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A,
-                                                                0x54, 0x3B, 0x00}));
+  EXPECT_EQ(ReadFileBytes(Target()),
+            (std::vector<std::uint8_t>{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00}));
   EXPECT_EQ(prompts.notices, std::vector<std::string>{"Time sync to: " + Target() +
                                                       ", Insert the SD Card into the Vantrel for time sync up!"});
   clock = clock.addSecs(3600 * 5 + 61);
@@ -218,7 +218,8 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
          fs::remove_all(card.path());
          WriteFileBytes(card.path(), {1});
        }},
-      {"a folder stands where the file would go", [this] {
+      {"a folder stands where the file would go",
+       [this] {
          fs::create_directories(card.path());
          fs::create_directory(Target());
        }},
@@ -267,7 +268,7 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
     const char* description;
     std::function<void()> arrange;
     std::function<void()> act;
-    std::vector<std::string> told;  // "error: ..." or "notice: ..."
+    std::vector<std::string> told;         // "error: ..." or "notice: ..."
     std::vector<std::uint8_t> afterwards;  // timesync.bin, empty when there is none
     std::vector<std::string> cardHolds;    // every name on the card afterwards
   } cases[] = {
@@ -276,7 +277,10 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
          WriteFileBytes(elsewhere, {'k', 'e', 'e', 'p'});
          fs::create_symlink(elsewhere, Target());
        },
-       [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
+       [&] { form->Button1Click(); },
+       {"notice: " + kNotice},
+       kNew,
+       {"timesync.bin"}},
       {"timesync.bin a second name of another file on the card: that file untouched",
        [&] {
          WriteFileBytes(card.path() + "/photo.jpg", kOld);
@@ -286,24 +290,39 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
          form->Button1Click();
          EXPECT_EQ(ReadFileBytes(card.path() + "/photo.jpg"), kOld);
        },
-       {"notice: " + kNotice}, kNew, {"photo.jpg", "timesync.bin"}},
+       {"notice: " + kNotice},
+       kNew,
+       {"photo.jpg", "timesync.bin"}},
       {"the card fills up part-way: the older file stays exactly, no debris",
        [&] { WriteFileBytes(Target(), kOld); },
        [&] {
          FileSizeLimit full(5);  // room for 5 of the 11 bytes
          form->Button1Click();
        },
-       {"error: " + kError}, kOld, {"timesync.bin"}},
-      {"the card is full with no older file: nothing left behind", [] {},
+       {"error: " + kError},
+       kOld,
+       {"timesync.bin"}},
+      {"the card is full with no older file: nothing left behind",
+       [] {},
        [&] {
          FileSizeLimit full(0);
          form->Button1Click();
        },
-       {"error: " + kError}, {}, {}},
+       {"error: " + kError},
+       {},
+       {}},
       {"the card was taken out after the list was read: its empty mount point gets nothing",
-       [&] { cardsIn.erase(card.path()); }, [&] { form->Button1Click(); }, {"error: " + kError}, {}, {}},
-      {"an older file is replaced by a whole new one", [&] { WriteFileBytes(Target(), kOld); },
-       [&] { form->Button1Click(); }, {"notice: " + kNotice}, kNew, {"timesync.bin"}},
+       [&] { cardsIn.erase(card.path()); },
+       [&] { form->Button1Click(); },
+       {"error: " + kError},
+       {},
+       {}},
+      {"an older file is replaced by a whole new one",
+       [&] { WriteFileBytes(Target(), kOld); },
+       [&] { form->Button1Click(); },
+       {"notice: " + kNotice},
+       kNew,
+       {"timesync.bin"}},
   };
   ShowWindow();
   for (const auto& c : cases) {
@@ -345,14 +364,26 @@ TEST(VolumeCaptionTest, ShowsTheLabelAndTheEndOfThePath) {
   } cases[] = {
       {"a short root with a label shows whole", {"/mnt/sd", "SD", true}, "SD  /mnt/sd", "/mnt/sd", true},
       {"a short root without a label is the root", {"/mnt/sd", "", true}, "/mnt/sd", "/mnt/sd", true},
-      {"a long root without a label keeps its end", {"/media/alexandra-longname/CARD_0001", "", true},
-       ellipsis, "CARD_0001", false},
+      {"a long root without a label keeps its end",
+       {"/media/alexandra-longname/CARD_0001", "", true},
+       ellipsis,
+       "CARD_0001",
+       false},
       {"a long root with a label: the label, then the root's end",
-       {"/media/alexandra-longname/CARD_0001", "REC", true}, "REC  " + ellipsis, "0001", false},
-      {"a long label takes at most half", {"/media/alexandra-longname/CARD_0002", "A VERY LONG VOLUME LABEL", true},
-       "A V", "0002", false},
+       {"/media/alexandra-longname/CARD_0001", "REC", true},
+       "REC  " + ellipsis,
+       "0001",
+       false},
+      {"a long label takes at most half",
+       {"/media/alexandra-longname/CARD_0002", "A VERY LONG VOLUME LABEL", true},
+       "A V",
+       "0002",
+       false},
       {"a card mounted under its label shows the label once, at the path's end",
-       {"/media/alexandra-longname/NO NAME", "NO NAME", true}, ellipsis, "/NO NAME", false},
+       {"/media/alexandra-longname/NO NAME", "NO NAME", true},
+       ellipsis,
+       "/NO NAME",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -367,8 +398,8 @@ TEST(VolumeCaptionTest, ShowsTheLabelAndTheEndOfThePath) {
 
 TEST_F(TimeSyncWindowTest, TheDriveListTellsCardsOnLongPathsApart) {
   const QString base = "/media/a-user-with-a-rather-long-name/";
-  const std::vector<Volume> cards = {{base + "REC_0001", "", true}, {base + "REC_0002", "", true},
-                                     {base + "disk", "NO NAME", true}};
+  const std::vector<Volume> cards = {
+      {base + "REC_0001", "", true}, {base + "REC_0002", "", true}, {base + "disk", "NO NAME", true}};
   form->volumes = [&cards] { return cards; };
   ShowWindow();
   ASSERT_EQ(form->DriverList->count(), 3);

@@ -80,7 +80,8 @@ std::vector<std::string> RiffParts(const std::vector<std::uint8_t>& avi) {
   std::vector<std::string> parts;
   std::uint64_t at = 0;
   while (at + 12 <= avi.size() && std::string(avi.begin() + at, avi.begin() + at + 4) == "RIFF") {
-    const std::uint32_t size = avi[at + 4] | (avi[at + 5] << 8) | (avi[at + 6] << 16) | (static_cast<std::uint32_t>(avi[at + 7]) << 24);
+    const std::uint32_t size =
+        avi[at + 4] | (avi[at + 5] << 8) | (avi[at + 6] << 16) | (static_cast<std::uint32_t>(avi[at + 7]) << 24);
     parts.emplace_back(avi.begin() + at + 8, avi.begin() + at + 12);
     at += 8 + size + (size & 1);
   }
@@ -96,7 +97,9 @@ std::uint64_t U64(const std::vector<std::uint8_t>& b, std::uint64_t at) {
   return U32(b, at) | (static_cast<std::uint64_t>(U32(b, at + 4)) << 32);
 }
 
-std::string Tag(const std::vector<std::uint8_t>& b, std::uint64_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+std::string Tag(const std::vector<std::uint8_t>& b, std::uint64_t at) {
+  return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 // The first chunk tagged `tag` at or after `from`, or 0 (a search through the bytes,
 // not through the writer's idea of the layout).
@@ -196,12 +199,9 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     std::size_t parts;  // RIFF parts the video must have
   };
   RecordingSpec damaged = SmallRecordingSpec(24);
-  damaged.damaged = {{6, FrameDamage::WrongMagic},
-                     {9, FrameDamage::NotJpeg},
-                     {11, FrameDamage::CutShort},
-                     {13, FrameDamage::LengthAboveBuffer},
-                     {15, FrameDamage::MiddleDamaged},
-                     {16, FrameDamage::WrongMagic}};
+  damaged.damaged = {{6, FrameDamage::WrongMagic},     {9, FrameDamage::NotJpeg},
+                     {11, FrameDamage::CutShort},      {13, FrameDamage::LengthAboveBuffer},
+                     {15, FrameDamage::MiddleDamaged}, {16, FrameDamage::WrongMagic}};
   RecordingSpec odd = SmallRecordingSpec(9);
   odd.damaged = {{4, FrameDamage::CutShort}};  // odd picture lengths need a pad byte
   RecordingSpec full;
@@ -235,8 +235,10 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     const Output probe = RunCommand("ffprobe -v error " + video);
     EXPECT_EQ(probe.status, 0);
     EXPECT_EQ(probe.text, "");
-    const Output count = RunCommand("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                             "stream=nb_read_packets,codec_name -of default=nw=1 " + video);
+    const Output count = RunCommand(
+        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+        "stream=nb_read_packets,codec_name -of default=nw=1 " +
+        video);
     EXPECT_EQ(count.text, "codec_name=mjpeg\nnb_read_packets=" + std::to_string(exported.size()) + "\n");
 
     // Frame by frame, the video's pictures are the recording's, and the frame list says so.
@@ -253,7 +255,8 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     const auto frameList = ReadFileBytes(paths.frameList);
     for (const std::string& line : Lines(std::string(frameList.begin(), frameList.end()))) {
       const auto fields = Fields(line);
-      if (fields.size() == 8 && fields[0] != "index") listed[static_cast<std::uint32_t>(std::stoul(fields[0]))] = fields[6];
+      if (fields.size() == 8 && fields[0] != "index")
+        listed[static_cast<std::uint32_t>(std::stoul(fields[0]))] = fields[6];
     }
     ASSERT_EQ(frameHashes.size(), exported.size());
     for (std::size_t k = 0; k < exported.size(); ++k) {
@@ -277,7 +280,8 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
       EXPECT_TRUE(on + 1 >= k && on <= k + 1) << "landed on " << on;
     }
 
-    const Output check = RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
+    const Output check =
+        RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
     EXPECT_EQ(check.status, 0) << check.text;
     EXPECT_EQ(Lines(check.text).size(), 3u) << check.text;
 
@@ -313,7 +317,8 @@ TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
   } rows[] = {
       {"a sound block", 1, "1", "1", "2010/04/02", "15:30:13", "65536", "exported"},
       {"a wrong magic", 2, "2", "", "----/--/--", "--:--:--", "131072", "skipped: damaged header"},
-      {"a picture that is no JPEG", 3, "3", "3", "2010/04/02", "15:30:15", "196608", "exported: picture does not decode"},
+      {"a picture that is no JPEG", 3, "3", "3", "2010/04/02", "15:30:15", "196608",
+       "exported: picture does not decode"},
       {"a length past the block", 5, "5", "", "----/--/--", "--:--:--", "327680", "skipped: damaged header"},
       {"the stretch's last block", 6, "6", "6", "2010/04/02", "15:30:18", "393216", "exported"},
   };
@@ -412,7 +417,8 @@ TEST_F(VideoExportTest, TheFrameRateFollowsTheRecordedClock) {
   ASSERT_EQ(result.outcome, ExportOutcome::Written);
   EXPECT_EQ(result.stream.rate, 21u);
   EXPECT_EQ(result.stream.scale, 2u);
-  const Output rate = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 " + video);
+  const Output rate =
+      RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 " + video);
   EXPECT_EQ(rate.text, "21/2\n");
 }
 
@@ -554,11 +560,8 @@ TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {
     const char* description;
     std::string name;
   } cases[] = {
-      {"a plain name", "100402_153012_1.avi"},
-      {"blanks", "my video.srt"},
-      {"a backslash", "a\\b.avi"},
-      {"a line break", "two\nlines.csv"},
-      {"Chinese", "视频.avi"},
+      {"a plain name", "100402_153012_1.avi"}, {"blanks", "my video.srt"}, {"a backslash", "a\\b.avi"},
+      {"a line break", "two\nlines.csv"},      {"Chinese", "视频.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);

@@ -131,13 +131,16 @@ struct Case {
 void StartPlayers(Folder& f) { f.startPlayers(); }
 
 const Case kCases[] = {
-    {"Record on record.tag while this player plays it: refused, the file untouched", "start",
+    {"Record on record.tag while this player plays it: refused, the file untouched",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
        f.a->open(f.record());
      },
-     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) { f.a->form->BitBtn7Click(); },
+     {kCannotCreateRecord},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
        EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
@@ -146,7 +149,9 @@ const Case kCases[] = {
        f.a->step();  // it still plays
        EXPECT_EQ(f.a->form->Label1->text(), "1");
      }},
-    {"Record in a second player while the first records: refused, the first records on", "start", StartPlayers,
+    {"Record in a second player while the first records: refused, the first records on",
+     "start",
+     StartPlayers,
      [](Folder& f) {
        f.a->open(f.video);
        f.a->form->BitBtn7Click();
@@ -156,23 +161,28 @@ const Case kCases[] = {
        f.a->step(2);
        f.a->form->BitBtn7Click();
      },
-     {}, {kCannotCreateRecord},
+     {},
+     {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
        for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
        EXPECT_EQ(f.b->form->BitBtn7->text(), "Record");
        EXPECT_FALSE(f.b->state.RecordingOn);
      }},
-    {"Record while another player plays record.tag: refused, the file untouched", "start",
+    {"Record while another player plays record.tag: refused, the file untouched",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
        f.b->open(f.record());
        f.a->open(f.video);
      },
-     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) { f.a->form->BitBtn7Click(); },
+     {kCannotCreateRecord},
+     {},
      [](Folder& f) { EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video)); }},
-    {"record.tag opened by the player recording into it is held once the recording ends", "start",
+    {"record.tag opened by the player recording into it is held once the recording ends",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        f.a->open(f.video);
@@ -181,12 +191,15 @@ const Case kCases[] = {
        f.a->open(f.record());  // ends the recording, then plays what it holds
        f.b->open(f.video);
      },
-     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) { f.b->form->BitBtn7Click(); },
+     {},
+     {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 3 * kFrameBlockSize);
        EXPECT_EQ(f.a->form->Label5->text(), "3");
      }},
-    {"Opening record.tag while another player records into it: it opens, that recording goes on", "start",
+    {"Opening record.tag while another player records into it: it opens, that recording goes on",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        f.b->open(f.video);
@@ -199,7 +212,8 @@ const Case kCases[] = {
        f.b->step(2);
        f.b->form->BitBtn7Click();
      },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
        EXPECT_EQ(f.a->form->Label5->text(), "3");
@@ -219,7 +233,9 @@ const Case kCases[] = {
        f.b->form->BitBtn7Click();
        ASSERT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
      },
-     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) { f.b->form->BitBtn7Click(); },
+     {},
+     {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
        for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 4)) << block;
@@ -236,7 +252,9 @@ const Case kCases[] = {
        f.a->open(f.record());  // no step since, so no second try for the lock
        f.b->form->BitBtn7Click();
      },
-     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) { f.a->form->BitBtn7Click(); },
+     {kCannotCreateRecord},
+     {},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
        EXPECT_EQ(f.a->form->BitBtn7->text(), "Record");
@@ -253,7 +271,9 @@ const Case kCases[] = {
        }
        f.b->open(f.video);
      },
-     [](Folder& f) { f.b->form->BitBtn7Click(); }, {}, {kCannotCreateRecord},
+     [](Folder& f) { f.b->form->BitBtn7Click(); },
+     {},
+     {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
        EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
@@ -269,12 +289,15 @@ const Case kCases[] = {
        ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
        f.a->open(f.record());
      },
-     [](Folder& f) { f.a->form->BitBtn7Click(); }, {kCannotCreateRecord}, {},
+     [](Folder& f) { f.a->form->BitBtn7Click(); },
+     {kCannotCreateRecord},
+     {},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
        EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
      }},
-    {"a shared lock refused at opening is taken at the next step, once the other holder lets go", "start",
+    {"a shared lock refused at opening is taken at the next step, once the other holder lets go",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
@@ -283,13 +306,16 @@ const Case kCases[] = {
        f.a->open(f.record());
        EXPECT_FALSE(f.a->state.recordingHeld);
      },
-     [](Folder& f) { f.a->step(); }, {}, {},
+     [](Folder& f) { f.a->step(); },
+     {},
+     {},
      [](Folder& f) {
        EXPECT_TRUE(f.a->state.recordingHeld);
        const FileHandle other(::open(f.record().c_str(), O_RDONLY));
        EXPECT_NE(::flock(other.fd(), LOCK_EX | LOCK_NB), 0);
      }},
-    {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records", "start",
+    {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        WriteFileBytes(f.record(), std::vector<std::uint8_t>(5000, 1));
@@ -308,11 +334,13 @@ const Case kCases[] = {
        EXPECT_EQ(after.st_mode & 07777, 0604u);
        EXPECT_EQ(after.st_size, static_cast<off_t>(3 * kFrameBlockSize));
      },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        for (int block = 0; block < 3; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
      }},
-    {"record.tag a symbolic link: the link is replaced, what it leads to untouched", "start",
+    {"record.tag a symbolic link: the link is replaced, what it leads to untouched",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        WriteFileBytes(f.file("elsewhere.tag"), Bytes("keep me"));
@@ -320,13 +348,15 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(2); },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
        EXPECT_FALSE(fs::is_symlink(f.record()));
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
      }},
-    {"record.tag a second name of another file: that file untouched", "start",
+    {"record.tag a second name of another file: that file untouched",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        WriteFileBytes(f.file("kept.tag"), Bytes("keep me"));
@@ -334,48 +364,58 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(1); },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
        EXPECT_EQ(fs::hard_link_count(f.record()), 1u);
        EXPECT_EQ(FileSize(f.record()), kFrameBlockSize);
      }},
-    {"record.tag a FIFO: nothing blocks, replaced by the player's own file", "start",
+    {"record.tag a FIFO: nothing blocks, replaced by the player's own file",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        ASSERT_EQ(::mkfifo(f.record().c_str(), 0644), 0);
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(2); },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        struct stat st {};
        ASSERT_EQ(::lstat(f.record().c_str(), &st), 0);
        EXPECT_TRUE(S_ISREG(st.st_mode));
        for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
      }},
-    {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched", "start",
+    {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched",
+     "start",
      [](Folder& f) {
        WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
        fs::create_symlink(f.file("photo.jpg"), f.tmp());
        f.startPlayers();
      },
-     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
        ExpectOwnFile(f.tmp(), f.picture(0));
      }},
-    {"tmp.jpg a symbolic link to a missing file: nothing made where it leads", "start",
+    {"tmp.jpg a symbolic link to a missing file: nothing made where it leads",
+     "start",
      [](Folder& f) {
        fs::create_symlink(f.file("new.jpg"), f.tmp());
        f.startPlayers();
      },
-     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
      [](Folder& f) {
        EXPECT_FALSE(fs::exists(f.file("new.jpg")));
        ExpectOwnFile(f.tmp(), f.picture(0));
      }},
-    {"tmp.jpg a second name of another file: that file untouched", "start",
+    {"tmp.jpg a second name of another file: that file untouched",
+     "start",
      [](Folder& f) {
        WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
        fs::create_hard_link(f.file("photo.jpg"), f.tmp());
@@ -385,12 +425,14 @@ const Case kCases[] = {
        f.a->open(f.video);
        f.a->step();
      },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
        ExpectOwnFile(f.tmp(), f.picture(1));
      }},
-    {"tmp.jpg a FIFO: nothing blocks, replaced by the player's own file", "start",
+    {"tmp.jpg a FIFO: nothing blocks, replaced by the player's own file",
+     "start",
      [](Folder& f) {
        ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
        f.startPlayers();
@@ -399,12 +441,14 @@ const Case kCases[] = {
        f.a->open(f.video);
        f.a->step();
      },
-     {}, {},
+     {},
+     {},
      [](Folder& f) {
        ExpectOwnFile(f.tmp(), f.picture(1));
        EXPECT_EQ(f.a->form->Label1->text(), "1");
      }},
-    {"tmp.jpg a device: replaced, the device never opened", "start",
+    {"tmp.jpg a device: replaced, the device never opened",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        // Only root may make a device node; CI runs as root.
@@ -415,7 +459,10 @@ const Case kCases[] = {
        }
        ASSERT_EQ(made, 0);
      },
-     [](Folder& f) { f.a->open(f.video); }, {}, {}, [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
+     [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
     {"tmp.jpg a folder that cannot be replaced: the write fails unreported, the folder kept, the frame shown",
      "start",
      [](Folder& f) {
@@ -428,14 +475,16 @@ const Case kCases[] = {
        f.a->step();
        f.a->form->BitBtn3Click();
      },
-     {kSavedNotice}, {},
+     {kSavedNotice},
+     {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.tmp() + "/inside.txt"), Bytes("keep me"));
        EXPECT_EQ(f.a->form->Label1->text(), "1");
        EXPECT_EQ(f.a->state.LastShownFrame, 1);
        ExpectOwnFile(f.capture("100402_153013_1.jpg"), f.picture(1));
      }},
-    {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole", "start",
+    {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole",
+     "start",
      StartPlayers,
      [](Folder& f) {
        f.a->open(f.video);
@@ -446,12 +495,14 @@ const Case kCases[] = {
        ASSERT_NE(ReadFileBytes(f.tmp()), f.picture(2));  // not whole
        f.a->form->BitBtn3Click();
      },
-     {kSavedNotice}, {},
+     {kSavedNotice},
+     {},
      [](Folder& f) {
        ExpectOwnFile(f.capture("100402_153014_1.jpg"), f.picture(2));
        EXPECT_EQ(f.captures(), 1u);
      }},
-    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it", "start",
+    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        f.noPictureAtFrame0();
@@ -459,32 +510,42 @@ const Case kCases[] = {
        fs::create_symlink(f.file("secret.jpg"), f.tmp());
        f.a->open(f.video);
      },
-     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) { f.a->form->BitBtn3Click(); },
+     {kCannotSavePicture},
+     {},
      [](Folder& f) { EXPECT_EQ(f.captures(), 0u); }},
-    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture", "start",
+    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture",
+     "start",
      [](Folder& f) {
        f.startPlayers();
        f.noPictureAtFrame0();
        ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
        f.a->open(f.video);
      },
-     [](Folder& f) { f.a->form->BitBtn3Click(); }, {kCannotSavePicture}, {},
+     [](Folder& f) { f.a->form->BitBtn3Click(); },
+     {kCannotSavePicture},
+     {},
      [](Folder& f) {
        EXPECT_EQ(f.captures(), 0u);
        EXPECT_FALSE(f.a->state.CaptureNoticeShown);
      }},
-    {"Capture onto a full disk: nothing left behind and no notice", "start", StartPlayers,
+    {"Capture onto a full disk: nothing left behind and no notice",
+     "start",
+     StartPlayers,
      [](Folder& f) {
        f.a->open(f.video);
        FileSizeLimit full(100);
        f.a->form->BitBtn3Click();
      },
-     {kCannotSavePicture}, {},
+     {kCannotSavePicture},
+     {},
      [](Folder& f) {
        EXPECT_EQ(f.captures(), 0u);
        EXPECT_FALSE(f.a->state.CaptureNoticeShown);
      }},
-    {"Captures of two players in one folder hold each one's own picture", "start", StartPlayers,
+    {"Captures of two players in one folder hold each one's own picture",
+     "start",
+     StartPlayers,
      [](Folder& f) {
        f.a->open(f.video);
        f.b->open(f.video);
@@ -493,12 +554,14 @@ const Case kCases[] = {
        f.a->form->BitBtn3Click();
        f.b->form->BitBtn3Click();
      },
-     {kSavedNotice}, {kSavedNotice},
+     {kSavedNotice},
+     {kSavedNotice},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.capture("100402_153015_1.jpg")), f.picture(3));
        EXPECT_EQ(ReadFileBytes(f.capture("100402_153017_1.jpg")), f.picture(5));
      }},
-    {"INDEX.CFG a folder: opens but cannot be read, so the last frame shows ----", "start",
+    {"INDEX.CFG a folder: opens but cannot be read, so the last frame shows ----",
+     "start",
      [](Folder& f) {
        fs::remove(f.file("INDEX.CFG"));
        fs::create_directory(f.file("INDEX.CFG"));
@@ -513,14 +576,17 @@ const Case kCases[] = {
        f.a->open(f.file("other/REC.DAT"));
        ASSERT_EQ(f.a->form->Label4->text(), "3");
      },
-     [](Folder& f) { f.a->open(f.video); }, {}, {},
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
      [](Folder& f) {
        EXPECT_EQ(f.a->form->Label4->text(), "----");
        EXPECT_EQ(f.a->form->Label5->text(), "10");
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
        EXPECT_FALSE(f.a->state.index.isOpen());
      }},
-    {"A start folder whose name is not UTF-8 gets its capture folder, captures and record", "caf\xE9-\xFF",
+    {"A start folder whose name is not UTF-8 gets its capture folder, captures and record",
+     "caf\xE9-\xFF",
      StartPlayers,
      [](Folder& f) {
        f.a->open(f.video);
@@ -529,7 +595,8 @@ const Case kCases[] = {
        f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
        f.a->form->BitBtn6Click();
      },
-     {kSavedNotice}, {},
+     {kSavedNotice},
+     {},
      [](Folder& f) {
        EXPECT_TRUE(fs::is_directory(f.file("capture")));
        EXPECT_EQ(f.a->state.paths.CaptureDir, f.start + "/capture/");

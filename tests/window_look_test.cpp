@@ -97,10 +97,9 @@ TEST_F(WindowTest, PositionSliderKeepsATickEveryPositionAtAnyMaximum) {
 }
 
 TEST_F(WindowTest, EveryCaptionIsSetInTheWindowFamilyWithARealBoldFace) {
-  const QWidget* captions[] = {form->BitBtn1, form->BitBtn2, form->BitBtn3, form->BitBtn4, form->BitBtn5,
-                               form->BitBtn6, form->BitBtn7, form->Label1, form->Label2, form->Label3,
-                               form->Label4, form->Label5, form->Label6, form->Label7, form->Label8,
-                               form->Label9};
+  const QWidget* captions[] = {form->BitBtn1, form->BitBtn2, form->BitBtn3, form->BitBtn4, form->BitBtn5, form->BitBtn6,
+                               form->BitBtn7, form->Label1,  form->Label2,  form->Label3,  form->Label4,  form->Label5,
+                               form->Label6,  form->Label7,  form->Label8,  form->Label9};
   for (const QWidget* w : captions) {
     SCOPED_TRACE(w->objectName().isEmpty() ? w->metaObject()->className() : qPrintable(w->objectName()));
     const QFontInfo info(w->font());
@@ -230,8 +229,8 @@ TEST(TimeSyncLookTest, TheWholeClockFitsTheWindowAtThirtyTwoPixels) {
   // Wide digits, the longest month and day numbers, and an afternoon.
   const QDateTime wide(QDate(2028, 12, 28), QTime(20, 58, 58));
   const QDateTime morning(QDate(2026, 9, 30), QTime(8, 0, 5));
-  const char* locales[] = {"C", "en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "ru_RU", "pt_BR", "zh_CN", "ja_JP",
-                           "zh_TW"};
+  const char* locales[] = {"C",     "en_US", "en_GB", "de_DE", "fr_FR", "es_ES",
+                           "ru_RU", "pt_BR", "zh_CN", "ja_JP", "zh_TW"};
   for (const char* name : locales) {
     for (const QDateTime& at : {wide, morning}) {
       SCOPED_TRACE(std::string(name) + " at " + at.toString(Qt::ISODate).toStdString());

@@ -11,9 +11,9 @@
 
 #include "clock_text.h"
 #include "file_rules.h"
+#include "qt_path.h"
 #include "qt_text.h"
 #include "text_table.h"
-#include "qt_path.h"
 #include "time_sync_record.h"
 #include "volume_caption.h"
 #include "window_look.h"

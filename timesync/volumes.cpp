@@ -49,8 +49,7 @@ int VolumeIndexFor(const std::vector<Volume>& volumes, const QString& path) {
   int bestLength = -1;
   for (int i = 0; i < static_cast<int>(volumes.size()); ++i) {
     const QString root = QDir::cleanPath(volumes[static_cast<std::size_t>(i)].root);
-    const bool inside =
-        root == "/" || target.compare(root, kPathCase) == 0 || target.startsWith(root + "/", kPathCase);
+    const bool inside = root == "/" || target.compare(root, kPathCase) == 0 || target.startsWith(root + "/", kPathCase);
     if (inside && root.size() > bestLength) {
       best = i;
       bestLength = static_cast<int>(root.size());

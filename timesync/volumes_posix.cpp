@@ -18,10 +18,10 @@ namespace {
 // and the read-only images package managers mount by the dozen.
 bool IsPseudoFileSystem(const QByteArray& type) {
   static const QSet<QByteArray> pseudo = {
-      "proc",     "sysfs",       "devtmpfs",  "devpts",     "tmpfs",   "ramfs",    "cgroup",
-      "cgroup2",  "securityfs",  "pstore",    "debugfs",    "tracefs", "configfs", "fusectl",
-      "mqueue",   "hugetlbfs",   "bpf",       "autofs",     "binfmt_misc", "efivarfs", "rpc_pipefs",
-      "nsfs",     "selinuxfs",   "squashfs",  "fuse.portal", "fuse.gvfsd-fuse"};
+      "proc",    "sysfs",      "devtmpfs", "devpts",      "tmpfs",          "ramfs",    "cgroup",
+      "cgroup2", "securityfs", "pstore",   "debugfs",     "tracefs",        "configfs", "fusectl",
+      "mqueue",  "hugetlbfs",  "bpf",      "autofs",      "binfmt_misc",    "efivarfs", "rpc_pipefs",
+      "nsfs",    "selinuxfs",  "squashfs", "fuse.portal", "fuse.gvfsd-fuse"};
   return pseudo.contains(type);
 }
 

@@ -32,8 +32,8 @@ std::vector<Volume> MountedVolumes() {
     Volume volume = drives[i];
     wchar_t label[MAX_PATH + 1] = {};
     const std::wstring root = volume.root.toStdWString() + L"\\";
-    if (!volume.removable && ::GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
-                                                     nullptr, 0)) {
+    if (!volume.removable &&
+        ::GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) {
       volume.label = QString::fromWCharArray(label);
     }
     volumes.push_back(volume);

@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--frames" && hasValue) spec.frames = std::atoi(argv[++i]);
-    else if (arg == "--damage" && hasValue) { if (!ParseDamage(argv[++i], spec)) return Usage(); }
-    else if (arg == "--partial" && hasValue) spec.partialBytes = std::strtoul(argv[++i], nullptr, 10);
+    else if (arg == "--damage" && hasValue) {
+      if (!ParseDamage(argv[++i], spec)) return Usage();
+    } else if (arg == "--partial" && hasValue) spec.partialBytes = std::strtoul(argv[++i], nullptr, 10);
     else if (arg == "--texture" && hasValue) spec.texture = std::atoi(argv[++i]);
     else if (arg == "--quality" && hasValue) spec.quality = std::atoi(argv[++i]);
     else if (arg == "--no-index") spec.writeIndex = false;

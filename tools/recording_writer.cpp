@@ -112,8 +112,8 @@ std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int heig
 }
 
 FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength) {
-  long long total = spec.second + 60LL * (spec.minute + 60LL * spec.hour) +
-                    static_cast<long long>(index) * spec.secondsPerFrame;
+  long long total =
+      spec.second + 60LL * (spec.minute + 60LL * spec.hour) + static_cast<long long>(index) * spec.secondsPerFrame;
   for (const auto& [from, shift] : spec.clockShiftFrom) {
     if (from <= index) total += shift;
   }
@@ -154,7 +154,8 @@ std::vector<std::uint8_t> PictureBytes(const std::vector<std::uint8_t>& recordin
 
 bool WriteIndexFile(const std::string& path, std::int32_t lastFrame) {
   std::uint8_t bytes[kIndexFileSize] = {};
-  for (int i = 0; i < 4; ++i) bytes[kIndexLastFrameWord * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(lastFrame) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[kIndexLastFrameWord * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(lastFrame) >> (8 * i));
   std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
   return out && WriteAll(out, bytes, sizeof bytes);
 }
@@ -178,7 +179,8 @@ bool WriteRecording(const std::string& path, const RecordingSpec& spec) {
         length = static_cast<std::uint32_t>(picture.size());
         break;
       case FrameDamage::MiddleDamaged:
-        for (std::size_t k = picture.size() / 2; k < picture.size() / 2 + 64; ++k) picture[k] = static_cast<std::uint8_t>(Hash(static_cast<std::uint32_t>(k)));
+        for (std::size_t k = picture.size() / 2; k < picture.size() / 2 + 64; ++k)
+          picture[k] = static_cast<std::uint8_t>(Hash(static_cast<std::uint32_t>(k)));
         break;
       case FrameDamage::LengthAboveBuffer: length = kFrameBlockSize + 1; break;
       case FrameDamage::LengthPastBlock: length = kFrameBodySize + 300; break;

@@ -73,12 +73,13 @@ std::vector<std::uint8_t> CompactRecording(const std::vector<std::uint8_t>* inde
   const std::size_t whole = blocks.size() / kFrameBlockSize;
   const std::size_t partial = blocks.size() % kFrameBlockSize;
   std::vector<std::uint8_t> out;
-  out.push_back(static_cast<std::uint8_t>((index == nullptr ? kCompactNoIndex : 0) |
-                                          (partial > 0 ? kCompactCutLastBlock : 0)));
+  out.push_back(
+      static_cast<std::uint8_t>((index == nullptr ? kCompactNoIndex : 0) | (partial > 0 ? kCompactCutLastBlock : 0)));
   out.push_back(padding);
   const std::size_t indexLength = index == nullptr ? 0 : std::min(index->size(), kIndexFileSize);
   out.push_back(static_cast<std::uint8_t>(indexLength));
-  if (index != nullptr) out.insert(out.end(), index->begin(), index->begin() + static_cast<std::ptrdiff_t>(indexLength));
+  if (index != nullptr)
+    out.insert(out.end(), index->begin(), index->begin() + static_cast<std::ptrdiff_t>(indexLength));
 
   for (std::size_t i = 0; i < whole; ++i) {
     const std::uint8_t* block = blocks.data() + i * kFrameBlockSize;

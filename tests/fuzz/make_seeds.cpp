@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
 
   const auto picture = EncodeTestPicture(5, 64, 48, 85, 12);
   ok = ok && Write(dir + "/decoder/good.jpg", picture);
-  ok = ok && Write(dir + "/decoder/cut.jpg", std::vector<std::uint8_t>(picture.begin(), picture.begin() + picture.size() / 2));
+  ok = ok && Write(dir + "/decoder/cut.jpg",
+                   std::vector<std::uint8_t>(picture.begin(), picture.begin() + picture.size() / 2));
   auto damaged = picture;
   for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 32; ++i) damaged[i] ^= 0x5A;
   ok = ok && Write(dir + "/decoder/damaged.jpg", damaged);
