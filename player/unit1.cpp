@@ -69,10 +69,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);
   connect(GoToTimeItem, &QAction::triggered, &m_timeJump, &TimeJump::open);
   // A read failure can leave the recording unloaded at any load: looked at afresh each time.
-  connect(N3->menu(), &QMenu::aboutToShow, this, [this] {
-    GoToTimeItem->setEnabled(m_state.fileState == FileState::Loaded);
-    updateExportItem();
-  });
+  connect(N3->menu(), &QMenu::aboutToShow, this, &TForm1::updateRecordingItems);
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
   AddKeyboardControls(*this);
   setAcceptDrops(true);
@@ -97,9 +94,8 @@ void TForm1::FormCreate() {
   N3->setText(Text(t.otherFunctions));
   N4->setText(Text(t.syncTime));
   GoToTimeItem->setText(Text(GoToTimeTexts().menuItem));
-  GoToTimeItem->setEnabled(false);
   exportVideoItem->setText(Text(ExportTexts().menuItem));
-  updateExportItem();
+  updateRecordingItems();
   N5->setText(Text(t.version));
   N6->setText(Text(t.copyright));
   N7->setText(Text(t.webAddress));
@@ -142,7 +138,11 @@ bool TForm1::gateLoaded() {
   return false;
 }
 
-void TForm1::updateExportItem() { exportVideoItem->setEnabled(m_state.fileState == FileState::Loaded && !playing()); }
+void TForm1::updateRecordingItems() {
+  const bool loaded = m_state.fileState == FileState::Loaded;
+  GoToTimeItem->setEnabled(loaded);
+  exportVideoItem->setEnabled(loaded && !playing());
+}
 
 bool TForm1::exportRunning() const { return m_export && !m_export->finished.load(std::memory_order_acquire); }
 
@@ -261,8 +261,7 @@ void TForm1::restartHeaderScan() {
   TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
   if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount(), m_state.recording.fd());
   m_timeJump.reset();
-  GoToTimeItem->setEnabled(loaded);
-  updateExportItem();
+  updateRecordingItems();
 }
 
 void TForm1::openDropped(const std::string& path) {

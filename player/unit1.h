@@ -158,8 +158,8 @@ class TForm1 : public QMainWindow, public FrameView {
   // After an opening that named a file (chosen or dropped): the picture area goes back
   // to fitted and the header scan starts again.
   void afterOpening();
-  // The export item is on only while a recording is loaded and not playing.
-  void updateExportItem();
+  // Go to time is on only while a recording is loaded; Export also only while not playing.
+  void updateRecordingItems();
   // Tells how the export ended: a notice with the folder, or what went wrong.
   void reportExport(const ExportResult& result, const std::string& videoPath);
   // The old scan ends, and a loaded recording's starts.
