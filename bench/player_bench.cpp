@@ -321,6 +321,16 @@ RecordingSpec LargestHeadersSpec() {
   return spec;
 }
 
+// True when the largest recording was written; otherwise the benchmark is skipped with an
+// error and false comes back.
+bool WrittenOrSkipped(benchmark::State& state, bool written) {
+  if (written) return true;
+  state.SkipWithError("cannot write the largest recording");
+  for (auto _ : state) {
+  }
+  return false;
+}
+
 bool WriteLargestHeaders(const std::string& path) {
   FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   if (!out.isOpen()) return false;
@@ -339,12 +349,7 @@ bool WriteLargestHeaders(const std::string& path) {
 void BM_ScanLargestRecording(benchmark::State& state) {
   TempDir dir;
   const std::string path = dir.file("LARGEST.DAT");
-  if (!WriteLargestHeaders(path)) {
-    state.SkipWithError("cannot write the largest recording");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (!WrittenOrSkipped(state, WriteLargestHeaders(path))) return;
   OpenWindow w(path);  // its scan brings every header into the page cache
   double windowSeconds = 0, bareSeconds = 0;
   std::size_t marks = 0;
@@ -378,12 +383,7 @@ BENCHMARK(BM_ScanLargestRecording)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 void BM_GoToTimeLargestRecording(benchmark::State& state) {
   TempDir dir;
   const std::string path = dir.file("LARGEST.DAT");
-  if (!WriteLargestHeaders(path)) {
-    state.SkipWithError("cannot write the largest recording");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (!WrittenOrSkipped(state, WriteLargestHeaders(path))) return;
   OpenWindow scanned(path);  // its scan brings every header into the page cache
   OpenWindow unscanned(path);
   unscanned.noScan();
@@ -685,12 +685,7 @@ void BM_ExportLargestRecording(benchmark::State& state) {
   TempDir dir;
   const std::string recording = dir.file("LARGEST.DAT");
   std::uint64_t pictureBytes = 0;
-  if (!WriteLargestPictures(recording, pictureBytes)) {
-    state.SkipWithError("cannot write the largest recording");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (!WrittenOrSkipped(state, WriteLargestPictures(recording, pictureBytes))) return;
   double exportSeconds = 0, plainSeconds = 0;
   // Both end on the shared disk; the median of the turns' ratios steadies the figure.
   std::vector<double> ratios;
