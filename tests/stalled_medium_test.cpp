@@ -53,6 +53,13 @@ struct MountedPlayer {
     form->BitBtn1Click();
     return mount.file(name);
   }
+  // A recording of `frames` frames opened with every read of it from block `from` on
+  // held; true once one is held there.
+  bool openHeldFrom(std::uint32_t from, int frames) {
+    mount.holdReadsFrom(FrameBlockOffset(from), "VIDEO01.DAT");
+    open(frames);
+    return mount.waitUntilHolding();
+  }
 };
 
 #define SKIP_WITHOUT_MOUNT(player)                \
@@ -154,9 +161,7 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
     MountedPlayer p;
     SKIP_WITHOUT_MOUNT(p);
     // The scan's read of block 100 of 300 does not return; the window's own reads do.
-    p.mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT");
-    p.open(300);
-    ASSERT_TRUE(p.mount.waitUntilHolding());
+    ASSERT_TRUE(p.openHeldFrom(100, 300));
     ReleaseLater unstick(p.mount, 5);
     EXPECT_LT(AnswerTime([&] { r.act(p); }).count(), 500);
     if (!r.rescans) continue;
@@ -344,9 +349,7 @@ TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezes
   MountedPlayer p;
   SKIP_WITHOUT_MOUNT(p);
   // Reads from block 100 on do not return: the scan's, and the time search's past it.
-  p.mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT");
-  p.open(300);
-  ASSERT_TRUE(p.mount.waitUntilHolding());
+  ASSERT_TRUE(p.openHeldFrom(100, 300));
   ASSERT_TRUE(RunEventsUntil([&] { return !p.form->TrackBar1->scanMarks().stamps().empty(); }));
   ReleaseLater unstick(p.mount, 5);
   EXPECT_LT(AnswerTime([&] { p.form->timeJump().open(); }).count(), 500);
@@ -372,9 +375,7 @@ TEST(StalledMediumTest, AWindowClosedWhileGoToTimeWaitsOnAReadGoesAtOnce) {
     SCOPED_TRACE(destroyed ? "the window destroyed" : "the window closed");
     MountedPlayer p;
     SKIP_WITHOUT_MOUNT(p);
-    p.mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT");
-    p.open(300);
-    ASSERT_TRUE(p.mount.waitUntilHolding());
+    ASSERT_TRUE(p.openHeldFrom(100, 300));
     ReleaseLater unstick(p.mount, 5);
     p.form->timeJump().open();
     ASSERT_TRUE(p.form->timeJump().dialog()->setTyped("2010/04/02", "15:33:32"));
