@@ -58,14 +58,19 @@ struct Folder {
   std::unique_ptr<Player> a, b;
   bool unsupported = false;  // the case cannot be set up by this user
 
-  explicit Folder(const std::string& startName) : start(root.file(startName)) {
-    fs::create_directory(start);
-    video = start + "/VIDEO01.DAT";
+  // The folder's recording: ten small frames.
+  static RecordingSpec smallRecording() {
     RecordingSpec spec;
     spec.frames = 10;
     spec.width = 160;
     spec.height = 120;
-    EXPECT_TRUE(WriteRecording(video, spec));
+    return spec;
+  }
+
+  explicit Folder(const std::string& startName) : start(root.file(startName)) {
+    fs::create_directory(start);
+    video = start + "/VIDEO01.DAT";
+    EXPECT_TRUE(WriteRecording(video, smallRecording()));
   }
   void startPlayers() {
     a = std::make_unique<Player>(start);
@@ -73,10 +78,7 @@ struct Folder {
   }
   // The recording again, with frame 0's header broken: opening it reads no picture.
   void noPictureAtFrame0() const {
-    RecordingSpec spec;
-    spec.frames = 10;
-    spec.width = 160;
-    spec.height = 120;
+    RecordingSpec spec = smallRecording();
     spec.damaged[0] = FrameDamage::WrongMagic;
     ASSERT_TRUE(WriteRecording(video, spec));
   }
