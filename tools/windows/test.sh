@@ -24,13 +24,18 @@ mkdir -p "$tree/fonts"
 cp "${window_fonts[@]}" "$tree/fonts/"
 export WINEQT_QPA_FONTDIR="Z:${tree//\//\\}\\fonts"
 
-# Makes the prefix $1 (once) and keeps its server running until stop_wine.
-start_wine() {
+# Makes the prefix $1 once. Wine fills in a prefix only when its folder is new, so
+# nothing may be put inside it (a drive link) before this.
+make_prefix() {
   export WINEPREFIX=$1
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
+    rm -rf "$WINEPREFIX"
     "$wine" wineboot -i >"$tree/wineboot.log" 2>&1 || { cat "$tree/wineboot.log"; exit 1; }
     "$wineserver" -w
   fi
+}
+# Keeps the prefix's server running until stop_wine.
+start_wine() {
   "$wineserver" -p
   # The first program starts Wine's own services, which outlive it holding its output
   # open: started here, away from the output ctest reads.
@@ -40,7 +45,8 @@ stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_wine EXIT
 
 start=$SECONDS
-start_wine "$tree/wine-headless"
+make_prefix "$tree/wine-headless"
+start_wine
 # Cases that rest on what only Linux allows or has: rewriting or deleting the index file
 # of a folder whose recording is open, or cutting the open recording (Windows refuses
 # all three while the player holds them), names that are not UTF-8, the descriptor's own
@@ -73,9 +79,9 @@ trap 'stop_wine; kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_log" "$xvfb_lo
 for _ in $(seq 100); do [ -s "$xvfb_log.display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$xvfb_log.display")"
 card=$(mktemp -d)
-mkdir -p "$tree/wine-display/dosdevices"
+make_prefix "$tree/wine-display"
 ln -sfn "$card" "$tree/wine-display/dosdevices/e:"
-start_wine "$tree/wine-display"
+start_wine
 SMOKE_SHOT="$tree/smoke-failure.png" bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
 stop_wine
 echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
