@@ -12,6 +12,7 @@ cd "$(dirname "$0")/../.."
 repo=$PWD
 here=$repo/tools/windows
 source "$here/common.sh"
+source "$repo/tools/source-packages.sh"
 tree=$repo/build-windows
 qt_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
@@ -33,48 +34,11 @@ fetch_source() {
   upstream=${upstream%-*}
   fetched_dir=$tree/src/$name-$upstream
   if [ -f "$tree/src/$name.fetched" ] && [ "$(cat "$tree/src/$name.fetched")" = "$version" ]; then return; fi
-  if [ ! -f "$apt/apt.conf" ]; then
-    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
-    : >"$apt/sources.list"
-    # deb-src for each suite the machine's own apt sources use (apt reads a private
-    # list only as a deb822 file); a machine whose lists were cleaned gets the release's own.
-    local suites
-    suites=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' | sort -u)
-    if [ -z "$suites" ]; then
-      local codename
-      codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-      suites="http://deb.debian.org/debian $codename main
-http://deb.debian.org/debian $codename-updates main
-http://security.debian.org/debian-security $codename-security main"
-    fi
-    echo "$suites" | while read -r uri suite component; do
-      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$component"
-    done >"$apt/sources.list.d/windows.sources"
-    cat >"$apt/apt.conf" <<CONF
-Dir::Etc::sourcelist "$apt/sources.list";
-Dir::Etc::sourceparts "$apt/sources.list.d";
-Dir::State::lists "$apt/lists";
-Dir::Cache "$apt/cache";
-Acquire::Languages "none";
-APT::Sandbox::User "$(id -un)";
-CONF
-    APT_CONFIG=$apt/apt.conf apt-get update -q >"$tree/apt-update.log" 2>&1 ||
-      { cat "$tree/apt-update.log"; exit 1; }
-  fi
+  [ -f "$apt/apt.conf" ] || prepare_source_apt "$apt" windows
   echo "windows: fetching the source of $name $version (once)"
   rm -rf "$fetched_dir"
   mkdir -p "$tree/src"
-  if ! (cd "$tree/src" && APT_CONFIG=$apt/apt.conf apt-get source -q "$name=$version" >"$tree/src/$name.log" 2>&1); then
-    # A mirror that has moved on no longer has the installed revision's source: the
-    # suite's current one is the nearest there is.
-    echo "windows: no source of $name $version on the mirror; taking the suite's current one"
-    (cd "$tree/src" && APT_CONFIG=$apt/apt.conf apt-get source -q "$name" >>"$tree/src/$name.log" 2>&1) ||
-      { cat "$tree/src/$name.log"; exit 1; }
-    local found
-    found=$(ls -d "$tree/src/$name"-*/ | head -n 1)
-    ln -sfn "$found" "$fetched_dir"
-  fi
-  [ -f "$fetched_dir/CMakeLists.txt" ] || { echo "windows: no $name source in $fetched_dir"; exit 1; }
+  fetch_source_package windows "$apt" "$tree/src" "$name" "$version"
   echo "$version" >"$tree/src/$name.fetched"
 }
 
