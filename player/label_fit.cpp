@@ -23,12 +23,15 @@ void LabelFit::setText(const QString& text) {
   const int smallest = std::max(kSmallestPixels, m_largest / 2);
   QFont font = m_font;
   int size = m_largest;
+  bool fits = false;
   for (;; --size) {
     font.setPixelSize(size);
-    if (size <= smallest || QFontMetrics(font).horizontalAdvance(text) <= width) break;
+    fits = QFontMetrics(font).horizontalAdvance(text) <= width;
+    if (fits || size <= smallest) break;
   }
+  // Measured once per size tried: at every frame the design size fits at the first try.
   const QFontMetrics metrics(font);
-  const bool elided = metrics.horizontalAdvance(text) > width;
+  const bool elided = !fits;
   // Setting an unchanged font would still lay the label out again, at every frame.
   if (m_label->font().pixelSize() != size) m_label->setFont(font);
   m_label->setText(elided ? metrics.elidedText(text, Qt::ElideMiddle, width) : text);
