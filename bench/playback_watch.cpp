@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "x_window_title.h"
+#include "bench/x_window_title.h"
 
 namespace {
 

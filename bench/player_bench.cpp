@@ -21,18 +21,18 @@
 #include <thread>
 #include <unistd.h>
 
-#include "decoding_view.h"
-#include "file_rules.h"
-#include "frame_loader.h"
-#include "go_to_time_dialog.h"
-#include "header_scan.h"
-#include "jpeg_decoder.h"
-#include "open_recording.h"
-#include "player_window.h"
-#include "recording_writer.h"
-#include "test_support.h"
-#include "unit1.h"
-#include "video_export.h"
+#include "tests/decoding_view.h"
+#include "recording/file_rules.h"
+#include "recording/frame_loader.h"
+#include "player/go_to_time_dialog.h"
+#include "recording/header_scan.h"
+#include "picture/jpeg_decoder.h"
+#include "recording/open_recording.h"
+#include "tests/player_window.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
+#include "player/unit1.h"
+#include "export/video_export.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "x_window_title.h"
+#include "bench/x_window_title.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -1,4 +1,4 @@
-#include "x_window_title.h"
+#include "bench/x_window_title.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,4 +1,4 @@
-#include "avi_layout.h"
+#include "export/avi_layout.h"
 
 #include <algorithm>
 #include <cstring>

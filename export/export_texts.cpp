@@ -1,8 +1,8 @@
-#include "export_texts.h"
+#include "export/export_texts.h"
 
 #include <cstdio>
 
-#include "recording_format.h"
+#include "recording/recording_format.h"
 
 namespace {
 

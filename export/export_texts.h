@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "avi_layout.h"
-#include "header_scan.h"
-#include "sha256.h"
+#include "export/avi_layout.h"
+#include "recording/header_scan.h"
+#include "export/sha256.h"
 
 // The texts written beside an exported video: its subtitles, its frame list, its
 // checksum list and its manifest.

@@ -1,4 +1,4 @@
-#include "sha256.h"
+#include "export/sha256.h"
 
 std::string HexOf(const Sha256Digest& digest) {
   static const char kDigits[] = "0123456789abcdef";

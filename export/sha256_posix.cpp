@@ -1,4 +1,4 @@
-#include "sha256.h"
+#include "export/sha256.h"
 
 // libcrypto's SHA-256, which uses the processor's SHA instructions where it has them.
 #include <openssl/evp.h>

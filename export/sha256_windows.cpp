@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "sha256.h"
+#include "export/sha256.h"
 
 struct Sha256::Context {
   BCRYPT_HASH_HANDLE hash = nullptr;

@@ -1,9 +1,9 @@
-#include "staged_files.h"
+#include "export/staged_files.h"
 
 #include <utility>
 
-#include "file_rules.h"
-#include "file_system.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
 
 StagedFiles::StagedFiles(std::vector<std::string> finalPaths) : m_finals(std::move(finalPaths)) {}
 

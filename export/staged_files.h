@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
+#include "recording/file_handle.h"
 
 // A set of new files written together under temporary names in their folder and put
 // in place all at once: either every one of them appears, whole and flushed, under its

@@ -1,4 +1,4 @@
-#include "video_export.h"
+#include "export/video_export.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "export_texts.h"
-#include "file_rules.h"
-#include "file_system.h"
-#include "header_scan.h"
-#include "recording_format.h"
-#include "sha256.h"
-#include "staged_files.h"
+#include "export/export_texts.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/header_scan.h"
+#include "recording/recording_format.h"
+#include "export/sha256.h"
+#include "export/staged_files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "avi_layout.h"
-#include "file_system.h"
+#include "export/avi_layout.h"
+#include "recording/file_system.h"
 
 // Exports a stretch of a recording as NAME.avi, a Motion-JPEG video whose frames are the
 // recording's picture bytes unchanged, with NAME.srt (each frame's number and recorded

@@ -1,11 +1,11 @@
-#include "control_helpers.h"
+#include "look/control_helpers.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
-#include "window_look.h"
+#include "look/window_look.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qt_path.h"
+#include "look/qt_path.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "window_look.h"
+#include "look/window_look.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "picture_stretch.h"
+#include "picture/picture_stretch.h"
 
 #include <algorithm>
 #include <cmath>

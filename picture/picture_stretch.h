@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jpeg_decoder.h"
-#include "picture_view.h"
+#include "picture/jpeg_decoder.h"
+#include "picture/picture_view.h"
 
 inline constexpr int kPictureAreaWidth = 640;
 inline constexpr int kPictureAreaHeight = 480;

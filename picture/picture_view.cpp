@@ -1,4 +1,4 @@
-#include "picture_view.h"
+#include "picture/picture_view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "decode_ahead.h"
+#include "player/decode_ahead.h"
 
 #include <array>
 #include <condition_variable>
@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
-#include "file_handle.h"
-#include "file_system.h"
-#include "frame_loader.h"
-#include "player_state.h"
-#include "recording_format.h"
+#include "recording/file_handle.h"
+#include "recording/file_system.h"
+#include "recording/frame_loader.h"
+#include "recording/player_state.h"
+#include "recording/recording_format.h"
 
 // The worker's side: requests, results and buffers, guarded by the mutex where noted.
 struct DecodeAhead::Shared {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 
 // Decodes one picture of the open recording on a worker thread of its own, so that the
 // play loop's next load can show it without decoding it again. The worker reads only

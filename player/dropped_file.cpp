@@ -1,11 +1,11 @@
-#include "dropped_file.h"
+#include "player/dropped_file.h"
 
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
 
-#include "qt_path.h"
+#include "look/qt_path.h"
 
 std::optional<std::string> DroppedFilePath(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;

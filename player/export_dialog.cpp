@@ -1,4 +1,4 @@
-#include "export_dialog.h"
+#include "player/export_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "prompts.h"
-#include "qt_text.h"
-#include "recording_format.h"
-#include "video_export.h"
+#include "recording/prompts.h"
+#include "look/qt_text.h"
+#include "recording/recording_format.h"
+#include "export/video_export.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 class Prompts;
 class QLabel;

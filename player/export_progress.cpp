@@ -1,11 +1,11 @@
-#include "export_progress.h"
+#include "player/export_progress.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <thread>
 
-#include "qt_text.h"
+#include "look/qt_text.h"
 
 namespace {
 

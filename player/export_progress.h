@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "video_export.h"
+#include "export/video_export.h"
 
 class QLabel;
 class QPushButton;

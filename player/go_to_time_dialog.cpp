@@ -1,4 +1,4 @@
-#include "go_to_time_dialog.h"
+#include "player/go_to_time_dialog.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "qt_text.h"
-#include "recording_format.h"
-#include "text_table.h"
-#include "time_search.h"
+#include "look/qt_text.h"
+#include "recording/recording_format.h"
+#include "recording/text_table.h"
+#include "recording/time_search.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 class QDateTimeEdit;
 class QLabel;

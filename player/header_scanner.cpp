@@ -1,15 +1,15 @@
-#include "header_scanner.h"
+#include "player/header_scanner.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "file_handle.h"
-#include "file_rules.h"
-#include "file_system.h"
-#include "recording_format.h"
-#include "thread_wake.h"
+#include "recording/file_handle.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/recording_format.h"
+#include "player/thread_wake.h"
 
 namespace {
 

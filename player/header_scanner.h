@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "header_scan.h"
+#include "recording/file_system.h"
+#include "recording/header_scan.h"
 
 class ThreadWake;
 

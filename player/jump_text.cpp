@@ -1,4 +1,4 @@
-#include "jump_text.h"
+#include "player/jump_text.h"
 
 std::optional<std::int64_t> ParseJumpText(const std::string& text) {
   std::size_t i = 0;

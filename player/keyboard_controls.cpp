@@ -1,4 +1,4 @@
-#include "keyboard_controls.h"
+#include "player/keyboard_controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,9 +10,9 @@
 #include <QShortcut>
 #include <utility>
 
-#include "qt_text.h"
-#include "text_table.h"
-#include "unit1.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "player/unit1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "label_fit.h"
+#include "player/label_fit.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

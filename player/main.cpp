@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "player_application.h"
-#include "player_state.h"
-#include "qt_prompts.h"
-#include "qt_text.h"
-#include "text_table.h"
-#include "unit1.h"
-#include "unit2.h"
+#include "player/player_application.h"
+#include "recording/player_state.h"
+#include "player/qt_prompts.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "player/unit1.h"
+#include "timesync/unit2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main_window_layout.h"
+#include "player/main_window_layout.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "control_helpers.h"
-#include "unit1.h"
-#include "window_look.h"
+#include "look/control_helpers.h"
+#include "player/unit1.h"
+#include "look/window_look.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picture_widget.h"
+#include "player/picture_widget.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "picture_stretch.h"
+#include "picture/picture_stretch.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "jpeg_decoder.h"
-#include "picture_view.h"
+#include "picture/jpeg_decoder.h"
+#include "picture/picture_view.h"
 
 // An image control: holds a picture and paints it at its top-left corner, the whole of
 // it fitted to the control or, zoomed in, the part in view enlarged.

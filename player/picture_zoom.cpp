@@ -1,14 +1,14 @@
-#include "picture_zoom.h"
+#include "player/picture_zoom.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
 
-#include "picture_widget.h"
-#include "qt_text.h"
-#include "text_table.h"
-#include "window_look.h"
+#include "player/picture_widget.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "look/window_look.h"
 
 namespace {
 

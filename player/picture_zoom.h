@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointF>
 
-#include "picture_view.h"
+#include "picture/picture_view.h"
 
 class PictureWidget;
 class QLabel;

@@ -1,11 +1,11 @@
-#include "player_application.h"
+#include "player/player_application.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <exception>
 
-#include "qt_prompts.h"
-#include "window_look.h"
+#include "player/qt_prompts.h"
+#include "look/window_look.h"
 
 PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name the task bar shows.

@@ -1,4 +1,4 @@
-#include "pumping_delay.h"
+#include "player/pumping_delay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

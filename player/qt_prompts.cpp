@@ -1,10 +1,10 @@
-#include "qt_prompts.h"
+#include "player/qt_prompts.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "qt_path.h"
+#include "look/qt_path.h"
 
 namespace {
 

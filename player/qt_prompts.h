@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "prompts.h"
+#include "recording/prompts.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "selection_slider.h"
+#include "player/selection_slider.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tick_columns.h"
+#include "player/tick_columns.h"
 
 SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   // Arrow keys move by one step, Page Up, Page Down and clicks beside the thumb by two.

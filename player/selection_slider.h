@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "slider_marks.h"
+#include "player/slider_marks.h"
 
 class QPainter;
 class QStyleOptionSlider;

@@ -8,7 +8,7 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
-#include "selection_slider.h"
+#include "player/selection_slider.h"
 
 SliderTrack SelectionSlider::markTrack() const {
   QStyleOptionSlider opt;

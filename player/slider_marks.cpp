@@ -1,4 +1,4 @@
-#include "slider_marks.h"
+#include "player/slider_marks.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "qt_text.h"
-#include "recording_format.h"
+#include "look/qt_text.h"
+#include "recording/recording_format.h"
 
 namespace {
 

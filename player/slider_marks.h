@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "thread_wake.h"
+#include "player/thread_wake.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tick_columns.h"
+#include "player/tick_columns.h"
 
 #include <QStyle>
 #include <numeric>

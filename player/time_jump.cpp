@@ -1,15 +1,15 @@
-#include "time_jump.h"
+#include "player/time_jump.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStringList>
 
-#include "go_to_time_dialog.h"
-#include "player_state.h"
-#include "qt_text.h"
-#include "text_table.h"
-#include "unit1.h"
+#include "player/go_to_time_dialog.h"
+#include "recording/player_state.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "player/unit1.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "time_lookup.h"
-#include "time_search.h"
+#include "player/time_lookup.h"
+#include "recording/time_search.h"
 
 class GoToTimeDialog;
 class TForm1;

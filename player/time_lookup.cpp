@@ -1,14 +1,14 @@
-#include "time_lookup.h"
+#include "player/time_lookup.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
-#include "file_handle.h"
-#include "file_system.h"
-#include "recording_format.h"
-#include "thread_wake.h"
+#include "recording/file_handle.h"
+#include "recording/file_system.h"
+#include "recording/recording_format.h"
+#include "player/thread_wake.h"
 
 // What the search's thread and the window's thread share; the thread never touches the
 // lookup, which may be gone before it ends.

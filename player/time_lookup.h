@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "file_handle.h"
-#include "time_search.h"
+#include "recording/file_handle.h"
+#include "recording/time_search.h"
 
 class ThreadWake;
 

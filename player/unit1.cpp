@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "player/unit1.h"
 
 #include <algorithm>
 
@@ -17,23 +17,23 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "capture.h"
-#include "dropped_file.h"
-#include "export_dialog.h"
-#include "export_progress.h"
-#include "file_rules.h"
-#include "file_system.h"
-#include "frame_loader.h"
-#include "header_scan.h"
-#include "jump_text.h"
-#include "keyboard_controls.h"
-#include "main_window_layout.h"
-#include "open_recording.h"
-#include "pumping_delay.h"
-#include "qt_path.h"
-#include "qt_text.h"
-#include "text_table.h"
-#include "window_look.h"
+#include "recording/capture.h"
+#include "player/dropped_file.h"
+#include "player/export_dialog.h"
+#include "player/export_progress.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/frame_loader.h"
+#include "recording/header_scan.h"
+#include "player/jump_text.h"
+#include "player/keyboard_controls.h"
+#include "player/main_window_layout.h"
+#include "recording/open_recording.h"
+#include "player/pumping_delay.h"
+#include "look/qt_path.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "look/window_look.h"
 
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {

@@ -4,17 +4,17 @@
 #include <functional>
 #include <memory>
 
-#include "decode_ahead.h"
-#include "frame_loader.h"
-#include "frame_view.h"
-#include "header_scanner.h"
-#include "label_fit.h"
-#include "picture_widget.h"
-#include "picture_zoom.h"
-#include "player_state.h"
-#include "prompts.h"
-#include "selection_slider.h"
-#include "time_jump.h"
+#include "player/decode_ahead.h"
+#include "recording/frame_loader.h"
+#include "recording/frame_view.h"
+#include "player/header_scanner.h"
+#include "player/label_fit.h"
+#include "player/picture_widget.h"
+#include "player/picture_zoom.h"
+#include "recording/player_state.h"
+#include "recording/prompts.h"
+#include "player/selection_slider.h"
+#include "player/time_jump.h"
 
 class QAction;
 class QDialog;

@@ -1,10 +1,10 @@
-#include "capture.h"
+#include "recording/capture.h"
 
 #include <cerrno>
 
 #include <array>
 
-#include "file_handle.h"
+#include "recording/file_handle.h"
 
 NewFileOutcome CopyToNewFile(const std::string& from, const std::string& to) {
   const FileHandle source = OpenOwnFileForReading(from);

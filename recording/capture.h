@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "file_rules.h"
-#include "player_state.h"
+#include "recording/file_rules.h"
+#include "recording/player_state.h"
 
 // Copies `from`, when it is the player's own kind of file (a regular file with one
 // link, not reached through a link), to a new file `to`. The target is created

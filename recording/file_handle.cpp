@@ -1,6 +1,6 @@
-#include "file_handle.h"
+#include "recording/file_handle.h"
 
-#include "file_system.h"
+#include "recording/file_system.h"
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {

@@ -1,9 +1,9 @@
-#include "file_rules.h"
+#include "recording/file_rules.h"
 
 #include <cerrno>
 #include <sstream>
 
-#include "file_system.h"
+#include "recording/file_system.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
+#include "recording/file_handle.h"
 
 // The rules for every file the player opens or writes, in one place. Files it only
 // reads (a recording, its index) are held with a shared advisory lock; record.tag is

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "file_rules.h"
-#include "file_system.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
 
 const char kPathSeparator = '/';
 

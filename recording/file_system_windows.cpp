@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "file_rules.h"
-#include "file_system.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
 
 const char kPathSeparator = '\\';
 

@@ -1,10 +1,10 @@
-#include "frame_loader.h"
+#include "recording/frame_loader.h"
 
 #include <array>
 #include <string>
 
-#include "file_rules.h"
-#include "text_table.h"
+#include "recording/file_rules.h"
+#include "recording/text_table.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "frame_view.h"
-#include "player_state.h"
+#include "recording/frame_view.h"
+#include "recording/player_state.h"
 
 enum class LoadResult {
   Shown = 0,       // read, decoded and drawn (also while a capture is busy, doing nothing)

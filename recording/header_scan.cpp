@@ -1,10 +1,10 @@
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 #include <algorithm>
 #include <array>
 
-#include "frame_loader.h"
-#include "recording_format.h"
+#include "recording/frame_loader.h"
+#include "recording/recording_format.h"
 
 namespace {
 

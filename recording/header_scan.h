@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "file_handle.h"
-#include "recording_format.h"
+#include "recording/file_handle.h"
+#include "recording/recording_format.h"
 
 // The header scan: what each block's header says about the frame it holds, and the
 // places where a recording is damaged, skips frame numbers or has its clock jump.

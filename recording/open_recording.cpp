@@ -1,11 +1,11 @@
-#include "open_recording.h"
+#include "recording/open_recording.h"
 
 #include <array>
 #include <string>
 
-#include "file_rules.h"
-#include "file_system.h"
-#include "frame_loader.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/frame_loader.h"
 
 std::string IndexPathFor(const std::string& recordingPath) {
   const auto slash = recordingPath.find_last_of(std::string("/") + kPathSeparator);

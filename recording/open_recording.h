@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "frame_view.h"
-#include "player_state.h"
-#include "prompts.h"
+#include "recording/frame_view.h"
+#include "recording/player_state.h"
+#include "recording/prompts.h"
 
 // Directory part of `recordingPath`, trailing separator included, followed by "INDEX.CFG".
 std::string IndexPathFor(const std::string& recordingPath);

@@ -1,8 +1,8 @@
-#include "player_state.h"
+#include "recording/player_state.h"
 
-#include "file_rules.h"
-#include "file_system.h"
-#include "text_table.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/text_table.h"
 
 PlayerPaths PathsFromStartDir(const std::string& startDir) {
   PlayerPaths p;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
-#include "file_system.h"
-#include "frame_view.h"
-#include "record_file.h"
-#include "recording_format.h"
+#include "recording/file_handle.h"
+#include "recording/file_system.h"
+#include "recording/frame_view.h"
+#include "recording/record_file.h"
+#include "recording/recording_format.h"
 
 enum class FileState { NoFile = 0, Loaded = 1, FileError = 2 };
 

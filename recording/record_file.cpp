@@ -1,9 +1,9 @@
-#include "record_file.h"
+#include "recording/record_file.h"
 
 #include <cstring>
 
-#include "file_system.h"
-#include "recording_format.h"
+#include "recording/file_system.h"
+#include "recording/recording_format.h"
 
 bool RecordFile::start(const std::string& path) {
   close();

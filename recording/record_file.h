@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
-#include "file_rules.h"
+#include "recording/file_handle.h"
+#include "recording/file_rules.h"
 
 // The record file "record.tag": whole 65,536-byte blocks appended one at a time.
 // A block is either written whole or not at all, so the file always opens as a

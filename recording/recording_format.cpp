@@ -1,4 +1,4 @@
-#include "recording_format.h"
+#include "recording/recording_format.h"
 
 #include <algorithm>
 

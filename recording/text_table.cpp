@@ -1,4 +1,4 @@
-#include "text_table.h"
+#include "recording/text_table.h"
 
 const TextTable& MainTexts() {
   static const TextTable table{

@@ -1,4 +1,4 @@
-#include "time_search.h"
+#include "recording/time_search.h"
 
 #include <algorithm>
 

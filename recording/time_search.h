@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 // Finding the frames of a recording by their recorded time. Only good blocks whose
 // date and time can be read take part: a damaged block, or one whose fields are out of

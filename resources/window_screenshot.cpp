@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "player_application.h"
-#include "player_state.h"
-#include "recording_writer.h"
-#include "unit1.h"
+#include "player/player_application.h"
+#include "recording/player_state.h"
+#include "tools/recording_writer.h"
+#include "player/unit1.h"
 
 namespace {
 

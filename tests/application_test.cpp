@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "player_application.h"
-#include "window_look.h"
+#include "player/player_application.h"
+#include "look/window_look.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "open_recording.h"
-#include "window_fixture.h"
+#include "recording/open_recording.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <sys/file.h>
 
-#include "capture.h"
-#include "fake_frame_view.h"
-#include "player_state.h"
-#include "test_support.h"
+#include "recording/capture.h"
+#include "tests/fake_frame_view.h"
+#include "recording/player_state.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "compact_recording.h"
-#include "recording_writer.h"
-#include "test_support.h"
+#include "tests/fuzz/compact_recording.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
 
 namespace {
 

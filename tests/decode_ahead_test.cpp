@@ -1,4 +1,4 @@
-#include "decode_ahead.h"
+#include "player/decode_ahead.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -7,10 +7,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "file_handle.h"
-#include "file_rules.h"
-#include "recording_writer.h"
-#include "test_support.h"
+#include "recording/file_handle.h"
+#include "recording/file_rules.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
 
 namespace {
 

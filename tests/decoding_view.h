@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "frame_view.h"
-#include "jpeg_decoder.h"
-#include "picture_stretch.h"
+#include "recording/frame_view.h"
+#include "picture/jpeg_decoder.h"
+#include "picture/picture_stretch.h"
 
 // A frame view without a window: it shows nothing but decodes and stretches every
 // picture as the window does, and keeps its slider within the maximum.

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "dropped_file.h"
-#include "qt_path.h"
-#include "window_fixture.h"
+#include "player/dropped_file.h"
+#include "look/qt_path.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

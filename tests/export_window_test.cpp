@@ -13,10 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "export_dialog.h"
-#include "export_progress.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "player/export_dialog.h"
+#include "player/export_progress.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

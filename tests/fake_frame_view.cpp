@@ -1,4 +1,4 @@
-#include "fake_frame_view.h"
+#include "tests/fake_frame_view.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frame_view.h"
-#include "jpeg_decoder.h"
-#include "prompts.h"
+#include "recording/frame_view.h"
+#include "picture/jpeg_decoder.h"
+#include "recording/prompts.h"
 
 // A frame view that records every call. Its draw runs the real decoder, and moving
 // its slider runs `onSliderChange` synchronously, as the window's slider does.

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "frame_loader.h"
-#include "player_window.h"
-#include "window_fixture.h"
+#include "recording/frame_loader.h"
+#include "tests/player_window.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_rules.h"
-#include "test_support.h"
+#include "recording/file_rules.h"
+#include "tests/test_support.h"
 
 namespace {
 

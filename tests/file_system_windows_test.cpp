@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
-#include "file_rules.h"
-#include "file_system.h"
-#include "test_support.h"
-#include "volumes.h"
+#include "recording/file_handle.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "tests/test_support.h"
+#include "timesync/volumes.h"
 
 namespace {
 

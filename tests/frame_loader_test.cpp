@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fake_frame_view.h"
-#include "frame_loader.h"
-#include "open_recording.h"
-#include "recording_writer.h"
-#include "test_support.h"
-#include "text_table.h"
+#include "tests/fake_frame_view.h"
+#include "recording/frame_loader.h"
+#include "recording/open_recording.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
+#include "recording/text_table.h"
 
 namespace {
 

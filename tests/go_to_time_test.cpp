@@ -11,10 +11,10 @@
 #include <atomic>
 #include <thread>
 
-#include "go_to_time_dialog.h"
-#include "recording_writer.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "player/go_to_time_dialog.h"
+#include "tools/recording_writer.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "header_scan.h"
+#include "recording/header_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "file_rules.h"
-#include "file_system.h"
-#include "frame_loader.h"
-#include "recording_format.h"
-#include "recording_writer.h"
-#include "test_support.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "recording/frame_loader.h"
+#include "recording/recording_format.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
 
 // Found by argument lookup, so it stays outside the unnamed namespace.
 std::ostream& operator<<(std::ostream& out, const MarkRun& r) {

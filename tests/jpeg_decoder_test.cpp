@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "jpeg_decoder.h"
-#include "picture_stretch.h"
-#include "recording_writer.h"
+#include "picture/jpeg_decoder.h"
+#include "picture/picture_stretch.h"
+#include "tools/recording_writer.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <QUrl>
 #include <functional>
 
-#include "go_to_time_dialog.h"
-#include "keyboard_controls.h"
-#include "qt_path.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "player/go_to_time_dialog.h"
+#include "player/keyboard_controls.h"
+#include "look/qt_path.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

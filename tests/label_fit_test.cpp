@@ -10,10 +10,10 @@
 #include <climits>
 #include <functional>
 
-#include "label_fit.h"
-#include "recording_format.h"
-#include "window_fixture.h"
-#include "window_look.h"
+#include "player/label_fit.h"
+#include "recording/recording_format.h"
+#include "tests/window_fixture.h"
+#include "look/window_look.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "frame_loader.h"
-#include "picture_stretch.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "recording/frame_loader.h"
+#include "picture/picture_stretch.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

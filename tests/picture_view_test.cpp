@@ -1,7 +1,7 @@
 // The picture area's zoom and pan as numbers: the step sequence and its limits, zoom
 // about a point, drags kept inside the picture, and pictures of other sizes.
 
-#include "picture_view.h"
+#include "picture/picture_view.h"
 
 #include <gtest/gtest.h>
 

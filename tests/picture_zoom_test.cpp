@@ -12,11 +12,11 @@
 #include <cmath>
 #include <functional>
 
-#include "jpeg_decoder.h"
-#include "picture_zoom.h"
-#include "recording_format.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "picture/jpeg_decoder.h"
+#include "player/picture_zoom.h"
+#include "recording/recording_format.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

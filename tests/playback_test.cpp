@@ -10,11 +10,11 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "file_handle.h"
-#include "jpeg_decoder.h"
-#include "jump_text.h"
-#include "pumping_delay.h"
-#include "window_fixture.h"
+#include "recording/file_handle.h"
+#include "picture/jpeg_decoder.h"
+#include "player/jump_text.h"
+#include "player/pumping_delay.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "player_application.h"
-#include "player_state.h"
-#include "prompts.h"
-#include "text_table.h"
-#include "unit1.h"
-#include "unit2.h"
+#include "player/player_application.h"
+#include "recording/player_state.h"
+#include "recording/prompts.h"
+#include "recording/text_table.h"
+#include "player/unit1.h"
+#include "timesync/unit2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player_window.h"
+#include "tests/player_window.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "player_state.h"
-#include "prompts.h"
-#include "unit1.h"
+#include "recording/player_state.h"
+#include "recording/prompts.h"
+#include "player/unit1.h"
 
 // The splash picture the program shows at start, read from the source tree.
 QByteArray SplashBytes();

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "recording_format.h"
+#include "recording/recording_format.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "recording_writer.h"
-#include "slider_marks.h"
-#include "text_table.h"
-#include "window_fixture.h"
+#include "tools/recording_writer.h"
+#include "player/slider_marks.h"
+#include "recording/text_table.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stall_mount.h"
+#include "tests/stall_mount.h"
 
 #include <chrono>
 #include <csignal>

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <thread>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 // A pass-through mount of a scratch folder whose reads can be held and whose flushes
 // can be made to fail, standing in for a failing card or a dead network share. The

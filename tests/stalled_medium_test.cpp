@@ -22,12 +22,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "go_to_time_dialog.h"
-#include "stall_mount.h"
-#include "text_table.h"
-#include "unit2.h"
-#include "volumes.h"
-#include "window_fixture.h"
+#include "player/go_to_time_dialog.h"
+#include "tests/stall_mount.h"
+#include "recording/text_table.h"
+#include "timesync/unit2.h"
+#include "timesync/volumes.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

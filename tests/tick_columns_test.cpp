@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "tick_columns.h"
+#include "player/tick_columns.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "time_search.h"
+#include "recording/time_search.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-#include "recording_writer.h"
+#include "tools/recording_writer.h"
 
 namespace {
 

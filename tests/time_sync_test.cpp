@@ -13,12 +13,12 @@
 #include <set>
 #include <sys/resource.h>
 
-#include "clock_text.h"
-#include "fake_frame_view.h"
-#include "test_support.h"
-#include "time_sync_record.h"
-#include "unit2.h"
-#include "volume_caption.h"
+#include "timesync/clock_text.h"
+#include "tests/fake_frame_view.h"
+#include "tests/test_support.h"
+#include "timesync/time_sync_record.h"
+#include "timesync/unit2.h"
+#include "timesync/volume_caption.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <set>
 #include <sstream>
 
-#include "avi_layout.h"
-#include "export_texts.h"
-#include "file_system.h"
-#include "jpeg_decoder.h"
-#include "recording_format.h"
-#include "recording_writer.h"
-#include "sha256.h"
-#include "test_support.h"
-#include "video_export.h"
+#include "export/avi_layout.h"
+#include "export/export_texts.h"
+#include "recording/file_system.h"
+#include "picture/jpeg_decoder.h"
+#include "recording/recording_format.h"
+#include "tools/recording_writer.h"
+#include "export/sha256.h"
+#include "tests/test_support.h"
+#include "export/video_export.h"
 
 namespace {
 

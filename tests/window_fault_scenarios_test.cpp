@@ -16,8 +16,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "file_rules.h"
-#include "window_fixture.h"
+#include "recording/file_rules.h"
+#include "tests/window_fixture.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "fake_frame_view.h"
-#include "player_state.h"
-#include "player_window.h"
-#include "recording_writer.h"
-#include "test_support.h"
-#include "unit1.h"
+#include "tests/fake_frame_view.h"
+#include "recording/player_state.h"
+#include "tests/player_window.h"
+#include "tools/recording_writer.h"
+#include "tests/test_support.h"
+#include "player/unit1.h"
 
 // A main window for a test (StartPlayerWindow's), whose waits return at once and whose
 // file manager and unscripted dialogs fail the test when they are opened.

@@ -14,12 +14,12 @@
 #include <QStyleOptionSlider>
 #include <set>
 
-#include "clock_text.h"
-#include "text_table.h"
-#include "tick_columns.h"
-#include "unit2.h"
-#include "window_fixture.h"
-#include "window_look.h"
+#include "timesync/clock_text.h"
+#include "recording/text_table.h"
+#include "player/tick_columns.h"
+#include "timesync/unit2.h"
+#include "tests/window_fixture.h"
+#include "look/window_look.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "clock_text.h"
+#include "timesync/clock_text.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "time_sync_record.h"
+#include "timesync/time_sync_record.h"
 
-#include "file_rules.h"
-#include "file_system.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
 
 TimeSyncBytes TimeSyncRecord(int year, int month, int day, int hour, int minute) {
   return {'T',

@@ -1,4 +1,4 @@
-#include "unit2.h"
+#include "timesync/unit2.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,14 +9,14 @@
 #include <mutex>
 #include <thread>
 
-#include "clock_text.h"
-#include "file_rules.h"
-#include "qt_path.h"
-#include "qt_text.h"
-#include "text_table.h"
-#include "time_sync_record.h"
-#include "volume_caption.h"
-#include "window_look.h"
+#include "timesync/clock_text.h"
+#include "recording/file_rules.h"
+#include "look/qt_path.h"
+#include "look/qt_text.h"
+#include "recording/text_table.h"
+#include "timesync/time_sync_record.h"
+#include "timesync/volume_caption.h"
+#include "look/window_look.h"
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {

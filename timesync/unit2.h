@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "prompts.h"
-#include "volumes.h"
+#include "recording/prompts.h"
+#include "timesync/volumes.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "volume_caption.h"
+#include "timesync/volume_caption.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "volumes.h"
+#include "timesync/volumes.h"
 
 class QComboBox;
 class QFontMetrics;

@@ -1,4 +1,4 @@
-#include "volumes.h"
+#include "timesync/volumes.h"
 
 #include <QDir>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "file_system.h"
-#include "qt_path.h"
+#include "recording/file_system.h"
+#include "look/qt_path.h"
 
 std::vector<bool> RootsAnswering(const std::vector<std::string>& roots) {
   // Each volume is asked on a thread of its own, which owns what it needs: one that

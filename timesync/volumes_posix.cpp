@@ -1,4 +1,4 @@
-#include "volumes.h"
+#include "timesync/volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 #include <QSet>
 #include <algorithm>
 
-#include "file_rules.h"
-#include "file_system.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
 
 const Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 

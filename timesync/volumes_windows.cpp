@@ -1,4 +1,4 @@
-#include "volumes.h"
+#include "timesync/volumes.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "open_recording.h"
-#include "recording_writer.h"
+#include "recording/open_recording.h"
+#include "tools/recording_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "recording_writer.h"
+#include "tools/recording_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "open_recording.h"
+#include "recording/open_recording.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_format.h"
+#include "recording/recording_format.h"
 
 // Makes sample recordings: pictures that show their frame number over a moving
 // pattern, headers with ascending dates and times, and an INDEX.CFG beside them.

@@ -1,8 +1,8 @@
-#include "compact_recording.h"
+#include "tests/fuzz/compact_recording.h"
 
 #include <algorithm>
 
-#include "recording_format.h"
+#include "recording/recording_format.h"
 
 namespace {
 

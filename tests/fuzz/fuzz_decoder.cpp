@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "jpeg_decoder.h"
-#include "picture_stretch.h"
-#include "picture_view.h"
+#include "picture/jpeg_decoder.h"
+#include "picture/picture_stretch.h"
+#include "picture/picture_view.h"
 
 namespace {
 

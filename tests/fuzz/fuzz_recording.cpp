@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "compact_recording.h"
-#include "decoding_view.h"
-#include "frame_loader.h"
-#include "open_recording.h"
-#include "record_file.h"
+#include "tests/fuzz/compact_recording.h"
+#include "tests/decoding_view.h"
+#include "recording/frame_loader.h"
+#include "recording/open_recording.h"
+#include "recording/record_file.h"
 
 namespace {
 

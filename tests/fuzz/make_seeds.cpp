@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compact_recording.h"
-#include "recording_writer.h"
+#include "tests/fuzz/compact_recording.h"
+#include "tools/recording_writer.h"
 
 namespace {
 
