@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 
 // The shown form of a text-table row, as the windows display it.
 inline QString Text(const TextRow& row) { return QString::fromUtf8(row.shown()); }

@@ -8,7 +8,7 @@
 
 #include "look/qt_text.h"
 #include "recording/recording_format.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "recording/time_search.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "player/unit1.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "recording/player_state.h"
 #include "player/qt_prompts.h"
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "player/unit1.h"
 #include "timesync/unit2.h"
 

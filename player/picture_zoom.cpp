@@ -7,7 +7,7 @@
 
 #include "player/picture_widget.h"
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "look/window_look.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "player/go_to_time_dialog.h"
 #include "recording/player_state.h"
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "player/unit1.h"
 
 namespace {

@@ -32,7 +32,8 @@
 #include "player/pumping_delay.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/fault_text.h"
+#include "texts/text_table.h"
 #include "look/window_look.h"
 
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
@@ -226,6 +227,8 @@ void TForm1::setRecordIndicator(bool on) {
   BitBtn7->setText(Text(on ? MainTexts().stop : MainTexts().record));
   SetTextColour(BitBtn7, on ? kRed : kPurple);
 }
+
+void TForm1::reportFault(RecordingFault fault) { showErrorBox(FaultText(fault).shown()); }
 
 void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); }
 

@@ -118,7 +118,7 @@ class TForm1 : public QMainWindow, public FrameView {
   void setSliderPosition(int position) override;
   void setSliderSelectionEnd(int end) override;
   void setRecordIndicator(bool on) override;
-  void showErrorBox(const std::string& text) override;
+  void reportFault(RecordingFault fault) override;
 
  signals:
   void syncTimeRequested();
@@ -152,6 +152,8 @@ class TForm1 : public QMainWindow, public FrameView {
   // Hands the picture the play loop will most likely load next to the worker.
   void prepareNextPicture();
   void drawImage2IntoImage1();
+  // A modal error box owned by the window.
+  void showErrorBox(const std::string& text);
   // Load File's opening with `path` in place of the dialog's answer; nothing while
   // Load File is disabled.
   void openDropped(const std::string& path);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "recording/file_rules.h"
-#include "recording/text_table.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ LoadResult FailureTail(PlayerState& state, FrameView& view, LoadResult result) {
 // last whole block and tells the user once (EndRecording may have already).
 void AppendToRecord(PlayerState& state, FrameView& view, const std::uint8_t* header) {
   if (state.record.appendBlock(header, state.FrameBuffer.data())) return;
-  if (EndRecording(state, view)) view.showErrorBox(MainTexts().cannotWriteRecord.shown());
+  if (EndRecording(state, view)) view.reportFault(RecordingFault::RecordNotWhole);
 }
 
 }  // namespace

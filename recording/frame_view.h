@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <string>
 
+// What went wrong in the recording side that the user is told of. The recording side
+// names the fault; the window puts it into words.
+enum class RecordingFault {
+  ReopenFailed,    // the recording could not be opened (again)
+  RecordNotWhole,  // the record file could not be made whole on the medium
+};
+
 // The window operations through which the recording side shows its results.
 class FrameView {
  public:
@@ -24,6 +31,7 @@ class FrameView {
   virtual void setSliderSelectionEnd(int end) = 0;
   // On: "Stop" in red; off: "Record" in purple.
   virtual void setRecordIndicator(bool on) = 0;
-  // A modal error box owned by the main window.
-  virtual void showErrorBox(const std::string& text) = 0;
+  // Tells the user of `fault` (the window: a modal error box) before it returns, so the
+  // box comes at the point of the work where the fault arose.
+  virtual void reportFault(RecordingFault fault) = 0;
 };

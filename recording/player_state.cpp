@@ -2,7 +2,6 @@
 
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
-#include "recording/text_table.h"
 
 PlayerPaths PathsFromStartDir(const std::string& startDir) {
   PlayerPaths p;
@@ -21,7 +20,7 @@ bool Reopen(PlayerState& state, FrameView& view, bool regularOnly) {
   FileHandle file = OpenHeldForReading(state.recordingPath, state.recordingHeld);
   const NameInfo opened = file.isOpen() ? DescribeDescriptor(file.fd()) : NameInfo();
   if (!file.isOpen() || (regularOnly && opened.kind != NameKind::Regular)) {
-    view.showErrorBox(MainTexts().fileError.shown());
+    view.reportFault(RecordingFault::ReopenFailed);
     return false;
   }
   if (!SameFile(opened.identity, state.recordingIdentity)) ++state.recordingReplacements;
@@ -54,6 +53,6 @@ bool EndRecording(PlayerState& state, FrameView& view) {
   view.setRecordIndicator(false);
   const bool whole = state.record.finish();
   state.RecordingOn = false;
-  if (!whole) view.showErrorBox(MainTexts().cannotWriteRecord.shown());
+  if (!whole) view.reportFault(RecordingFault::RecordNotWhole);
   return whole;
 }

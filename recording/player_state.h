@@ -63,7 +63,7 @@ struct PlayerState {
 };
 
 // Closes the recording handle (unless nothing was opened yet) and opens the recording
-// path again. On failure shows "file error!" and returns false; FileState is left alone.
+// path again. On failure reports RecordingFault::ReopenFailed and returns false; FileState is left alone.
 bool ReopenRecording(PlayerState& state, FrameView& view);
 
 // The reopen after a failed read: as ReopenRecording, but only a regular file at the
@@ -78,6 +78,6 @@ void HoldRecording(PlayerState& state);
 bool StartRecording(PlayerState& state, FrameView& view);
 
 // Turns the record indicator off, closes the record file and clears RecordingOn. When
-// the file cannot be made whole on the medium (its flush or close fails), shows "Can't
-// write the record file!" and returns false.
+// the file cannot be made whole on the medium (its flush or close fails), reports
+// RecordingFault::RecordNotWhole and returns false.
 bool EndRecording(PlayerState& state, FrameView& view);

@@ -24,7 +24,7 @@ class DecodingView : public FrameView {
   void setSliderPosition(int position) override { m_position = position > m_maximum ? m_maximum : position; }
   void setSliderSelectionEnd(int) override {}
   void setRecordIndicator(bool) override {}
-  void showErrorBox(const std::string&) override {}
+  void reportFault(RecordingFault) override {}
 
  private:
   Picture m_decoded;

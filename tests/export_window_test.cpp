@@ -15,7 +15,7 @@
 
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

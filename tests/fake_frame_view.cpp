@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "texts/fault_text.h"
+
 bool FakeFrameView::drawPicture(const std::string&, const std::uint8_t* data, std::size_t size) {
   ++drawCalls;
   Picture decoded;
@@ -43,3 +45,5 @@ std::string QueuedPrompts::chooseFile() {
   files.pop_front();
   return answer;
 }
+
+void FakeFrameView::reportFault(RecordingFault fault) { errorBoxes.push_back(FaultText(fault).shown()); }

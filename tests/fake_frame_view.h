@@ -37,7 +37,8 @@ class FakeFrameView : public FrameView {
   void setSliderPosition(int position) override;
   void setSliderSelectionEnd(int end) override { sliderSelectionEnd = end; }
   void setRecordIndicator(bool on) override { recordIndicator = on; }
-  void showErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
+  // Keeps the words the window would show for it.
+  void reportFault(RecordingFault fault) override;
 };
 
 // Prompts answered from queues; a prompt with no queued answer fails the test.

@@ -11,7 +11,7 @@
 #include "recording/open_recording.h"
 #include "tools/recording_writer.h"
 #include "tests/test_support.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "player/go_to_time_dialog.h"
 #include "tools/recording_writer.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "player/go_to_time_dialog.h"
 #include "player/keyboard_controls.h"
 #include "look/qt_path.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

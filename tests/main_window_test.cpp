@@ -8,7 +8,7 @@
 
 #include "recording/frame_loader.h"
 #include "picture/picture_stretch.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "picture/jpeg_decoder.h"
 #include "player/picture_zoom.h"
 #include "recording/recording_format.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

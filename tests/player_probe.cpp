@@ -17,7 +17,7 @@
 #include "player/player_application.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "player/unit1.h"
 #include "timesync/unit2.h"
 

@@ -23,7 +23,7 @@
 
 #include "tools/recording_writer.h"
 #include "player/slider_marks.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "tests/window_fixture.h"
 
 namespace {

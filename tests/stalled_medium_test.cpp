@@ -24,7 +24,7 @@
 
 #include "player/go_to_time_dialog.h"
 #include "tests/stall_mount.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "timesync/unit2.h"
 #include "timesync/volumes.h"
 #include "tests/window_fixture.h"

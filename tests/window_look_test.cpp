@@ -15,7 +15,7 @@
 #include <set>
 
 #include "timesync/clock_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "player/tick_columns.h"
 #include "timesync/unit2.h"
 #include "tests/window_fixture.h"

@@ -13,7 +13,7 @@
 #include "recording/file_rules.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 #include "timesync/time_sync_record.h"
 #include "timesync/volume_caption.h"
 #include "look/window_look.h"

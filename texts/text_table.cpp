@@ -1,4 +1,4 @@
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 
 const TextTable& MainTexts() {
   static const TextTable table{

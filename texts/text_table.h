@@ -3,7 +3,7 @@
 #include <string>
 
 // Every text the windows show, with the Chinese form stored beside the English one
-// that is shown. Kept free of any toolkit so the loader can use the same rows.
+// that is shown. Kept free of any toolkit, so tests of the recording side can name them.
 
 struct TextRow {
   const char* chinese;  // UTF-8
