@@ -3,19 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "look/qt_text.h"
 
-namespace {
-
-// Often enough that the count moves smoothly and Cancel is seen at once.
-constexpr int kPollMs = 100;
-
-}  // namespace
-
 ExportProgressDialog::ExportProgressDialog(ExportRequest request, QWidget* parent)
-    : QDialog(parent), m_job(std::make_shared<ExportJob>()) {
+    : QDialog(parent), m_job(std::make_shared<ExportJob>()), m_worker([this](News& news) { take(news); }) {
   m_job->request = std::move(request);
   const ExportTextTable& t = ExportTexts();
   setWindowTitle(Text(t.progressTitle));
@@ -27,28 +19,39 @@ ExportProgressDialog::ExportProgressDialog(ExportRequest request, QWidget* paren
   layout->addWidget(progressLabel);
   layout->addWidget(cancelButton, 0, Qt::AlignRight);
   connect(cancelButton, &QPushButton::clicked, this, &ExportProgressDialog::reject);
-  m_poll.setInterval(kPollMs);
-  connect(&m_poll, &QTimer::timeout, this, &ExportProgressDialog::poll);
 }
 
 ExportProgressDialog::~ExportProgressDialog() { m_job->control.cancel = true; }
 
 void ExportProgressDialog::start() {
-  std::thread([job = m_job] {
-    job->result = ExportVideo(job->request, job->control);
+  // Word of each block read goes to the window's thread unless word is on its way
+  // already: the window reads the latest count when it takes it.
+  m_worker.start([job = m_job](JobChannel<News>& channel) {
+    ExportRequest request = job->request;
+    request.afterBlock = [&channel, job = job.get(), hook = job->request.afterBlock](std::uint32_t blocksRead) {
+      if (!job->progressPosted.exchange(true)) channel.post(News{});
+      if (hook) hook(blocksRead);
+    };
+    job->result = ExportVideo(request, job->control);
     job->finished.store(true, std::memory_order_release);
-  }).detach();
+    channel.post(News{true});
+  });
   m_clock.start();
-  m_poll.start();
-  poll();
+  showProgress();
   show();
 }
 
-void ExportProgressDialog::poll() {
-  if (m_job->finished.load(std::memory_order_acquire)) {
+void ExportProgressDialog::take(const News& news) {
+  if (news.ended) {
     finish(m_job->result);
     return;
   }
+  // Cleared before the count is read, so a block read meanwhile posts word again.
+  m_job->progressPosted.store(false);
+  showProgress();
+}
+
+void ExportProgressDialog::showProgress() {
   const ExportTextTable& t = ExportTexts();
   const std::uint32_t done = m_job->control.blocksDone;
   const std::uint32_t total = m_job->control.blocksTotal;
@@ -68,7 +71,6 @@ void ExportProgressDialog::reject() {
 void ExportProgressDialog::finish(const ExportResult& result) {
   if (m_ended) return;
   m_ended = true;
-  m_poll.stop();
   QDialog::reject();
   emit ended(result);
 }

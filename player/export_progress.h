@@ -2,11 +2,11 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 
 #include "export/video_export.h"
+#include "jobs/background_job.h"
 
 class QLabel;
 class QPushButton;
@@ -19,10 +19,13 @@ struct ExportJob {
   // Written by the worker before `finished` is set; read only after it is.
   ExportResult result;
   std::atomic<bool> finished{false};
+  // Set by the worker when it posts word of its progress, cleared by the window's thread
+  // when it takes it: at most one such word is on its way.
+  std::atomic<bool> progressPosted{false};
 };
 
 // Shows an export's progress while its worker runs: the frames done of the total and
-// the rate, several times a second, with Cancel. A line of text, no bar: the count is
+// the rate, as the worker gets on, with Cancel. A line of text, no bar: the count is
 // what the user reads, and a text costs the window least to paint. The window stays responsive all along.
 class ExportProgressDialog : public QDialog {
   Q_OBJECT
@@ -48,11 +51,16 @@ class ExportProgressDialog : public QDialog {
   void reject() override;
 
  private:
-  void poll();
+  // What the worker tells the window's thread: it got on, or it ended.
+  struct News {
+    bool ended = false;
+  };
+  void take(const News& news);
+  void showProgress();
   void finish(const ExportResult& result);
 
   std::shared_ptr<ExportJob> m_job;
-  QTimer m_poll;
+  BackgroundJob<News> m_worker;
   QElapsedTimer m_clock;
   bool m_ended = false;
 };

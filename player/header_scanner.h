@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "jobs/background_job.h"
 #include "recording/file_system.h"
 #include "recording/header_scan.h"
-
-class ThreadWake;
 
 // Scans the headers of an opened recording on a thread of its own, with a read-only
 // handle of its own at idle I/O priority, and hands the results to the window's thread
@@ -54,16 +53,12 @@ class HeaderScanner : public QObject {
     std::vector<MarkRun> marks;
     bool last = false;
   };
-  struct Job;
 
-  static void run(const std::shared_ptr<Job>& job, const std::string& path, std::uint32_t blockCount,
+  static void run(JobChannel<Stretch>& channel, const std::string& path, std::uint32_t blockCount,
                   FileIdentity expected, const std::function<void(std::uint32_t, const std::atomic<bool>&)>& hook);
-  void takeStretches();
+  void deliver(Stretch& stretch);
 
-  // The scan thread wakes the window's thread through this to take the inbox.
-  ThreadWake* m_wake;
-  // The scan running now, shared with its thread; none once it is given up.
-  std::shared_ptr<Job> m_job;
+  // The scan running now; its stretches come back through it.
+  BackgroundJob<Stretch> m_job;
   bool m_scanning = false;
-  std::uint64_t m_scanNumber = 0;
 };

@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "jobs/background_job.h"
 #include "recording/file_handle.h"
 #include "recording/time_search.h"
-
-class ThreadWake;
 
 // Runs a time search that has to read headers the scan has not reached, on a thread of
 // its own, through positioned reads on a duplicate of the recording's descriptor, and
@@ -30,7 +29,7 @@ class TimeLookup : public QObject {
   // Drops the search in progress; its answer never comes.
   void cancel();
   // True from start until the answer is delivered or the search cancelled.
-  bool running() const { return m_job != nullptr; }
+  bool running() const { return m_job.running(); }
 
   // Runs on the search's thread before each header it reads; set it before start.
   // Tests hold a read here, as a slow card would.
@@ -43,13 +42,13 @@ class TimeLookup : public QObject {
   void answered(std::int64_t seconds, const TimeSearch& search, const std::vector<BlockStamp>& known);
 
  private:
-  struct Job;
-  // The search's thread: searches, hands the answer over and wakes the window's thread.
-  static void run(std::shared_ptr<Job> job, FileHandle file, std::vector<BlockStamp> known, std::uint32_t blockCount,
-                  std::int64_t seconds, std::function<void(std::uint32_t)> hook);
-  void deliver();
+  // What the search's thread hands back.
+  struct Answer {
+    TimeSearch search;
+    std::vector<BlockStamp> known;
+    std::int64_t seconds = 0;
+  };
+  void deliver(Answer& answer);
 
-  // Wakes this, on the window's thread, once the search's thread has answered.
-  ThreadWake* m_wake;
-  std::shared_ptr<Job> m_job;
+  BackgroundJob<Answer> m_job;
 };

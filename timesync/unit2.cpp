@@ -6,8 +6,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
-#include <mutex>
-#include <thread>
 
 #include "timesync/clock_text.h"
 #include "recording/file_rules.h"
@@ -19,7 +17,10 @@
 #include "look/window_look.h"
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_startDir(std::move(startDir)), m_prompts(prompts) {
+    : QWidget(parent, Qt::Window),
+      m_startDir(std::move(startDir)),
+      m_prompts(prompts),
+      m_gathering([this](std::vector<Volume>& found) { fillDriverList(std::move(found)); }) {
   now = [] { return QDateTime::currentDateTime(); };
   locale = [] { return QLocale::system(); };
   volumes = MountedVolumes;
@@ -68,7 +69,7 @@ void TForm2::N4Click() {
 
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!m_gathering) gatherVolumes();
+  if (!m_gatheringStarted) gatherVolumes();
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -76,39 +77,10 @@ void TForm2::closeEvent(QCloseEvent* event) {
   hide();
 }
 
-// What the gathering thread hands back; it owns this with the window, so a window gone
-// before the gathering returns costs nothing.
-struct TForm2::Gathering {
-  std::mutex mutex;
-  bool done = false;
-  std::vector<Volume> volumes;
-};
-
 void TForm2::gatherVolumes() {
-  m_gathering = std::make_shared<Gathering>();
+  m_gatheringStarted = true;
   // Asking a volume whether it is ready may not return (a stale share): never here.
-  std::thread([gathering = m_gathering, gather = volumes] {
-    std::vector<Volume> found = gather();
-    std::lock_guard<std::mutex> lock(gathering->mutex);
-    gathering->volumes = std::move(found);
-    gathering->done = true;
-  }).detach();
-  // Looked at from the window's thread, so the gathering thread calls nothing of Qt's.
-  m_gatherWatch = new QTimer(this);
-  m_gatherWatch->setInterval(10);
-  connect(m_gatherWatch, &QTimer::timeout, this, &TForm2::takeGatheredVolumes);
-  m_gatherWatch->start();
-}
-
-void TForm2::takeGatheredVolumes() {
-  std::vector<Volume> found;
-  {
-    std::lock_guard<std::mutex> lock(m_gathering->mutex);
-    if (!m_gathering->done) return;
-    found.swap(m_gathering->volumes);
-  }
-  m_gatherWatch->stop();
-  fillDriverList(std::move(found));
+  m_gathering.start([gather = volumes](JobChannel<std::vector<Volume>>& channel) { channel.post(gather()); });
 }
 
 void TForm2::fillDriverList(std::vector<Volume> volumes) {

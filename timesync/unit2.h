@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "jobs/background_job.h"
 #include "recording/prompts.h"
 #include "timesync/volumes.h"
 
@@ -59,15 +60,13 @@ class TForm2 : public QWidget {
   // Starts gathering the volumes off the window's thread.
   void gatherVolumes();
   // Fills DriverList once the gathering has returned.
-  void takeGatheredVolumes();
   void fillDriverList(std::vector<Volume> volumes);
 
   QString m_startDir;
   Prompts& m_prompts;
   std::vector<Volume> m_volumes;
   bool m_listBuilt = false;
-  // The gathering under way, shared with its thread, and the timer that looks at it.
-  struct Gathering;
-  std::shared_ptr<Gathering> m_gathering;
-  QTimer* m_gatherWatch = nullptr;
+  // The gathering, started at the first showing; its list comes back through it.
+  BackgroundJob<std::vector<Volume>> m_gathering;
+  bool m_gatheringStarted = false;
 };

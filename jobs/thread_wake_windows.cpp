@@ -1,4 +1,4 @@
-#include "player/thread_wake.h"
+#include "jobs/thread_wake.h"
 
 // A queued call through the event loop: Windows has no counter a notifier can watch.
 ThreadWake::ThreadWake(std::function<void()> onWake, QObject* parent) : QObject(parent), m_onWake(std::move(onWake)) {}

@@ -1,4 +1,4 @@
-#include "player/thread_wake.h"
+#include "jobs/thread_wake.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
