@@ -20,6 +20,13 @@ std::string RateText(const AviStreamInfo& stream) {
   return text;
 }
 
+// `text` as a PowerShell literal string: in single quotes, each quote doubled.
+std::string QuotedForPowerShell(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::string OutcomeText(BlockOutcome outcome) {
@@ -116,5 +123,16 @@ std::string ManifestText(const ManifestFacts& f) {
       "The picture bytes of every exported frame are in the video unchanged; the .frames.csv lists\n"
       "each block with the SHA-256 of its picture, and the .sha256 file checks the video, its\n"
       "subtitles and the frame list with: sha256sum -c\n";
+  // Windows has no sha256sum: the same check in PowerShell, and the digest of one file
+  // with the tool every Windows has.
+  const std::string sums = QuotedForPowerShell(f.checksumsName);
+  text +=
+      "On Windows, in PowerShell in the video's folder:\n"
+      "  Get-Content -Encoding UTF8 -LiteralPath " + sums +
+      " | ForEach-Object { $sum, $file = $_ -split '  ', 2; "
+      "if ((Get-FileHash -Algorithm SHA256 -LiteralPath $file).Hash -eq $sum) { \"${file}: OK\" } "
+      "else { \"${file}: FAILED\" } }\n"
+      "or one file at a time with: certutil -hashfile FILE SHA256 (the digest it prints must be the\n"
+      "one the .sha256 file gives for FILE).\n";
   return text;
 }

@@ -46,6 +46,7 @@ std::string ChecksumLine(const Sha256Digest& digest, const std::string& fileName
 // What the manifest tells about one export.
 struct ManifestFacts {
   std::string videoName;
+  std::string checksumsName;  // the checksum list's, which the manifest tells how to check on Windows
   std::string sourceName;
   std::uint64_t sourceSize = 0;
   Sha256Digest sourceDigest{};

@@ -275,6 +275,7 @@ struct Exporter {
                                   ChecksumLine(Sha256Of(subtitles.data(), subtitles.size()), NameOf(paths.subtitles)) +
                                   ChecksumLine(Sha256Of(frameList.data(), frameList.size()), NameOf(paths.frameList));
     facts.videoName = NameOf(paths.video);
+    facts.checksumsName = NameOf(paths.checksums);
     facts.sourceName = NameOf(request.recordingPath);
     facts.sourceSize = static_cast<std::uint64_t>(sourceSize);
     facts.first = blocks.front();

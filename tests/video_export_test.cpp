@@ -373,6 +373,7 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
            std::string("Frame rate: 1/1 frames a second (1.000)\n"),
            std::string("Exported by: Vantrel Player 2.8\n"),
            std::string("Exported at: 2026-12-23 12:00:00\n"),
+           std::string("Get-Content -Encoding UTF8 -LiteralPath '100402_153012_1.sha256' |"),
        }) {
     EXPECT_NE(txt.find(expected), std::string::npos) << expected << "in\n" << txt;
   }
@@ -573,6 +574,33 @@ TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {
     EXPECT_EQ(check.status, 0) << line << check.text;
     ASSERT_TRUE(WriteFileBytes(dir.file(c.name), {'y'}));
     EXPECT_NE(RunCommand("cd " + dir.path() + " && sha256sum -c --strict sums").status, 0);
+  }
+}
+
+// Windows has no sha256sum: the manifest gives the PowerShell line that checks the
+// checksum list by its own name, quoted so that any name stays one literal.
+TEST(ExportTextsTest, TheManifestTellsWindowsReceiversHowToCheckTheList) {
+  const struct {
+    const char* description;
+    std::string checksums;
+    std::string quoted;
+  } cases[] = {
+      {"a plain name", "100402_153012_1.sha256", "'100402_153012_1.sha256'"},
+      {"blanks and a dollar", "my $video.sha256", "'my $video.sha256'"},
+      {"a quote", "O'Neil's.sha256", "'O''Neil''s.sha256'"},
+      {"Chinese", "视频 1.sha256", "'视频 1.sha256'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ManifestFacts facts;
+    facts.videoName = "v.avi";
+    facts.checksumsName = c.checksums;
+    const std::string text = ManifestText(facts);
+    EXPECT_NE(text.find("sha256sum -c"), std::string::npos) << text;
+    EXPECT_NE(text.find("Get-Content -Encoding UTF8 -LiteralPath " + c.quoted + " | ForEach-Object"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(Get-FileHash -Algorithm SHA256 -LiteralPath $file).Hash -eq $sum"), std::string::npos);
+    EXPECT_NE(text.find("certutil -hashfile FILE SHA256"), std::string::npos);
   }
 }
 
