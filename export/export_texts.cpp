@@ -8,9 +8,8 @@ namespace {
 
 // "frame 42, recorded 2010/04/02 15:30:12", or what a damaged header gives.
 std::string FrameAndTime(const BlockRecord& block) {
-  if (!block.stamp.hasPicture) return std::string("damaged header, ") + kDatePlaceholder + " " + kTimePlaceholder;
-  return "frame " + std::to_string(block.stamp.frameNumber) + ", recorded " + DateText(block.stamp) + " " +
-         TimeText(block.stamp);
+  if (!block.stamp.hasPicture) return "damaged header, " + StampText(nullptr);
+  return "frame " + std::to_string(block.stamp.frameNumber) + ", recorded " + StampText(&block.stamp);
 }
 
 std::string RateText(const AviStreamInfo& stream) {
@@ -55,8 +54,7 @@ std::string SubtitleText(const std::vector<BlockRecord>& blocks, const AviStream
     if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
     text += std::to_string(cue + 1) + "\n";
     text += SubtitleTime(startOf(cue)) + " --> " + SubtitleTime(startOf(cue + 1)) + "\n";
-    text += "Frame " + std::to_string(block.stamp.frameNumber) + "  " + DateText(block.stamp) + " " +
-            TimeText(block.stamp) + "\n\n";
+    text += "Frame " + std::to_string(block.stamp.frameNumber) + "  " + StampText(&block.stamp) + "\n\n";
     ++cue;
   }
   return text;

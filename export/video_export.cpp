@@ -267,7 +267,7 @@ struct Exporter {
     ManifestFacts facts;
     if (!sourceHash.result(facts.sourceDigest)) return fail(ExportOutcome::Failed);
     facts.hasIndexFile =
-        HashSmallFile(FolderOf(request.recordingPath) + kPathSeparator + "INDEX.CFG", facts.indexDigest);
+        HashSmallFile(IndexPathFor(request.recordingPath), facts.indexDigest);
 
     const std::string subtitles = SubtitleText(blocks, stream);
     const std::string frameList = FrameListText(blocks);

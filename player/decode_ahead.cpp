@@ -8,8 +8,6 @@
 
 #include "recording/file_handle.h"
 #include "recording/file_system.h"
-#include "recording/frame_loader.h"
-#include "recording/player_state.h"
 #include "recording/recording_format.h"
 
 // The worker's side: requests, results and buffers, guarded by the mutex where noted.

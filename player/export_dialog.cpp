@@ -79,11 +79,10 @@ std::string ExportDialog::suggestedName(std::uint32_t frame) const {
     if (stamp.hasPicture) base = CaptureBaseName(stamp);
   }
   const std::string prefix = m_source.captureDir + base;
-  for (int n = 1; n <= 999; ++n) {
-    const std::string name = prefix + std::to_string(n) + ".avi";
-    if (!ExportNamesTaken(name)) return name;
-  }
-  return prefix + "1000.avi";
+  const std::string free =
+      FirstNumberedName(prefix, ".avi", [](const std::string& name) { return !ExportNamesTaken(name); });
+  // With every number taken the dialog refuses the name it suggests.
+  return free.empty() ? prefix + std::to_string(kLastNameNumber + 1) + ".avi" : free;
 }
 
 bool ExportDialog::readFrame(const QLineEdit* edit, std::uint32_t& frame) const {
@@ -98,8 +97,7 @@ QString ExportDialog::frameTimeText(const QLineEdit* edit) const {
   std::uint32_t frame = 0;
   if (!readFrame(edit, frame) || !m_source.stampOf) return QString();
   const BlockStamp stamp = m_source.stampOf(frame);
-  if (!stamp.hasPicture) return QStringLiteral("%1 %2").arg(kDatePlaceholder, kTimePlaceholder);
-  return QString::fromStdString(DateText(stamp) + " " + TimeText(stamp));
+  return QString::fromStdString(StampText(stamp.hasPicture ? &stamp : nullptr));
 }
 
 void ExportDialog::fromChanged() {

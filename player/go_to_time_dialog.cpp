@@ -18,8 +18,7 @@ namespace {
 QDateTime FieldTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 
 QString RangeText(const TextRow& row, const BlockStamp* stamp) {
-  const std::string time = stamp ? RecordedTimeText(*stamp) : std::string(kDatePlaceholder) + " " + kTimePlaceholder;
-  return Text(row).arg(QString::fromStdString(time));
+  return Text(row).arg(QString::fromStdString(StampText(stamp)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "look/control_helpers.h"
 #include "player/unit1.h"
 #include "look/window_look.h"
+#include "recording/recording_format.h"
 
 namespace {
 
@@ -73,8 +74,9 @@ void BuildControls(TForm1& form) {
       MakeLabel(form.Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
   SetBackground(form.Label1, kTeal);
   form.Label2 =
-      MakeLabel(form.Panel2, QRect(16, 40, 161, 32), "----/--/--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
-  form.Label3 = MakeLabel(form.Panel2, QRect(8, 64, 161, 25), "--:--:--", Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+      MakeLabel(form.Panel2, QRect(16, 40, 161, 32), kDatePlaceholder, Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+  form.Label3 =
+      MakeLabel(form.Panel2, QRect(8, 64, 161, 25), kTimePlaceholder, Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
   // Filled in the panel's own colour, so a new text repaints the label alone, not the panel beneath.
   SetBackground(form.Label2, kDesktop);
   SetBackground(form.Label3, kDesktop);

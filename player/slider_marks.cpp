@@ -192,13 +192,13 @@ QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
                            : 0;
   // What the thumb moved here loads: position p stands for frame 2p, which for an even
   // number of frames is one past the last at the right end.
-  const std::uint32_t frame = static_cast<std::uint32_t>(position) * 2;
+  const auto frame = static_cast<std::uint32_t>(FrameAtSliderPosition(position));
 
   QStringList lines{frame < m_blockCount ? Text(t.frame).arg(frame) : Text(t.pastEnd).arg(frame).arg(m_blockCount - 1)};
   if (frame < m_stamps.size() && m_stamps[frame].hasPicture) {
     const BlockStamp& s = m_stamps[frame];
     lines << Text(t.frameNumber).arg(s.frameNumber);
-    lines << QString::fromStdString(DateText(s) + " " + TimeText(s));
+    lines << QString::fromStdString(StampText(&s));
   }
   int described = 0;
   std::uint8_t kinds = 0;

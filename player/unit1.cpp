@@ -370,7 +370,7 @@ void TForm1::BitBtn7Click() {
 void TForm1::TrackBar1OnChange() {
   if (!gateLoaded()) return;
   if (m_state.SliderSuppressed) return;
-  m_state.CurrentFrame = static_cast<std::int64_t>(TrackBar1->value()) * 2;
+  m_state.CurrentFrame = FrameAtSliderPosition(TrackBar1->value());
   load(static_cast<std::uint32_t>(m_state.CurrentFrame));
 }
 

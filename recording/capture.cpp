@@ -32,16 +32,13 @@ NewFileOutcome CopyToNewFile(const std::string& from, const std::string& to) {
 }
 
 CaptureOutcome CapturePicture(PlayerState& state) {
-  const auto save = [&state](const std::string& name) {
-    return state.lastPictureRead ? WriteNewFile(name, state.lastPicture.data(), state.lastPicture.size())
-                                 : CopyToNewFile(state.paths.TempPicturePath, name);
+  const auto saves = [&state](const std::string& name) {
+    return (state.lastPictureRead ? WriteNewFile(name, state.lastPicture.data(), state.lastPicture.size())
+                                  : CopyToNewFile(state.paths.TempPicturePath, name)) == NewFileOutcome::Written;
   };
-  const std::string prefix = state.paths.CaptureDir + state.CaptureBaseName;
-  for (int n = 1; n <= 999; ++n) {
-    if (save(prefix + std::to_string(n) + ".jpg") != NewFileOutcome::Written) continue;
-    if (state.CaptureNoticeShown) return CaptureOutcome::Saved;
-    state.CaptureNoticeShown = true;
-    return CaptureOutcome::SavedFirstInRun;
-  }
-  return CaptureOutcome::NotSaved;
+  const std::string saved = FirstNumberedName(state.paths.CaptureDir + state.CaptureBaseName, ".jpg", saves);
+  if (saved.empty()) return CaptureOutcome::NotSaved;
+  if (state.CaptureNoticeShown) return CaptureOutcome::Saved;
+  state.CaptureNoticeShown = true;
+  return CaptureOutcome::SavedFirstInRun;
 }

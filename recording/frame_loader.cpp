@@ -24,11 +24,10 @@ void AppendToRecord(PlayerState& state, FrameView& view, const std::uint8_t* hea
   if (EndRecording(state, view)) view.reportFault(RecordingFault::RecordNotWhole);
 }
 
-}  // namespace
+// The picture of any loadable header fits the one buffer.
+static_assert(sizeof(PlayerState::FrameBuffer) >= kFrameBlockSize);
 
-bool IsLoadableHeader(const FrameHeader& header) {
-  return IsValidHeader(header) && header.jpegLength <= std::tuple_size<decltype(PlayerState::FrameBuffer)>::value;
-}
+}  // namespace
 
 LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   if (state.fileState != FileState::Loaded) return LoadResult::ReadFailed;
@@ -37,7 +36,7 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   if (index >= state.FrameCount()) return LoadResult::PastEnd;
 
   // May run the slider's change handler, and with it a nested load, right here.
-  view.setSliderPosition(static_cast<int>(index / 2));
+  view.setSliderPosition(SliderPositionOf(index));
 
   // The header is kept apart: the picture read below overwrites the buffer's start,
   // and the record file wants the header exactly as read.
@@ -74,6 +73,6 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
     result = LoadResult::BadFrame;
   }
   state.LastShownFrame = index;
-  view.setSliderSelectionEnd(static_cast<int>(index / 2));
+  view.setSliderSelectionEnd(SliderPositionOf(index));
   return result;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "recording/frame_loader.h"
 #include "recording/recording_format.h"
 
 namespace {

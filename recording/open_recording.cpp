@@ -7,12 +7,6 @@
 #include "recording/file_system.h"
 #include "recording/frame_loader.h"
 
-std::string IndexPathFor(const std::string& recordingPath) {
-  const auto slash = recordingPath.find_last_of(std::string("/") + kPathSeparator);
-  const std::string dir = slash == std::string::npos ? std::string() : recordingPath.substr(0, slash + 1);
-  return dir + "INDEX.CFG";
-}
-
 OpenOutcome OpenRecording(PlayerState& state, FrameView& view, Prompts& prompts) {
   return OpenRecordingFrom(state, view, [&prompts] { return prompts.chooseFile(); });
 }
@@ -53,7 +47,7 @@ OpenOutcome OpenRecordingFrom(PlayerState& state, FrameView& view, const std::fu
 
   // A maximum below the current position pulls it down, which runs the slider's
   // change handler while FileState still holds its old value.
-  view.setSliderMaximum(static_cast<int>(state.FrameCount() / 2));
+  view.setSliderMaximum(SliderPositionOf(state.FrameCount()));
   state.fileState = FileState::Loaded;
   // Opening the file being recorded got no shared lock while the record file held it
   // exclusively; the load below takes it, now that it is free.

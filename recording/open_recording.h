@@ -7,9 +7,6 @@
 #include "recording/player_state.h"
 #include "recording/prompts.h"
 
-// Directory part of `recordingPath`, trailing separator included, followed by "INDEX.CFG".
-std::string IndexPathFor(const std::string& recordingPath);
-
 // What an opening did: the dialog was cancelled (the open recording kept), a file was
 // named and opened, or a file was named that could not be opened (FileError).
 enum class OpenOutcome { Cancelled, Opened, Failed };

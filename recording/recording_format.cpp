@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recording/file_system.h"
+
 namespace {
 
 std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -52,6 +54,14 @@ void WriteFrameHeader(const FrameHeader& header, std::uint8_t* bytes) {
 
 bool IsValidHeader(const FrameHeader& header) { return header.magic == FrameMagic; }
 
+bool IsLoadableHeader(const FrameHeader& header) {
+  return IsValidHeader(header) && header.jpegLength <= kFrameBlockSize;
+}
+
+int SliderPositionOf(std::uint32_t frame) { return static_cast<int>(frame / 2); }
+
+std::int64_t FrameAtSliderPosition(int position) { return static_cast<std::int64_t>(position) * 2; }
+
 std::uint64_t FrameBlockOffset(std::uint32_t index) { return static_cast<std::uint64_t>(index) * kFrameBlockSize; }
 
 std::uint32_t FrameCount(std::uint64_t fileSize) {
@@ -91,6 +101,26 @@ std::string CaptureBaseName(const FrameHeader& header) {
   AppendField(s, header.second);
   s += '_';
   return s;
+}
+
+std::string StampText(const FrameHeader* header) {
+  if (header == nullptr) return std::string(kDatePlaceholder) + " " + kTimePlaceholder;
+  return DateText(*header) + " " + TimeText(*header);
+}
+
+std::string FirstNumberedName(const std::string& prefix, const std::string& suffix,
+                              const std::function<bool(const std::string& name)>& take) {
+  for (int n = 1; n <= kLastNameNumber; ++n) {
+    std::string name = prefix + std::to_string(n) + suffix;
+    if (take(name)) return name;
+  }
+  return {};
+}
+
+std::string IndexPathFor(const std::string& recordingPath) {
+  const auto slash = recordingPath.find_last_of(std::string("/") + kPathSeparator);
+  const std::string dir = slash == std::string::npos ? std::string() : recordingPath.substr(0, slash + 1);
+  return dir + "INDEX.CFG";
 }
 
 void ReadIndexWords(const std::uint8_t* bytes, std::size_t size, IndexTable& table) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Layout of a recording: a plain sequence of 65,536-byte frame blocks, each a
@@ -21,8 +22,12 @@ inline constexpr std::size_t kIndexFileSize = 64;
 inline constexpr std::size_t kIndexLastFrameWord = 8;
 inline constexpr std::size_t kIndexFrameCountWord = 10;
 
+// What the date and time texts show for a frame whose header could not be read.
 inline constexpr const char* kDatePlaceholder = "----/--/--";
 inline constexpr const char* kTimePlaceholder = "--:--:--";
+
+// Numbered names (captures, exported videos) run from 1 to this.
+inline constexpr int kLastNameNumber = 999;
 
 // One 65,536-byte block as it lies in the file.
 using FrameBlock = std::array<std::uint8_t, kFrameBlockSize>;
@@ -52,6 +57,17 @@ void WriteFrameHeader(const FrameHeader& header, std::uint8_t* bytes);
 // True when the header's first word is FrameMagic.
 bool IsValidHeader(const FrameHeader& header);
 
+// Whether a picture is read for this header: the magic is right and the picture length
+// fits a whole block. A length of 0 passes, and so does one past the block's body, whose
+// picture then runs into the next block's header.
+bool IsLoadableHeader(const FrameHeader& header);
+
+// The position slider stands for two frames a step: the position that shows `frame`,
+// and the slider's maximum for a recording of `frame` blocks.
+int SliderPositionOf(std::uint32_t frame);
+// The frame slider position `position` loads.
+std::int64_t FrameAtSliderPosition(int position);
+
 // Byte offset of block `index`.
 std::uint64_t FrameBlockOffset(std::uint32_t index);
 
@@ -64,6 +80,18 @@ std::string DateText(const FrameHeader& header);
 std::string TimeText(const FrameHeader& header);
 // year month day "_" hour minute second "_", e.g. 100402_153012_.
 std::string CaptureBaseName(const FrameHeader& header);
+// "2010/04/02 15:30:12": the date text, a blank and the time text of `header`; with no
+// header, the placeholders "----/--/-- --:--:--".
+std::string StampText(const FrameHeader* header);
+
+// prefix + n + suffix for the first n in 1..kLastNameNumber that `take` accepts (it saves
+// the file, or finds the name free), trying each in turn; empty when none is accepted.
+std::string FirstNumberedName(const std::string& prefix, const std::string& suffix,
+                              const std::function<bool(const std::string& name)>& take);
+
+// Where the index file of the recording at `recordingPath` lies: the directory part of
+// the path, trailing separator included, followed by "INDEX.CFG".
+std::string IndexPathFor(const std::string& recordingPath);
 
 // Lays up to 64 bytes of INDEX.CFG over `table`; bytes the file does not reach keep their values.
 void ReadIndexWords(const std::uint8_t* bytes, std::size_t size, IndexTable& table);

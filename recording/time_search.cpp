@@ -156,8 +156,6 @@ std::int64_t RecordedSeconds(int year, int month, int day, int hour, int minute,
   return StampSeconds(s);
 }
 
-std::string RecordedTimeText(const FrameHeader& header) { return DateText(header) + " " + TimeText(header); }
-
 TimeSearch SearchRecordedTime(const std::vector<BlockStamp>& stamps, std::int64_t seconds) {
   OccurrenceCounter counter(seconds);
   AddStamps(counter, stamps, 0);

@@ -51,9 +51,6 @@ using StampReader = std::function<std::optional<BlockStamp>(std::uint32_t block)
 // StampSeconds counts them; -1 when a field is out of range.
 std::int64_t RecordedSeconds(int year, int month, int day, int hour, int minute, int second);
 
-// "2010/04/02 15:30:12": the date text and the time text of a header, as a frame shows them.
-std::string RecordedTimeText(const FrameHeader& header);
-
 // Searches `stamps`, the stamps of every block of a recording, for `seconds`.
 TimeSearch SearchRecordedTime(const std::vector<BlockStamp>& stamps, std::int64_t seconds);
 

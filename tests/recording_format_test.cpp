@@ -145,3 +145,103 @@ TEST(IndexTableTest, ShortFileFillsOnlyTheBytesItCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordingRulesTest, APictureIsReadForAGoodMagicAndALengthAWholeBlockHolds) {
+  struct Case {
+    const char* description;
+    std::uint16_t magic;
+    std::uint32_t length;
+    bool loadable;
+  } cases[] = {
+      {"an empty picture", FrameMagic, 0, true},
+      {"a picture filling the block's body", FrameMagic, kFrameBodySize, true},
+      {"a picture running into the next block", FrameMagic, kFrameBodySize + 1, true},
+      {"a picture as long as a whole block", FrameMagic, kFrameBlockSize, true},
+      {"one byte more than a block", FrameMagic, kFrameBlockSize + 1, false},
+      {"the largest length", FrameMagic, 0xFFFFFFFFu, false},
+      {"the magic's bytes swapped", 0xFFFB, 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    FrameHeader h;
+    h.magic = c.magic;
+    h.jpegLength = c.length;
+    EXPECT_EQ(IsLoadableHeader(h), c.loadable);
+  }
+}
+
+TEST(RecordingRulesTest, TheSliderCountsTwoFramesAStep) {
+  struct Case {
+    const char* description;
+    std::uint32_t frame;
+    int position;
+  } cases[] = {
+      {"frame 0", 0, 0},
+      {"an odd frame shares the even one's step", 7, 3},
+      {"the even frame below", 6, 3},
+      {"ten frames give a maximum of 5", 10, 5},
+      {"the most frames a recording has", kMaxFrameCount, 32767},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(SliderPositionOf(c.frame), c.position);
+    EXPECT_EQ(FrameAtSliderPosition(c.position), c.frame - c.frame % 2);
+  }
+}
+
+TEST(RecordingRulesTest, TheStampTextIsTheDateAndTimeOrTheirPlaceholders) {
+  FrameHeader h;
+  h.year = 10;
+  h.month = 4;
+  h.day = 2;
+  h.hour = 15;
+  h.minute = 30;
+  h.second = 12;
+  EXPECT_EQ(StampText(&h), "2010/04/02 15:30:12");
+  EXPECT_EQ(StampText(nullptr), "----/--/-- --:--:--");
+}
+
+TEST(RecordingRulesTest, TheFirstNumberedNameTakenIsTheFirstAccepted) {
+  struct Case {
+    const char* description;
+    int acceptFrom;  // 0: none accepted
+    const char* expected;
+    int asked;
+  } cases[] = {
+      {"the first is free", 1, "cap/100402_153012_1.jpg", 1},
+      {"three taken", 4, "cap/100402_153012_4.jpg", 4},
+      {"only the last free", 999, "cap/100402_153012_999.jpg", 999},
+      {"every one taken", 0, "", 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    int asked = 0;
+    const std::string name = FirstNumberedName("cap/100402_153012_", ".jpg", [&](const std::string& n) {
+      ++asked;
+      return c.acceptFrom != 0 && n == "cap/100402_153012_" + std::to_string(c.acceptFrom) + ".jpg";
+    });
+    EXPECT_EQ(name, c.expected);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST(RecordingRulesTest, TheIndexFileLiesBesideTheRecording) {
+  struct Case {
+    const char* description;
+    const char* recording;
+    const char* index;
+  } cases[] = {
+      {"in a folder", "/media/card/REC/VIDEO01.DAT", "/media/card/REC/INDEX.CFG"},
+      {"at the root", "/VIDEO01.DAT", "/INDEX.CFG"},
+      {"a bare name, in the current folder", "VIDEO01.DAT", "INDEX.CFG"},
+      {"a folder name with a dot", "/rec.d/v", "/rec.d/INDEX.CFG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(IndexPathFor(c.recording), c.index);
+  }
+}
+
+}  // namespace

@@ -161,9 +161,9 @@ TEST(TimeSearch, TellsTheFirstAndLastRecordedFrames) {
   const TimeSearch s = SearchRecordedTime(stamps, Seconds(0));
   ASSERT_TRUE(s.first && s.last);
   EXPECT_EQ(s.first->block, 1u);
-  EXPECT_EQ(RecordedTimeText(s.first->stamp), "2010/04/02 15:30:19");
+  EXPECT_EQ(StampText(&s.first->stamp), "2010/04/02 15:30:19");
   EXPECT_EQ(s.last->block, 3u);
-  EXPECT_EQ(RecordedTimeText(s.last->stamp), "2010/04/02 15:30:15");
+  EXPECT_EQ(StampText(&s.last->stamp), "2010/04/02 15:30:15");
 }
 
 TEST(TimeSearch, RecordedSecondsCountAsTheHeadersDo) {
