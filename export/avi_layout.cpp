@@ -81,17 +81,22 @@ void AviLayout::plan(std::uint64_t partBytes, std::size_t superEntries) {
   m_partOf.assign(m_sizes.size(), 0);
   m_chunkAt.assign(m_sizes.size(), 0);
 
-  // Where the parts break depends only on the chunks, measured from each part's start.
-  std::uint64_t partSize = headerBytes();
+  // Where the parts break depends only on the chunks and the indexes that end each part,
+  // measured from each part's start. Both indexes are counted whether or not the file
+  // turns out to need them, so no part can grow past `partBytes` once they are written.
+  const std::uint64_t indexStart = 8 + kIndexHeaderBytes;
+  std::uint64_t partSize = headerBytes() + indexStart + 8;
   for (std::size_t i = 0; i < m_sizes.size(); ++i) {
-    const std::uint64_t chunk = ChunkBytes(m_sizes[i]);
-    if (m_parts.back().frames > 0 && partSize + chunk > partBytes) {
+    const bool firstPart = m_parts.size() == 1;
+    std::uint64_t cost = ChunkBytes(m_sizes[i]) + kStandardEntryBytes + (firstPart ? kIdx1EntryBytes : 0);
+    if (m_parts.back().frames > 0 && partSize + cost > partBytes) {
       Part next;
       next.firstFrame = i;
       m_parts.push_back(next);
-      partSize = kPartStartBytes;
+      partSize = kPartStartBytes + indexStart;
+      cost = ChunkBytes(m_sizes[i]) + kStandardEntryBytes;
     }
-    partSize += chunk;
+    partSize += cost;
     ++m_parts.back().frames;
     m_partOf[i] = m_parts.size() - 1;
   }

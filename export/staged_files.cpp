@@ -1,9 +1,34 @@
 #include "export/staged_files.h"
 
+#include <cerrno>
 #include <utility>
 
+#include "export/export_files.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
+
+const char kStagedMarker[] = ".vantrel-partial";
+
+namespace {
+
+// A hidden name beside `path` that tells what it is: the final name, this process's
+// number, a count, and the marker.
+FileHandle CreateMarkedTemporary(const std::string& path, std::string& temporary) {
+  const std::string name = NameOf(path);
+  const std::string base =
+      path.substr(0, path.size() - name.size()) + "." + name + "." + std::to_string(ProcessNumber()) + ".";
+  FileHandle file;
+  for (int n = 0; n < 100 && !file.isOpen(); ++n) {
+    temporary = base + std::to_string(n) + kStagedMarker;
+    file = FileHandle(OpenDescriptor(temporary, OpenMode::CreateNew));
+    if (!file.isOpen() && errno != EEXIST) break;
+  }
+  // The lock tells a later start of the program that its owner is still at work.
+  if (file.isOpen()) TryLock(file.fd(), LockKind::Exclusive);
+  return file;
+}
+
+}  // namespace
 
 StagedFiles::StagedFiles(std::vector<std::string> finalPaths) : m_finals(std::move(finalPaths)) {}
 
@@ -19,12 +44,23 @@ bool StagedFiles::anyFinalTaken() const {
 
 bool StagedFiles::create() {
   discard();
+  if (m_finals.empty()) return true;
+  // Beside the final names, so naming them stays within one file system.
+  const std::string folder = FolderOf(m_finals.front());
+  for (std::size_t i = 0; i < m_finals.size(); ++i) {
+    FileHandle file(CreateUnnamedFile(folder));
+    if (!file.isOpen()) break;
+    m_files.push_back(std::move(file));
+  }
+  if (m_files.size() == m_finals.size()) return true;
+  m_files.clear();
   for (const std::string& path : m_finals) {
-    // Beside the final name, so the rename stays within one file system.
     std::string temporary;
-    FileHandle file = CreateTemporaryBeside(path, temporary);
+    FileHandle file = CreateMarkedTemporary(path, temporary);
     if (!file.isOpen()) {
+      const int error = errno;
       discard();
+      errno = error;
       return false;
     }
     m_temporaries.push_back(temporary);
@@ -33,24 +69,34 @@ bool StagedFiles::create() {
   return true;
 }
 
-bool StagedFiles::commit() {
+StagedFiles::Commit StagedFiles::commit(const std::function<bool()>& mayPlace) {
   for (FileHandle& file : m_files) {
-    if (!FlushDescriptor(file.fd()) || !CloseDescriptor(file.release())) {
+    if (!FlushDescriptor(file.fd())) {
       discard();
-      return false;
+      return Commit::Failed;
     }
   }
+  if (mayPlace && !mayPlace()) {
+    discard();
+    return Commit::Withheld;
+  }
+  const bool named = !m_temporaries.empty();
   std::size_t placed = 0;
-  while (placed < m_finals.size() && RenameWithoutReplacing(m_temporaries[placed], m_finals[placed])) ++placed;
+  for (; placed < m_finals.size(); ++placed) {
+    const bool ok = named ? CloseDescriptor(m_files[placed].release()) &&
+                                RenameWithoutReplacing(m_temporaries[placed], m_finals[placed])
+                          : NameUnnamedFile(m_files[placed].fd(), m_finals[placed]);
+    if (!ok) break;
+  }
   if (placed < m_finals.size() || !FlushFolder(FolderOf(m_finals.front()))) {
     for (std::size_t i = 0; i < placed; ++i) RemoveName(m_finals[i]);
-    m_temporaries.erase(m_temporaries.begin(), m_temporaries.begin() + static_cast<std::ptrdiff_t>(placed));
+    if (named) m_temporaries.erase(m_temporaries.begin(), m_temporaries.begin() + static_cast<std::ptrdiff_t>(placed));
     discard();
-    return false;
+    return Commit::Failed;
   }
   m_temporaries.clear();
   m_files.clear();
-  return true;
+  return Commit::Placed;
 }
 
 void StagedFiles::discard() {

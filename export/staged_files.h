@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "recording/file_handle.h"
 
-// A set of new files written together under temporary names in their folder and put
-// in place all at once: either every one of them appears, whole and flushed, under its
-// final name, or none does and no temporary is left behind.
+// A set of new files written together and put in place all at once: either every one
+// of them appears, whole and flushed, under its final name, or none does and nothing
+// is left behind. Where the file system allows it the files have no name at all until
+// they are whole, so a program killed or ended meanwhile leaves nothing; elsewhere they
+// are hidden temporaries whose names end in kStagedMarker, held with an exclusive lock
+// while their owner lives.
 class StagedFiles {
  public:
   // `finalPaths` all lie in one folder.
@@ -20,20 +24,28 @@ class StagedFiles {
 
   // True when something (a file, a link, a folder) has any of the final names.
   bool anyFinalTaken() const;
-  // Creates one new, empty temporary for each final name; false, with none left, when
-  // any cannot be made.
+  // Creates one new, empty file for each final name; false, with none left, when any
+  // cannot be made (errno tells why).
   bool create();
-  // The open temporary for final name `i`.
+  // The open file for final name `i`.
   const FileHandle& file(std::size_t i) const { return m_files[i]; }
-  // Flushes and closes every temporary, gives each its final name (never over a name
-  // taken meanwhile), then flushes the folder. On any failure every temporary and every
-  // final name already given is removed. True when all are in place.
-  bool commit();
-  // Removes every temporary at once.
+  // True when every file is without a name until it is put in place.
+  bool unnamed() const { return m_temporaries.empty() && !m_files.empty(); }
+
+  enum class Commit { Placed, Withheld, Failed };
+  // Flushes every file, then asks `mayPlace` once: when it answers false every file is
+  // removed (Withheld). Otherwise each gets its final name (never over a name taken
+  // meanwhile) and the folder is flushed. On a failure every file and every final name
+  // already given is removed (Failed).
+  Commit commit(const std::function<bool()>& mayPlace);
+  // Removes every file at once.
   void discard();
 
  private:
   std::vector<std::string> m_finals;
-  std::vector<std::string> m_temporaries;
+  std::vector<std::string> m_temporaries;  // empty when the files are unnamed
   std::vector<FileHandle> m_files;
 };
+
+// The end of the name of every hidden temporary of a staged set.
+extern const char kStagedMarker[];

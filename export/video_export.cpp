@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <future>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -26,6 +31,12 @@ constexpr std::uint64_t kWriteBackBytes = 16ull << 20;
 constexpr std::size_t kSourceReadBytes = 1 << 20;
 // Pictures tried for the video's width and height before it is taken as 640x480.
 constexpr std::size_t kSizeProbes = 16;
+// The most a FAT file holds.
+constexpr std::uint64_t kFatFileBytes = 0xFFFFFFFFull;
+// Room for the four texts beside the video: a frame list line and a subtitle cue a
+// block, and the manifest and checksums.
+constexpr std::uint64_t kTextBytesPerBlock = 384;
+constexpr std::uint64_t kTextBytes = 16 * 1024;
 
 enum File : std::size_t { kVideo, kSubtitles, kFrameList, kChecksums, kManifest };
 
@@ -105,30 +116,96 @@ struct Batch {
   std::vector<std::size_t> at;  // where each block's header starts in `bytes`
 };
 
+// What became of a write that failed, from its errno.
+ExportFailure WriteFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return ExportFailure::TargetFull;
+    case EFBIG: return ExportFailure::TooLargeForTarget;
+    default: return ExportFailure::WriteFailed;
+  }
+}
+
 struct Exporter {
   const ExportRequest& request;
   ExportControl& control;
   FileHandle source;
+  FileVersion version;  // the recording's, when the export began
+  std::unique_ptr<ChangeWatch> watch;
   std::vector<BlockRecord> blocks;
   std::vector<std::uint32_t> exportedSizes;
+  ExportResult failed;  // why, once something failed
 
-  ExportResult fail(ExportOutcome outcome) const {
-    ExportResult result;
+  ExportResult fail(ExportOutcome outcome, ExportFailure failure = ExportFailure::None) {
+    ExportResult result = failed;
+    if (failure != ExportFailure::None) result.failure = failure;
     result.outcome = control.cancel ? ExportOutcome::Cancelled : outcome;
+    if (result.outcome != ExportOutcome::Failed) result.failure = ExportFailure::None;
     return result;
   }
 
-  // The stamps of the stretch's blocks; false when a read fails or comes short.
-  bool readStamps() {
+  // False, noting why, when the recording is no longer as it was when the export began.
+  bool sourceUnchanged() {
+    if (!watch->changed() && SameVersion(VersionOf(source.fd()), version)) return true;
+    failed.failure = ExportFailure::SourceChanged;
+    return false;
+  }
+  // Notes why a read of the recording failed: it changed, or it cannot be read.
+  bool sourceFailed() {
+    if (sourceUnchanged()) failed.failure = ExportFailure::SourceUnreadable;
+    return false;
+  }
+  // Notes why a write failed, from the errno it left.
+  bool targetFailed() {
+    failed.failure = WriteFailure(errno);
+    return false;
+  }
+
+  // The stamps of the stretch's blocks; false when a read fails or comes short. A
+  // picture said to run past the end of the recording is skipped with the damaged headers.
+  bool readStamps(std::uint64_t sourceSize) {
     std::vector<BlockStamp> stamps;
     const std::uint32_t count = request.last - request.first + 1;
-    if (ReadBlockStamps(source, request.first, count, stamps, control.cancel) != count) return false;
+    if (ReadBlockStamps(source, request.first, count, stamps, control.cancel) != count) return sourceFailed();
     blocks.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      blocks[i].index = request.first + i;
-      blocks[i].stamp = stamps[i];
-      blocks[i].outcome = stamps[i].hasPicture ? BlockOutcome::Exported : BlockOutcome::SkippedDamagedHeader;
-      if (stamps[i].hasPicture) exportedSizes.push_back(stamps[i].jpegLength);
+      BlockRecord& block = blocks[i];
+      block.index = request.first + i;
+      block.stamp = stamps[i];
+      const bool whole = FrameBlockOffset(block.index) + kFrameHeaderSize + stamps[i].jpegLength <= sourceSize;
+      block.stamp.hasPicture = stamps[i].hasPicture && whole;
+      block.outcome = block.stamp.hasPicture ? BlockOutcome::Exported : BlockOutcome::SkippedDamagedHeader;
+      if (block.stamp.hasPicture) exportedSizes.push_back(block.stamp.jpegLength);
+    }
+    return true;
+  }
+
+  // Whether the files fit the target: its free space, FAT's file size and the
+  // characters FAT and exFAT refuse in a name. False, noting why, when they do not.
+  bool fitsTarget(const AviLayout& layout, const ExportPaths& paths) {
+    const TargetVolume target = request.lookAtTarget ? request.lookAtTarget(FolderOf(paths.video))
+                                                     : LookAtTarget(FolderOf(paths.video));
+    for (const std::string* path : {&paths.video, &paths.subtitles, &paths.frameList, &paths.checksums, &paths.manifest}) {
+      failed.refusedCharacter = RefusedNameCharacter(NameOf(*path), target.fileSystem);
+      if (failed.refusedCharacter != 0) {
+        failed.failure = ExportFailure::NameRefused;
+        return false;
+      }
+    }
+    if (target.fileSystem == TargetFileSystem::Fat && layout.fileSize() > kFatFileBytes) {
+      failed.failure = ExportFailure::TooLargeForFat;
+      failed.neededBytes = layout.fileSize();
+      return false;
+    }
+    const std::uint64_t needed = layout.fileSize() + kTextBytes + kTextBytesPerBlock * blocks.size();
+    if (target.spaceKnown && needed > target.freeBytes) {
+      failed.failure = ExportFailure::NotEnoughSpace;
+      failed.neededBytes = needed;
+      failed.freeBytes = target.freeBytes;
+      return false;
     }
     return true;
   }
@@ -178,8 +255,15 @@ struct Exporter {
       const std::size_t at = batch.bytes.size();
       batch.at.push_back(at);
       batch.bytes.resize(at + size);
-      if (!source.readAt(FrameBlockOffset(block.index), batch.bytes.data() + at, size)) return false;
-      if (!SameStamp(StampFromHeader(batch.bytes.data() + at), block.stamp)) return false;
+      if (!source.readAt(FrameBlockOffset(block.index), batch.bytes.data() + at, size)) return sourceFailed();
+      // A header read again must be the one read before; a picture found to run past
+      // the end of the recording stays skipped.
+      BlockStamp stamp = StampFromHeader(batch.bytes.data() + at);
+      stamp.hasPicture = stamp.hasPicture && block.stamp.hasPicture;
+      if (!SameStamp(stamp, block.stamp)) {
+        failed.failure = ExportFailure::SourceChanged;
+        return false;
+      }
       control.blocksDone.fetch_add(1);
       if (request.afterBlock) request.afterBlock(static_cast<std::uint32_t>(i + 1));
     }
@@ -223,7 +307,7 @@ struct Exporter {
       }
       // The pictures and the video are hashed on two threads while the video is written here.
       auto hashed = std::async(std::launch::async, [&hash, &bytes] { hash.update(bytes.data(), bytes.size()); });
-      const bool ok = bytes.empty() || out.writeAt(written, bytes.data(), bytes.size());
+      const bool ok = bytes.empty() || out.writeAt(written, bytes.data(), bytes.size()) || targetFailed();
       written += bytes.size();
       if (written - writtenBack >= kWriteBackBytes) {
         StartWriteBack(out.fd(), writtenBack, written - writtenBack);
@@ -239,33 +323,45 @@ struct Exporter {
 
   ExportResult run() {
     const ExportPaths paths = ExportPathsFor(request.videoPath);
+    if (!ExportNameIsFile(request.videoPath)) return fail(ExportOutcome::Failed, ExportFailure::NameIsFolder);
     StagedFiles staged({paths.video, paths.subtitles, paths.frameList, paths.checksums, paths.manifest});
     if (staged.anyFinalTaken()) return fail(ExportOutcome::NameTaken);
 
     source = OpenHeldForReading(request.recordingPath);
-    if (!source.isOpen() || !IsRequestedFile(source, request)) return fail(ExportOutcome::Failed);
+    if (!source.isOpen()) return fail(ExportOutcome::Failed, ExportFailure::SourceUnreadable);
+    // Another file at the recording's name is not the recording the player shows.
+    if (!IsRequestedFile(source, request)) return fail(ExportOutcome::Failed, ExportFailure::SourceChanged);
+    watch = std::make_unique<ChangeWatch>(source.fd());
+    version = VersionOf(source.fd());
     const std::int64_t sourceSize = source.size();
     if (sourceSize < 0 || request.first > request.last ||
         request.last >= FrameCount(static_cast<std::uint64_t>(sourceSize))) {
-      return fail(ExportOutcome::Failed);
+      return fail(ExportOutcome::Failed, ExportFailure::SourceUnreadable);
     }
     control.blocksTotal = request.last - request.first + 1;
     WholeFileHash sourceHash(source, static_cast<std::uint64_t>(sourceSize), control.cancel);
 
-    if (!readStamps()) return fail(ExportOutcome::Failed);
+    if (!readStamps(static_cast<std::uint64_t>(sourceSize))) return fail(ExportOutcome::Failed);
     if (exportedSizes.empty()) return fail(ExportOutcome::NothingToExport);
     AviStreamInfo stream = rate();
     const AviStreamInfo size = pictureSize();
     stream.width = size.width;
     stream.height = size.height;
     const AviLayout layout(exportedSizes, stream, request.partBytes);
+    if (!fitsTarget(layout, paths)) return fail(ExportOutcome::Failed);
 
-    if (!staged.create()) return fail(ExportOutcome::Failed);
+    if (!staged.create()) {
+      failed.failure = errno == EINVAL ? ExportFailure::NameRefused : WriteFailure(errno);
+      return fail(ExportOutcome::Failed);
+    }
     Sha256Digest videoDigest{};
     if (!writeVideo(layout, staged.file(kVideo), videoDigest)) return fail(ExportOutcome::Failed);
 
     ManifestFacts facts;
-    if (!sourceHash.result(facts.sourceDigest)) return fail(ExportOutcome::Failed);
+    if (!sourceHash.result(facts.sourceDigest) && !sourceFailed()) return fail(ExportOutcome::Failed);
+    // The manifest's digest, the frame list and the video describe one content only if
+    // nothing wrote to the recording while they were read.
+    if (!sourceUnchanged()) return fail(ExportOutcome::Failed);
     facts.hasIndexFile =
         HashSmallFile(IndexPathFor(request.recordingPath), facts.indexDigest);
 
@@ -290,10 +386,28 @@ struct Exporter {
     const std::pair<File, const std::string*> texts[] = {
         {kSubtitles, &subtitles}, {kFrameList, &frameList}, {kChecksums, &checksums}, {kManifest, &manifest}};
     for (const auto& [file, text] : texts) {
-      if (!staged.file(file).writeAt(0, text->data(), text->size())) return fail(ExportOutcome::Failed);
+      if (!staged.file(file).writeAt(0, text->data(), text->size()) && !targetFailed()) {
+        return fail(ExportOutcome::Failed);
+      }
     }
-    if (control.cancel) return fail(ExportOutcome::Cancelled);
-    if (!staged.commit()) return fail(ExportOutcome::Failed);
+    // Once every file is flushed, the last look at the recording and the last chance
+    // for a cancel: after that the names follow at once.
+    bool changed = false;
+    const StagedFiles::Commit commit = staged.commit([this, &changed] {
+      if (!sourceUnchanged()) {
+        changed = true;
+        return false;
+      }
+      control.placing = true;
+      return !control.cancel.load();
+    });
+    if (commit == StagedFiles::Commit::Withheld) {
+      return changed ? fail(ExportOutcome::Failed) : fail(ExportOutcome::Cancelled);
+    }
+    if (commit == StagedFiles::Commit::Failed) {
+      failed.failure = ExportFailure::WriteFailed;
+      return fail(ExportOutcome::Failed);
+    }
 
     ExportResult result;
     result.outcome = ExportOutcome::Written;
@@ -322,16 +436,49 @@ bool ExportNamesTaken(const std::string& videoPath) {
   return StagedFiles({p.video, p.subtitles, p.frameList, p.checksums, p.manifest}).anyFinalTaken();
 }
 
+bool ExportNameIsFile(const std::string& videoPath) {
+  const std::string name = NameOf(ExportPathsFor(videoPath).video);
+  return name.size() > 4;
+}
+
+char RefusedNameCharacter(const std::string& name, TargetFileSystem kind) {
+  if (kind != TargetFileSystem::Fat && kind != TargetFileSystem::ExFat) return 0;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*:<>?\\|", c) != nullptr) return c;
+  }
+  return 0;
+}
+
+std::string GigabytesText(std::uint64_t bytes, bool roundUp) {
+  const std::uint64_t tenths = roundUp ? (bytes + 99999999) / 100000000 : bytes / 100000000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds) {
   AviStreamInfo info;
-  if (seconds <= 0 || frames <= seconds) return info;
-  const auto divisor = std::gcd<std::int64_t, std::int64_t>(frames, seconds);
-  info.rate = static_cast<std::uint32_t>(frames / divisor);
-  info.scale = static_cast<std::uint32_t>(seconds / divisor);
+  if (frames < 2) return info;
+  const std::int64_t intervals = frames - 1;
+  const std::int64_t span = std::max<std::int64_t>(seconds, 1);
+  if (seconds < 0 || intervals <= span) return info;
+  std::int64_t rate = intervals, scale = span;
+  const double exact = static_cast<double>(intervals) / static_cast<double>(span);
+  const double twelfths = std::round(exact * 12);
+  if (exact < 5 && std::fabs(exact - twelfths / 12) <= 0.004 * exact) {
+    rate = static_cast<std::int64_t>(twelfths);
+    scale = 12;
+  }
+  const std::int64_t divisor = std::gcd(rate, scale);
+  info.rate = static_cast<std::uint32_t>(rate / divisor);
+  info.scale = static_cast<std::uint32_t>(scale / divisor);
   return info;
 }
 
+bool CancelExport(ExportControl& control) {
+  control.cancel = true;
+  return !control.placing.load();
+}
+
 ExportResult ExportVideo(const ExportRequest& request, ExportControl& control) {
-  Exporter exporter{request, control, FileHandle(), {}, {}};
+  Exporter exporter{request, control, FileHandle(), {}, nullptr, {}, {}, {}};
   return exporter.run();
 }

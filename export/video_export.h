@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/avi_layout.h"
+#include "export/export_files.h"
 #include "recording/file_system.h"
 
 // Exports a stretch of a recording as NAME.avi, a Motion-JPEG video whose frames are the
@@ -34,6 +35,8 @@ struct ExportRequest {
   std::uint64_t partBytes = kAviPartBytes;
   // Without one, every picture counts as decoding and the video is 640x480.
   PictureProbe probe;
+  // Tells what the target folder's file system is and holds; LookAtTarget without one.
+  std::function<TargetVolume(const std::string& folder)> lookAtTarget;
   // Runs on the export's thread after each block read, with the count so far (tests).
   std::function<void(std::uint32_t)> afterBlock;
 };
@@ -41,9 +44,15 @@ struct ExportRequest {
 // Shared by the export and whoever watches it from another thread.
 struct ExportControl {
   std::atomic<bool> cancel{false};
+  // Set once the export has begun to put its files in place: from then on it finishes.
+  std::atomic<bool> placing{false};
   std::atomic<std::uint32_t> blocksDone{0};
   std::atomic<std::uint32_t> blocksTotal{0};
 };
+
+// Asks the export to stop. True when it stops and keeps nothing; false when it had
+// already begun to put its files in place, so it finishes and its result says so.
+bool CancelExport(ExportControl& control);
 
 enum class ExportOutcome {
   Written,
@@ -53,8 +62,26 @@ enum class ExportOutcome {
   Failed,           // a read, a write, a flush or the stretch itself failed
 };
 
+// Why an export failed, each with its own line for the user.
+enum class ExportFailure {
+  None,
+  SourceUnreadable,  // a read of the recording failed
+  SourceChanged,     // the recording changed, or is another file, while it was exported
+  NotEnoughSpace,    // known before the first byte: the files do not fit the target
+  TooLargeForFat,    // known before the first byte: the video passes FAT's 4 GiB - 1
+  TargetFull,        // the target filled up while writing
+  TooLargeForTarget, // the target refused a file that large
+  NameRefused,       // the target's file system does not take a character of the name
+  NameIsFolder,      // the name to save as ends in a separator: there is no file name
+  WriteFailed,       // any other write or flush
+};
+
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Failed;
+  ExportFailure failure = ExportFailure::None;
+  std::uint64_t neededBytes = 0;  // NotEnoughSpace, TooLargeForFat
+  std::uint64_t freeBytes = 0;    // NotEnoughSpace
+  char refusedCharacter = 0;      // NameRefused
   std::uint32_t exported = 0;
   std::uint32_t skipped = 0;
   AviStreamInfo stream;
@@ -76,8 +103,22 @@ ExportPaths ExportPathsFor(const std::string& videoPath);
 // True when something has any of the five names of an export to `videoPath`.
 bool ExportNamesTaken(const std::string& videoPath);
 
-// The frame rate of `frames` frames recorded over `seconds` seconds, as a reduced
-// fraction, and never below one frame a second (a stretch within one second included).
+// True when `videoPath` names a file: something is left of its name once ".avi" is
+// taken off (a name ending in a separator has nothing).
+bool ExportNameIsFile(const std::string& videoPath);
+
+// The first character of `name` the file system `kind` refuses in a file name, or 0.
+char RefusedNameCharacter(const std::string& name, TargetFileSystem kind);
+
+// Gigabytes (10^9 bytes) with one decimal, rounded up or down.
+std::string GigabytesText(std::uint64_t bytes, bool roundUp);
+
+// The frame rate of `frames` frames whose first and last were recorded `seconds` apart:
+// the frames' intervals over that span, so the video lasts as long as the recording.
+// Never below one frame a second; a stretch within one second counts as one second. A
+// rate below five a second within 0.4 % of a whole twelfth of a frame a
+// second is that twelfth: players take such slow rates for the nearest "standard" one,
+// and time the frames by it, which must then be the rate in the file.
 AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds);
 
 // Runs the export on the calling thread (with helper threads of its own for hashing).

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "recording/file_rules.h"
 #include "recording/prompts.h"
 #include "look/qt_text.h"
 #include "recording/recording_format.h"
@@ -128,6 +129,16 @@ void ExportDialog::tryExport() {
   }
   if (nameEdit->text().trimmed().isEmpty()) {
     refusalLabel->setText(Text(t.noName));
+    return;
+  }
+  if (!ExportNameIsFile(videoPath())) {
+    refusalLabel->setText(Text(t.nameIsFolder));
+    return;
+  }
+  const char refused = RefusedNameCharacter(NameOf(ExportPathsFor(videoPath()).video),
+                                            LookAtTarget(FolderOf(videoPath())).fileSystem);
+  if (refused != 0) {
+    refusalLabel->setText(Text(t.nameRefused).arg(QString::fromLatin1(&refused, 1)));
     return;
   }
   if (ExportNamesTaken(videoPath())) {

@@ -6,6 +6,32 @@
 
 #include "look/qt_text.h"
 
+std::string ExportFailureText(const ExportResult& result) {
+  const ExportTextTable& t = ExportTexts();
+  QString text;
+  switch (result.failure) {
+    case ExportFailure::None: break;
+    case ExportFailure::SourceUnreadable: text = Text(t.sourceUnreadable); break;
+    case ExportFailure::SourceChanged: text = Text(t.sourceChanged); break;
+    case ExportFailure::NotEnoughSpace:
+      text = Text(t.notEnoughSpace)
+                 .arg(QString::fromStdString(GigabytesText(result.neededBytes, true)),
+                      QString::fromStdString(GigabytesText(result.freeBytes, false)));
+      break;
+    case ExportFailure::TooLargeForFat:
+      text = Text(t.tooLargeForFat).arg(QString::fromStdString(GigabytesText(result.neededBytes, true)));
+      break;
+    case ExportFailure::TargetFull: text = Text(t.targetFull); break;
+    case ExportFailure::TooLargeForTarget: text = Text(t.tooLargeForTarget); break;
+    case ExportFailure::NameRefused:
+      text = Text(t.nameRefused).arg(QString::fromLatin1(&result.refusedCharacter, 1));
+      break;
+    case ExportFailure::NameIsFolder: text = Text(t.nameIsFolder); break;
+    case ExportFailure::WriteFailed: text = Text(t.writeFailed); break;
+  }
+  return text.toStdString();
+}
+
 ExportProgressDialog::ExportProgressDialog(ExportRequest request, QWidget* parent)
     : QDialog(parent), m_job(std::make_shared<ExportJob>()), m_worker([this](News& news) { take(news); }) {
   m_job->request = std::move(request);
@@ -62,7 +88,11 @@ void ExportProgressDialog::showProgress() {
 }
 
 void ExportProgressDialog::reject() {
-  m_job->control.cancel = true;
+  if (!CancelExport(m_job->control)) {
+    cancelButton->setEnabled(false);
+    progressLabel->setText(Text(ExportTexts().finishing));
+    return;
+  }
   ExportResult cancelled;
   cancelled.outcome = ExportOutcome::Cancelled;
   finish(cancelled);

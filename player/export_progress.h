@@ -11,6 +11,9 @@
 class QLabel;
 class QPushButton;
 
+// The line that tells why a failed export saved nothing; empty when there is no reason.
+std::string ExportFailureText(const ExportResult& result);
+
 // One export on its worker thread. The worker owns a share of it, so the window can
 // let go at any time: it never waits for the worker, which may be inside a read.
 struct ExportJob {
@@ -44,7 +47,8 @@ class ExportProgressDialog : public QDialog {
 
  signals:
   // Once, when the export is over or cancelled; Cancelled at once on Cancel, even while
-  // the worker still cleans up.
+  // the worker still cleans up. A Cancel after the export began to put its files in
+  // place waits for it to finish (the names follow at once) and tells that it did.
   void ended(const ExportResult& result);
 
  protected:

@@ -192,8 +192,12 @@ void TForm1::reportExport(const ExportResult& result, const std::string& videoPa
       break;
     case ExportOutcome::NothingToExport: m_prompts.showError(t.nothingToExport.shown()); break;
     case ExportOutcome::Cancelled: break;
-    case ExportOutcome::NameTaken:
-    case ExportOutcome::Failed: m_prompts.showError(t.cannotSaveVideo.shown()); break;
+    case ExportOutcome::NameTaken: m_prompts.showError(t.cannotSaveVideo.shown()); break;
+    case ExportOutcome::Failed: {
+      const std::string reason = ExportFailureText(result);
+      m_prompts.showError(std::string(t.cannotSaveVideo.shown()) + (reason.empty() ? "" : "\n" + reason));
+      break;
+    }
   }
 }
 

@@ -241,7 +241,8 @@ TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
   ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
   RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); });
   EXPECT_TRUE(cut);
-  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't save the video!"});
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{
+                                "Can't save the video!\nThe recording changed while it was exported: nothing was saved."});
   EXPECT_EQ(FilesInCapture(), 0u);
 }
 

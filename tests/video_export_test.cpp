@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "export/avi_layout.h"
+#include "export/export_files.h"
 #include "export/export_texts.h"
 #include "recording/file_system.h"
 #include "picture/jpeg_decoder.h"
@@ -87,6 +90,19 @@ std::vector<std::string> RiffParts(const std::vector<std::uint8_t>& avi) {
   }
   if (at != avi.size()) parts.emplace_back("trailing bytes");
   return parts;
+}
+
+// Where each top-level RIFF part starts and how many bytes it takes.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> RiffPartSpans(const std::vector<std::uint8_t>& avi) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  std::uint64_t at = 0;
+  while (at + 12 <= avi.size()) {
+    const std::uint64_t size =
+        avi[at + 4] | (avi[at + 5] << 8) | (avi[at + 6] << 16) | (static_cast<std::uint64_t>(avi[at + 7]) << 24);
+    spans.emplace_back(at, 8 + size + (size & 1));
+    at += 8 + size + (size & 1);
+  }
+  return spans;
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::uint64_t at) {
@@ -298,6 +314,12 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     } else {
       EXPECT_GE(parts.size(), 3u);
     }
+    // Every part, its indexes counted, stays within the part size unless it holds one frame.
+    for (const auto& [at, bytes] : RiffPartSpans(avi)) {
+      if (c.partBytes > 1) {
+        EXPECT_LE(bytes, c.partBytes) << "the part at " << at;
+      }
+    }
   }
 }
 
@@ -334,6 +356,45 @@ TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
     EXPECT_EQ(f[5].empty(), row.number.empty());
     EXPECT_EQ(f[6].size(), row.number.empty() ? 0u : 64u);
     EXPECT_EQ(f[7], row.outcome);
+  }
+}
+
+// A length running past its block is exported as stored when the bytes are there; past
+// the end of the recording there is nothing to store, and the block is skipped, never
+// failing the export.
+TEST_F(VideoExportTest, ALengthPastTheLastBlockIsSkippedAndListed) {
+  const struct {
+    const char* description;
+    std::map<int, FrameDamage> damaged;
+    std::uint32_t first, last;
+    std::uint32_t exported, skipped;
+    std::map<std::size_t, std::string> outcomes;  // frame list line: outcome
+  } cases[] = {
+      {"the last block of the recording", {{39, FrameDamage::LengthPastBlock}}, 0, 39, 39, 1,
+       {{39, "exported"}, {40, "skipped: damaged header"}}},
+      {"the only block of the stretch is the last", {{39, FrameDamage::LengthPastBlock}}, 38, 39, 1, 1,
+       {{1, "exported"}, {2, "skipped: damaged header"}}},
+      {"a block in the middle: its bytes are there", {{20, FrameDamage::LengthPastBlock}}, 0, 39, 40, 0,
+       {{21, "exported"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    RecordingSpec spec = SmallRecordingSpec(40);
+    spec.damaged = c.damaged;
+    ASSERT_TRUE(WriteRecording(recording, spec));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const ExportResult result = Export(Request(c.first, c.last));
+    ASSERT_EQ(result.outcome, ExportOutcome::Written);
+    EXPECT_EQ(result.exported, c.exported);
+    EXPECT_EQ(result.skipped, c.skipped);
+    const auto bytes = ReadFileBytes(ExportPathsFor(video).frameList);
+    const auto lines = Lines(std::string(bytes.begin(), bytes.end()));
+    for (const auto& [line, outcome] : c.outcomes) {
+      ASSERT_LT(line, lines.size());
+      EXPECT_EQ(Fields(lines[line]).back(), outcome) << lines[line];
+    }
+    EXPECT_EQ(RunCommand("ffprobe -v error " + video).text, "");
   }
 }
 
@@ -385,27 +446,88 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   EXPECT_NE(std::string(second.begin(), second.end()).find("INDEX.CFG SHA-256: none"), std::string::npos);
 }
 
-TEST_F(VideoExportTest, FrameRateIsFramesOverRecordedSecondsAndAtLeastOne) {
+TEST_F(VideoExportTest, FrameRateIsIntervalsOverRecordedSecondsAndAtLeastOne) {
   const struct {
     const char* description;
     std::uint32_t frames;
     std::int64_t seconds;
     std::uint32_t rate, scale;
   } cases[] = {
-      {"ten frames in nine seconds", 10, 9, 10, 9},
-      {"reduced", 50, 10, 5, 1},
-      {"within one second: no duration", 3, 0, 1, 1},
+      {"ten frames a second apart", 10, 9, 1, 1},
+      {"reduced", 51, 10, 5, 1},
+      {"three frames within one second: counted as one second", 3, 0, 2, 1},
+      {"one frame", 1, 0, 1, 1},
       {"fewer frames than seconds", 4, 30, 1, 1},
-      {"as many frames as seconds", 7, 7, 1, 1},
+      {"as many intervals as seconds", 8, 7, 1, 1},
       {"a clock going back", 5, -3, 1, 1},
+      {"the largest recording a second apart", 65535, 65534, 1, 1},
       {"the largest recording over a day", 65535, 86400, 1, 1},
-      {"the largest recording over an hour", 65535, 3600, 4369, 240},
+      {"the largest recording over an hour", 65535, 3600, 32767, 1800},
+      {"a rate far from any twelfth stays exact", 100, 40, 99, 40},
+      {"a third of a percent from eight thirds a second is eight thirds", 100, 37, 8, 3},
+      {"a tenth of a percent over one a second is one a second", 1000, 998, 1, 1},
+      {"a sixth of a percent under two a second is two a second", 600, 300, 2, 1},
+      {"near thirteen twelfths a second is thirteen twelfths", 1084, 1000, 13, 12},
+      {"above five a second stays exact however near", 1000, 199, 999, 199},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     const AviStreamInfo info = RateForStretch(c.frames, c.seconds);
     EXPECT_EQ(info.rate, c.rate);
     EXPECT_EQ(info.scale, c.scale);
+  }
+}
+
+// What receivers' tools make of the rate: the frame count and rate mediainfo reads, the
+// rate ffprobe guesses equal to the average it measures, and a decode that warns of
+// nothing (a guessed rate unlike the file's makes ffmpeg's timestamps collide).
+TEST_F(VideoExportTest, ReceiversTakeTheRateAsWrittenAndCountEveryFrame) {
+  if (RunCommand("mediainfo --Version").status != 0) GTEST_SKIP() << "mediainfo is not installed";
+  const std::vector<std::uint8_t> picture = EncodeTestPicture(1, 32, 24, 60, 0);
+  const struct {
+    const char* description;
+    std::uint32_t frames;
+    std::int64_t seconds;
+    const char* rate;  // as ffprobe prints it
+  } cases[] = {
+      {"two frames a second apart", 2, 1, "1/1"},
+      {"a hundred frames a second apart", 100, 99, "1/1"},
+      {"a thousand frames a second apart", 1000, 999, "1/1"},
+      {"a thousand frames a little faster than one a second", 1000, 998, "1/1"},
+      {"a thousand frames over two minutes", 1000, 120, "333/40"},
+      {"three hundred frames at an odd rate", 300, 37, "299/37"},
+      {"a hundred frames at an odd slow rate", 100, 40, "99/40"},
+      {"a stretch within one second", 30, 0, "29/1"},
+      {"the largest recording a second apart", 65535, 65534, "1/1"},
+      {"the largest recording over an hour", 65535, 3600, "32767/1800"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    AviStreamInfo stream = RateForStretch(c.frames, c.seconds);
+    stream.width = 32;
+    stream.height = 24;
+    const AviLayout layout(std::vector<std::uint32_t>(c.frames, static_cast<std::uint32_t>(picture.size())), stream);
+    {
+      FILE* out = std::fopen(video.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t frame = 0; frame < c.frames; ++frame) {
+        bytes.clear();
+        layout.appendBefore(frame, bytes);
+        bytes.insert(bytes.end(), picture.begin(), picture.end());
+        layout.appendAfter(frame, bytes);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+      }
+      ASSERT_EQ(std::fclose(out), 0);
+    }
+    const Output rates = RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate,avg_frame_rate -of csv=p=0 " + video);
+    EXPECT_EQ(rates.text, std::string(c.rate) + "," + c.rate + "\n");
+    const Output info = RunCommand("mediainfo --Inform='Video;%FrameCount%' " + video);
+    EXPECT_EQ(info.text, std::to_string(c.frames) + "\n");
+    const Output decode = RunCommand("ffmpeg -nostdin -v error -i " + video + " -f null -");
+    EXPECT_EQ(decode.status, 0);
+    EXPECT_EQ(decode.text, "");
   }
 }
 
@@ -416,20 +538,42 @@ TEST_F(VideoExportTest, TheFrameRateFollowsTheRecordedClock) {
   ASSERT_TRUE(WriteRecording(recording, spec));
   const ExportResult result = Export(Request(0, 20));
   ASSERT_EQ(result.outcome, ExportOutcome::Written);
-  EXPECT_EQ(result.stream.rate, 21u);
-  EXPECT_EQ(result.stream.scale, 2u);
+  EXPECT_EQ(result.stream.rate, 10u);
+  EXPECT_EQ(result.stream.scale, 1u);
   const Output rate =
       RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 " + video);
-  EXPECT_EQ(rate.text, "21/2\n");
+  EXPECT_EQ(rate.text, "10/1\n");
 }
 
-// Whatever stops an export, none of its five names appears and no temporary stays.
+// Writes `bytes` at `offset` of `path` in place, as another program would.
+void Overwrite(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, static_cast<long>(offset), SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// A target folder of file system `kind` with `freeBytes` free, as LookAtTarget would tell.
+std::function<TargetVolume(const std::string&)> TargetOf(TargetFileSystem kind, std::uint64_t freeBytes) {
+  return [kind, freeBytes](const std::string&) {
+    TargetVolume volume;
+    volume.spaceKnown = true;
+    volume.freeBytes = freeBytes;
+    volume.fileSystem = kind;
+    return volume;
+  };
+}
+
+// Whatever stops an export, none of its five names appears and no temporary stays, and
+// the result says why.
 TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
   ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
   const struct {
     const char* description;
     std::function<void(ExportRequest&, ExportControl&)> arrange;
     ExportOutcome outcome;
+    ExportFailure failure;
   } cases[] = {
       {"cancelled part-way",
        [](ExportRequest& r, ExportControl& control) {
@@ -437,9 +581,18 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
            if (done == 20) control.cancel = true;
          };
        },
-       ExportOutcome::Cancelled},
+       ExportOutcome::Cancelled, ExportFailure::None},
       {"cancelled before it starts", [](ExportRequest&, ExportControl& control) { control.cancel = true; },
-       ExportOutcome::Cancelled},
+       ExportOutcome::Cancelled, ExportFailure::None},
+      {"cancelled after the last block is read",
+       [](ExportRequest& r, ExportControl& control) {
+         r.afterBlock = [&control](std::uint32_t done) {
+           if (done == 40) {
+             EXPECT_TRUE(CancelExport(control));
+           }
+         };
+       },
+       ExportOutcome::Cancelled, ExportFailure::None},
       {"the recording cut short part-way",
        [this](ExportRequest& r, ExportControl&) {
          r.afterBlock = [this](std::uint32_t done) {
@@ -448,33 +601,76 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
            }
          };
        },
-       ExportOutcome::Failed},
+       ExportOutcome::Failed, ExportFailure::SourceChanged},
       {"a header rewritten part-way",
        [this](ExportRequest& r, ExportControl&) {
          r.afterBlock = [this](std::uint32_t done) {
-           if (done != 10) return;
-           FILE* f = std::fopen(recording.c_str(), "r+b");
-           std::fseek(f, static_cast<long>(FrameBlockOffset(30) + 4), SEEK_SET);
-           std::fputc(0x7F, f);
-           std::fclose(f);
+           if (done == 10) {
+             Overwrite(recording, FrameBlockOffset(30) + 4, {0x7F});
+           }
          };
        },
-       ExportOutcome::Failed},
-      {"a stretch past the end", [](ExportRequest& r, ExportControl&) { r.last = 40; }, ExportOutcome::Failed},
-      {"a stretch backwards", [](ExportRequest& r, ExportControl&) { r.first = 5, r.last = 4; }, ExportOutcome::Failed},
+       ExportOutcome::Failed, ExportFailure::SourceChanged},
+      {"64 bytes of a picture already exported rewritten: its digests would not check",
+       [this](ExportRequest& r, ExportControl&) {
+         r.afterBlock = [this](std::uint32_t done) {
+           if (done == 30) {
+             Overwrite(recording, FrameBlockOffset(5) + kFrameHeaderSize + 200, std::vector<std::uint8_t>(64, 0x55));
+           }
+         };
+       },
+       ExportOutcome::Failed, ExportFailure::SourceChanged},
+      {"a picture not yet read rewritten with its own bytes: the content is the same, but was written",
+       [this](ExportRequest& r, ExportControl&) {
+         r.afterBlock = [this](std::uint32_t done) {
+           if (done != 3) return;
+           const auto bytes = ReadFileBytes(recording);
+           const std::uint64_t at = FrameBlockOffset(35) + kFrameHeaderSize;
+           Overwrite(recording, at, std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + 64));
+         };
+       },
+       ExportOutcome::Failed, ExportFailure::SourceChanged},
+      {"a stretch past the end", [](ExportRequest& r, ExportControl&) { r.last = 40; }, ExportOutcome::Failed,
+       ExportFailure::SourceUnreadable},
+      {"a stretch backwards", [](ExportRequest& r, ExportControl&) { r.first = 5, r.last = 4; }, ExportOutcome::Failed,
+       ExportFailure::SourceUnreadable},
+      {"the recording's name now leads to a folder",
+       [this](ExportRequest& r, ExportControl&) { r.recordingPath = folder; }, ExportOutcome::Failed,
+       ExportFailure::SourceChanged},
+      {"the recording gone", [this](ExportRequest& r, ExportControl&) { r.recordingPath = dir.file("GONE.DAT"); },
+       ExportOutcome::Failed, ExportFailure::SourceUnreadable},
       {"another file than the one open",
        [this](ExportRequest& r, ExportControl&) {
          r.identity = LookAtName(recording).identity;
          ASSERT_TRUE(r.identity.known);
          ++r.identity.file;
        },
-       ExportOutcome::Failed},
+       ExportOutcome::Failed, ExportFailure::SourceChanged},
       {"the target folder is a plain file",
        [this](ExportRequest&, ExportControl&) {
          fs::remove_all(folder);
          WriteFileBytes(folder, {1});
        },
-       ExportOutcome::Failed},
+       ExportOutcome::Failed, ExportFailure::WriteFailed},
+      {"a name ending in a separator", [this](ExportRequest& r, ExportControl&) { r.videoPath = folder + "/"; },
+       ExportOutcome::Failed, ExportFailure::NameIsFolder},
+      {"a name that is only the extension", [this](ExportRequest& r, ExportControl&) { r.videoPath = folder + "/.AVI"; },
+       ExportOutcome::Failed, ExportFailure::NameIsFolder},
+      {"too little free space, known before the first byte",
+       [](ExportRequest& r, ExportControl&) { r.lookAtTarget = TargetOf(TargetFileSystem::Other, 1000); },
+       ExportOutcome::Failed, ExportFailure::NotEnoughSpace},
+      {"a colon on a FAT card",
+       [this](ExportRequest& r, ExportControl&) {
+         r.videoPath = folder + "/15:30.avi";
+         r.lookAtTarget = TargetOf(TargetFileSystem::Fat, 1ull << 40);
+       },
+       ExportOutcome::Failed, ExportFailure::NameRefused},
+      {"a question mark on an exFAT card",
+       [this](ExportRequest& r, ExportControl&) {
+         r.videoPath = folder + "/which?.avi";
+         r.lookAtTarget = TargetOf(TargetFileSystem::ExFat, 1ull << 40);
+       },
+       ExportOutcome::Failed, ExportFailure::NameRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -485,12 +681,82 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
     ExportRequest request = Request(0, 39);
     ExportControl control;
     c.arrange(request, control);
-    EXPECT_EQ(ExportVideo(request, control).outcome, c.outcome);
+    const ExportResult result = ExportVideo(request, control);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.failure, c.failure);
     EXPECT_EQ(FilesIn(dir.path()), before);
     if (fs::is_directory(folder)) {
       EXPECT_TRUE(FilesIn(folder).empty());
     }
   }
+}
+
+TEST_F(VideoExportTest, TheTargetChecksTellWhatWasNeeded) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
+  ExportRequest request = Request(0, 39);
+  request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1000);
+  const ExportResult tight = Export(request);
+  ASSERT_EQ(tight.failure, ExportFailure::NotEnoughSpace);
+  EXPECT_EQ(tight.freeBytes, 1000u);
+  // Room for the video and its texts: an export into exactly that much goes through.
+  EXPECT_GT(tight.neededBytes, 1000u);
+  request.lookAtTarget = TargetOf(TargetFileSystem::Other, tight.neededBytes);
+  const ExportResult fits = Export(request);
+  ASSERT_EQ(fits.outcome, ExportOutcome::Written);
+  std::uint64_t written = 0;
+  for (const std::string& name : FilesIn(folder)) written += FileSize(folder + "/" + name);
+  EXPECT_LE(written, tight.neededBytes);
+  EXPECT_GE(written, FileSize(video));
+
+  // Other file systems take a colon and a question mark.
+  video = folder + "/15:30 which?.avi";
+  request = Request(0, 39);
+  request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1ull << 40);
+  EXPECT_EQ(Export(request).outcome, ExportOutcome::Written);
+
+  EXPECT_EQ(GigabytesText(4'295'360'496, true), "4.3");
+  EXPECT_EQ(GigabytesText(4'295'360'496, false), "4.2");
+  EXPECT_EQ(GigabytesText(0, false), "0.0");
+  EXPECT_EQ(GigabytesText(1, true), "0.1");
+}
+
+// A whole recording whose length fields run past their blocks makes a video over FAT's
+// 4 GiB - 1: refused before the first byte, with its size. The recording is sparse:
+// only its headers are written.
+TEST_F(VideoExportTest, AVideoPastFatsFileSizeIsRefusedBeforeWriting) {
+  {
+    FileHandle out(::open(recording.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    ASSERT_TRUE(out.isOpen());
+    const RecordingSpec spec = SmallRecordingSpec(kMaxFrameCount);
+    for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
+      const FrameBlock block = MakeFrameBlock(TestFrameHeader(spec, static_cast<int>(i), 65536), {});
+      ASSERT_TRUE(out.writeAt(FrameBlockOffset(i), block.data(), kFrameHeaderSize));
+    }
+    ASSERT_EQ(::ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))), 0);
+  }
+  ExportRequest request = Request(0, kMaxFrameCount - 1);
+  request.probe = nullptr;
+  request.lookAtTarget = TargetOf(TargetFileSystem::Fat, 1ull << 40);
+  const ExportResult result = Export(request);
+  EXPECT_EQ(result.failure, ExportFailure::TooLargeForFat);
+  EXPECT_GT(result.neededBytes, 0xFFFFFFFFull);
+  EXPECT_EQ(GigabytesText(result.neededBytes, true), "4.3");
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// While an export runs, nothing of it has a name in the target folder where the file
+// system can make files without one; at the end all five appear together.
+TEST_F(VideoExportTest, NothingOfAnExportIsVisibleBeforeItIsWhole) {
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(20)));
+  const int probe = CreateUnnamedFile(folder);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+  ::close(probe);
+  ExportRequest request = Request(0, 19);
+  std::vector<std::size_t> seen;
+  request.afterBlock = [&](std::uint32_t) { seen.push_back(FilesIn(folder).size()); };
+  ASSERT_EQ(Export(request).outcome, ExportOutcome::Written);
+  EXPECT_EQ(seen, std::vector<std::size_t>(20, 0));
+  EXPECT_EQ(FilesIn(folder).size(), 5u);
 }
 
 TEST_F(VideoExportTest, AFullFileSystemLeavesNothingBehind) {
@@ -511,6 +777,7 @@ TEST_F(VideoExportTest, AFullFileSystemLeavesNothingBehind) {
       result = Export(Request(0, 39));
     }
     EXPECT_EQ(result.outcome, ExportOutcome::Failed);
+    EXPECT_EQ(result.failure, ExportFailure::TooLargeForTarget);
     EXPECT_TRUE(FilesIn(folder).empty());
   }
 }

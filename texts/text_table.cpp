@@ -139,6 +139,20 @@ const ExportTextTable& ExportTexts() {
       {"视频保存失败！", "Can't save the video!"},
       {"这一段的每个帧头都已损坏，没有可导出的帧。",
        "Every header in this stretch is damaged: there is no frame to export."},
+      {"无法读取录像文件：未保存任何文件。", "The recording could not be read: nothing was saved."},
+      {"导出期间录像文件已被更改：未保存任何文件。",
+       "The recording changed while it was exported: nothing was saved."},
+      {"目标磁盘空间不足：需要%1 GB，可用%2 GB。", "Not enough space on the target: %1 GB needed, %2 GB free."},
+      {"视频将有%1 GB，超过FAT32存储卡单个文件可容纳的4 GB：请选择较短的片段或其他目标。",
+       "The video would be %1 GB, more than the 4 GB a FAT32 card holds in one file: choose a shorter stretch or "
+       "another target."},
+      {"写入视频时目标磁盘已满：未保存任何文件。", "The target filled up while the video was written: nothing was saved."},
+      {"视频超过目标磁盘单个文件的大小上限：请选择较短的片段或其他目标。",
+       "The video is larger than the target takes in one file: choose a shorter stretch or another target."},
+      {"目标文件系统不接受文件名中的“%1”：请另选一个名称。",
+       "The target's file system does not take “%1” in a file name: choose another name."},
+      {"无法将视频写入目标：未保存任何文件。", "The video could not be written to the target: nothing was saved."},
+      {"名称以文件夹分隔符结尾：请输入文件名。", "The name ends in a folder separator: give a file name."},
   };
   return table;
 }

@@ -152,6 +152,17 @@ struct ExportTextTable {
   TextRow videoSaveTo;
   TextRow cannotSaveVideo;
   TextRow nothingToExport;
+  // Why a video was not saved: one line each, under cannotSaveVideo.
+  TextRow sourceUnreadable;
+  TextRow sourceChanged;
+  TextRow notEnoughSpace;
+  TextRow tooLargeForFat;
+  TextRow targetFull;
+  TextRow tooLargeForTarget;
+  TextRow nameRefused;
+  TextRow writeFailed;
+  // The name to save as ends in a separator.
+  TextRow nameIsFolder;
 };
 
 // The export's texts.

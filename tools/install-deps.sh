@@ -30,6 +30,7 @@ test_packages=(
   nasm                              # the fuzz targets' libjpeg-turbo: its SIMD code
   libfuse3-dev fuse3                # tests: a pass-through mount whose reads stall, as a failing card's do
   ffmpeg                            # export tests: ffprobe and framehash check the video
+  mediainfo                         # export tests: the frame count and rate a receiver's tool reads
 )
 
 windows_packages=(
