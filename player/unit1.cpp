@@ -30,6 +30,7 @@
 #include "player/main_window_layout.h"
 #include "recording/open_recording.h"
 #include "player/pumping_delay.h"
+#include "player/record_notice.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "texts/fault_text.h"
@@ -365,9 +366,11 @@ void TForm1::BitBtn7Click() {
   if (m_state.fileState == FileState::FileError) EndRecording(m_state, *this);
   if (!gateLoaded()) return;
   if (m_state.RecordingOn) {
-    EndRecording(m_state, *this);
+    const std::string notice = RecordStoppedNotice(m_state.record, m_state.paths.RecordPath);
+    if (EndRecording(m_state, *this)) m_prompts.showNotice(notice);
   } else if (!StartRecording(m_state, *this)) {
-    showErrorBox(MainTexts().cannotCreateRecord.shown());
+    showErrorBox(m_state.record.previousNotKept() ? MainTexts().cannotKeepRecord.shown()
+                                                  : MainTexts().cannotCreateRecord.shown());
   }
 }
 

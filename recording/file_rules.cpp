@@ -100,7 +100,7 @@ FileHandle OpenOwnFile(const std::string& path) {
   return ReplaceName(path);
 }
 
-OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file) {
+OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file, BeforeEmptying* before) {
   file.close();
   const NameInfo found = LookAtName(path);
   if (found.kind == NameKind::Unreadable) return OwnFileOutcome::Failed;
@@ -126,16 +126,23 @@ OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file) {
   if (!opened.isOpen()) return OwnFileOutcome::Failed;
   // A new file is locked at once; should someone take it first, it is theirs.
   if (!locked && !TryLock(opened.fd(), LockKind::Exclusive)) return OwnFileOutcome::Locked;
+  // Kept while the lock holds, so no one who honours it can write to it meanwhile.
+  const bool kept = before && DescriptorSize(opened.fd()) > 0;
+  if (kept && !before->keep(opened)) return OwnFileOutcome::Failed;
+  const auto notEmptied = [&](OwnFileOutcome outcome) {
+    if (kept) before->undo();
+    return outcome;
+  };
   // Emptied in place rather than deleted, so a folder whose files cannot be deleted
   // still takes a new recording. A player may have opened the file while another held
   // it exclusively and so hold no lock on it: only a file no one else has open is
   // emptied. Where that cannot be told, the lock taken above is the rule.
   switch (EmptyIfSoleOpen(opened.fd())) {
     case SoleEmptying::Emptied: break;
-    case SoleEmptying::OthersOpen: return OwnFileOutcome::Locked;
-    case SoleEmptying::Failed: return OwnFileOutcome::Failed;
+    case SoleEmptying::OthersOpen: return notEmptied(OwnFileOutcome::Locked);
+    case SoleEmptying::Failed: return notEmptied(OwnFileOutcome::Failed);
     case SoleEmptying::Unknown:
-      if (!SetDescriptorSize(opened.fd(), 0)) return OwnFileOutcome::Failed;
+      if (!SetDescriptorSize(opened.fd(), 0)) return notEmptied(OwnFileOutcome::Failed);
       break;
   }
   file = std::move(opened);

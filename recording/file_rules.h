@@ -32,11 +32,23 @@ FileHandle OpenOwnFile(const std::string& path);
 
 enum class OwnFileOutcome { Opened, Locked, Failed };
 
+// What becomes of a file's old content just before OpenOwnFileEmptied empties it.
+class BeforeEmptying {
+ public:
+  virtual ~BeforeEmptying() = default;
+  // Keeps the content of `file`, which is locked and not empty; false stops the
+  // emptying, the file untouched.
+  virtual bool keep(const FileHandle& file) = 0;
+  // The file was not emptied after all (someone else has it open): what keep made goes.
+  virtual void undo() = 0;
+};
+
 // Opens the player's own file at `path` as OpenOwnFile does, holding an exclusive lock,
 // and empties it. An existing file whose lock another holder has (this player's own
 // open recording included), or that anyone else has open at all where the system can
-// tell, is left untouched and reported Locked.
-OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file);
+// tell, is left untouched and reported Locked. A file with content is first handed to
+// `before`, when given; its refusal is Failed, the file untouched.
+OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file, BeforeEmptying* before = nullptr);
 
 // Makes `data` the whole content of the player's own file at `path`. The file is
 // overwritten in place and cut only when its old content was longer, which costs far

@@ -3,11 +3,17 @@
 #include <cstring>
 
 #include "recording/file_system.h"
+#include "recording/previous_record.h"
 #include "recording/recording_format.h"
 
 bool RecordFile::start(const std::string& path) {
   close();
-  return OpenOwnFileEmptied(path, m_file) == OwnFileOutcome::Opened;
+  PreviousRecordKeeper keeper(path);
+  const OwnFileOutcome outcome = OpenOwnFileEmptied(path, m_file, &keeper);
+  m_previousNotKept = keeper.refused();
+  m_previousKeptAs = keeper.keptAs();
+  m_previousFrames = keeper.keptFrames();
+  return outcome == OwnFileOutcome::Opened;
 }
 
 bool RecordFile::appendBlock(const std::uint8_t* header, const std::uint8_t* body) {

@@ -1,6 +1,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "recording/open_recording.h"
 #include "tests/window_fixture.h"
@@ -127,6 +129,78 @@ TEST_F(CaptureRecordTest, RecordingThreeFramesMakesARecordingOfThree) {
   form->BitBtn1Click();
   EXPECT_EQ(state.FrameCount(), 3u);
   EXPECT_EQ(ShownFrame(), 1);
+}
+
+TEST_F(CaptureRecordTest, RecordKeepsThePreviousRecordingUnderTheFirstFreeNumberAndStopSaysWhere) {
+  const std::vector<std::uint8_t> twelveFrames(12 * kFrameBlockSize, 0x5A);
+  struct Case {
+    const char* description;
+    std::function<void()> before;
+    const char* keptAs;  // nullptr: nothing kept
+    std::uint64_t keptFrames;
+  } cases[] = {
+      {"a record.tag of 12 frames goes to record_1.tag",
+       [&] { WriteFileBytes(state.paths.RecordPath, twelveFrames); }, "record_1.tag",
+       12},
+      {"record_1.tag and record_2.tag taken: record_3.tag",
+       [&] {
+         WriteFileBytes(state.paths.RecordPath, twelveFrames);
+         WriteFileBytes(state.paths.CaptureDir + "record_1.tag", {1});
+         WriteFileBytes(state.paths.CaptureDir + "record_2.tag", {2});
+       },
+       "record_3.tag", 12},
+      {"a record.tag shorter than a block is kept too, as 0 whole frames",
+       [&] { WriteFileBytes(state.paths.RecordPath, std::vector<std::uint8_t>(5000, 1)); },
+       "record_1.tag", 0},
+      {"an empty record.tag: nothing to keep", [&] { WriteFileBytes(state.paths.RecordPath, {}); },
+       nullptr, 0},
+      {"no record.tag: nothing to keep", [] {}, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    OpenRecordingFile(10);
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) fs::remove(entry.path());
+    c.before();
+    std::map<std::string, std::vector<std::uint8_t>> others;
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) {
+      others[entry.path().string()] = ReadFileBytes(entry.path().string());
+    }
+    const auto previous = others[state.paths.RecordPath];
+    others.erase(state.paths.RecordPath);
+    prompts.notices.clear();
+
+    form->BitBtn7Click();
+    ASSERT_TRUE(state.RecordingOn);
+    for (int i = 0; i < 3; ++i) form->BitBtn5Click();
+    form->BitBtn7Click();
+
+    EXPECT_EQ(FileSize(state.paths.RecordPath), 3 * kFrameBlockSize);
+    std::string expected = "3 frames recorded into " + state.paths.RecordPath;
+    if (c.keptAs) {
+      const std::string kept = state.paths.CaptureDir + c.keptAs;
+      EXPECT_EQ(ReadFileBytes(kept), previous);
+      expected += "\nThe previous recording (" + std::to_string(c.keptFrames) + " frames) was kept as " + kept;
+    }
+    EXPECT_EQ(prompts.notices, std::vector<std::string>{expected});
+    for (const auto& [path, bytes] : others) EXPECT_EQ(ReadFileBytes(path), bytes) << path;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) files += entry.is_regular_file();
+    EXPECT_EQ(files, others.size() + 1 + (c.keptAs ? 1 : 0));
+  }
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(CaptureRecordTest, WhenThePreviousRecordingCannotBeKeptNothingIsRecordedAndRecordTagStays) {
+  OpenRecordingFile(10);
+  const std::vector<std::uint8_t> previous(4 * kFrameBlockSize, 0x33);
+  WriteFileBytes(state.paths.RecordPath, previous);
+  for (int n = 1; n <= 999; ++n) WriteFileBytes(state.paths.CaptureDir + "record_" + std::to_string(n) + ".tag", {7});
+  form->BitBtn7Click();
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't keep the previous record file, so nothing is recorded!"});
+  EXPECT_FALSE(state.RecordingOn);
+  EXPECT_EQ(form->BitBtn7->text(), "Record");
+  EXPECT_EQ(ReadFileBytes(state.paths.RecordPath), previous);
+  EXPECT_EQ(ReadFileBytes(state.paths.CaptureDir + "record_999.tag"), std::vector<std::uint8_t>{7});
 }
 
 TEST_F(CaptureRecordTest, RecordInFileErrorClosesTheRecordingThenSaysFileError) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "recording/file_rules.h"
+#include "recording/previous_record.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -219,6 +220,67 @@ TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
   EXPECT_TRUE(IsMountedRoot("/"));
   EXPECT_FALSE(IsMountedRoot(dir.path()));
   EXPECT_FALSE(IsMountedRoot(dir.file("absent")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreviousRecordTest, ThePreviousRecordingIsKeptWholeOrNotAtAllAndRecordTagEmptiedOnlyWhenKept) {
+  const std::vector<std::uint8_t> previous(3 * 65536 + 100, 0x44);
+  struct Case {
+    const char* description;
+    std::function<OwnFileOutcome(const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file)> start;
+    OwnFileOutcome outcome;
+    bool kept;
+  } cases[] = {
+      {"kept, then emptied",
+       [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
+         return OpenOwnFileEmptied(record, file, &keeper);
+       },
+       OwnFileOutcome::Opened, true},
+      {"the disk fills during the copy: no copy left, record.tag untouched",
+       [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
+         FileSizeLimit fullDisk(65536);
+         return OpenOwnFileEmptied(record, file, &keeper);
+       },
+       OwnFileOutcome::Failed, false},
+      {"someone else has record.tag open: the copy goes again, record.tag untouched",
+       [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
+         const FileHandle reader(::open(record.c_str(), O_RDONLY));
+         return OpenOwnFileEmptied(record, file, &keeper);
+       },
+       OwnFileOutcome::Locked, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    TempDir dir;
+    const std::string record = dir.file("record.tag");
+    WriteFileBytes(record, previous);
+    PreviousRecordKeeper keeper(record);
+    FileHandle file;
+    EXPECT_EQ(c.start(record, keeper, file), c.outcome);
+    std::set<std::string> expected{"record.tag"};
+    if (c.kept) {
+      expected.insert("record_1.tag");
+      EXPECT_EQ(keeper.keptAs(), dir.file("record_1.tag"));
+      EXPECT_EQ(keeper.keptFrames(), 3u);
+      EXPECT_EQ(ReadFileBytes(dir.file("record_1.tag")), previous);
+      EXPECT_EQ(FileSize(record), 0u);
+    } else {
+      EXPECT_TRUE(keeper.keptAs().empty());
+      EXPECT_EQ(ReadFileBytes(record), previous);
+    }
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST(PreviousRecordTest, NumberedNamesSitBesideTheRecordFile) {
+  EXPECT_EQ(NumberedRecordPath("/a/capture/record.tag", 1), "/a/capture/record_1.tag");
+  EXPECT_EQ(NumberedRecordPath("/a.b/capture/record.tag", 12), "/a.b/capture/record_12.tag");
+  EXPECT_EQ(NumberedRecordPath("/a.b/record", 3), "/a.b/record_3");
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ struct TextTable {
   TextRow jumpFieldName;
   TextRow jumpFieldDescription;
   TextRow pictureAreaName;
+  // Record's keeping of the previous record.tag, and Stop's box. %1 is a number of
+  // frames, %2 a file's path.
+  TextRow cannotKeepRecord;
+  TextRow recordStopped;
+  TextRow previousRecordKept;
 };
 
 // The time-sync window's own texts.
