@@ -139,9 +139,8 @@ TEST_F(CaptureRecordTest, RecordKeepsThePreviousRecordingUnderTheFirstFreeNumber
     const char* keptAs;  // nullptr: nothing kept
     std::uint64_t keptFrames;
   } cases[] = {
-      {"a record.tag of 12 frames goes to record_1.tag",
-       [&] { WriteFileBytes(state.paths.RecordPath, twelveFrames); }, "record_1.tag",
-       12},
+      {"a record.tag of 12 frames goes to record_1.tag", [&] { WriteFileBytes(state.paths.RecordPath, twelveFrames); },
+       "record_1.tag", 12},
       {"record_1.tag and record_2.tag taken: record_3.tag",
        [&] {
          WriteFileBytes(state.paths.RecordPath, twelveFrames);
@@ -150,10 +149,8 @@ TEST_F(CaptureRecordTest, RecordKeepsThePreviousRecordingUnderTheFirstFreeNumber
        },
        "record_3.tag", 12},
       {"a record.tag shorter than a block is kept too, as 0 whole frames",
-       [&] { WriteFileBytes(state.paths.RecordPath, std::vector<std::uint8_t>(5000, 1)); },
-       "record_1.tag", 0},
-      {"an empty record.tag: nothing to keep", [&] { WriteFileBytes(state.paths.RecordPath, {}); },
-       nullptr, 0},
+       [&] { WriteFileBytes(state.paths.RecordPath, std::vector<std::uint8_t>(5000, 1)); }, "record_1.tag", 0},
+      {"an empty record.tag: nothing to keep", [&] { WriteFileBytes(state.paths.RecordPath, {}); }, nullptr, 0},
       {"no record.tag: nothing to keep", [] {}, nullptr, 0},
   };
   for (const auto& c : cases) {

@@ -163,7 +163,7 @@ const Case kCases[] = {
        f.a->step(2);
        f.a->form->BitBtn7Click();
      },
-     {},
+     {"notice: 5 frames recorded into {capture}record.tag"},
      {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
@@ -215,7 +215,7 @@ const Case kCases[] = {
        f.b->form->BitBtn7Click();
      },
      {},
-     {},
+     {"notice: 5 frames recorded into {capture}record.tag"},
      [](Folder& f) {
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
        EXPECT_EQ(f.a->form->Label5->text(), "3");
@@ -336,10 +336,12 @@ const Case kCases[] = {
        EXPECT_EQ(after.st_mode & 07777, 0604u);
        EXPECT_EQ(after.st_size, static_cast<off_t>(3 * kFrameBlockSize));
      },
-     {},
+     {"notice: 3 frames recorded into {capture}record.tag\nThe previous recording (0 frames) was kept as "
+      "{capture}record_1.tag"},
      {},
      [](Folder& f) {
        for (int block = 0; block < 3; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+       EXPECT_EQ(ReadFileBytes(f.capture("record_1.tag")), std::vector<std::uint8_t>(5000, 1));
      }},
     {"record.tag a symbolic link: the link is replaced, what it leads to untouched",
      "start",
@@ -350,7 +352,7 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(2); },
-     {},
+     {"notice: 2 frames recorded into {capture}record.tag"},
      {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
@@ -366,7 +368,7 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(1); },
-     {},
+     {"notice: 1 frame recorded into {capture}record.tag"},
      {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
@@ -381,7 +383,7 @@ const Case kCases[] = {
        f.a->open(f.video);
      },
      [](Folder& f) { f.a->recordFrames(2); },
-     {},
+     {"notice: 2 frames recorded into {capture}record.tag"},
      {},
      [](Folder& f) {
        struct stat st {};
@@ -597,7 +599,7 @@ const Case kCases[] = {
        f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
        f.a->form->BitBtn6Click();
      },
-     {kSavedNotice},
+     {kSavedNotice, "notice: 2 frames recorded into {capture}record.tag"},
      {},
      [](Folder& f) {
        EXPECT_TRUE(fs::is_directory(f.file("capture")));
@@ -613,8 +615,9 @@ const Case kCases[] = {
 
 std::vector<std::string> WithCaptureDir(std::vector<std::string> told, const std::string& captureDir) {
   for (auto& line : told) {
-    const auto at = line.find("{capture}");
-    if (at != std::string::npos) line.replace(at, 9, captureDir);
+    for (auto at = line.find("{capture}"); at != std::string::npos; at = line.find("{capture}", at)) {
+      line.replace(at, 9, captureDir);
+    }
   }
   return told;
 }

@@ -33,9 +33,11 @@ const TextTable& MainTexts() {
       {"七位数字的帧号，输入后跳转到该帧",
        "The frame number in seven digits; the frame is shown as soon as it is typed"},
       {"图像", "Picture"},
+      {"1帧", "1 frame"},
+      {"%1帧", "%1 frames"},
       {"之前的录制文件无法另存，未开始录制！", "Can't keep the previous record file, so nothing is recorded!"},
-      {"已录制%1帧，存于：%2", "%1 frames recorded into %2"},
-      {"之前的录制（%1帧）已另存为：%2", "The previous recording (%1 frames) was kept as %2"},
+      {"已录制%1，存于：%2", "%1 recorded into %2"},
+      {"之前的录制（%1）已另存为：%2", "The previous recording (%1) was kept as %2"},
   };
   return table;
 }

@@ -44,8 +44,10 @@ struct TextTable {
   TextRow jumpFieldName;
   TextRow jumpFieldDescription;
   TextRow pictureAreaName;
-  // Record's keeping of the previous record.tag, and Stop's box. %1 is a number of
-  // frames, %2 a file's path.
+  // Record's keeping of the previous record.tag, and Stop's box. %1 is a count of
+  // frames (oneFrame or frames), %2 a file's path.
+  TextRow oneFrame;
+  TextRow frames;
   TextRow cannotKeepRecord;
   TextRow recordStopped;
   TextRow previousRecordKept;
