@@ -1,6 +1,6 @@
 #include "player/record_notice.h"
 
-#include "recording/text_table.h"
+#include "texts/text_table.h"
 
 namespace {
 
