@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <string>
+#include <vector>
 
 // The program's paths and Qt's, converted in one place. A path in the program is the
 // file system's own bytes on Linux and UTF-8 with the platform's separators on Windows.
@@ -18,3 +20,8 @@ QString PathToQt(const std::string& path);
 
 // The address that opens the folder `folder` in the desktop's file browser.
 QUrl FolderUrl(const std::string& folder);
+
+// The program's form of each argument of the program, `arguments` as Qt has them and
+// `argv` as the system passed them: on Linux the arguments' own bytes, so a name that is
+// not UTF-8 stays whole; on Windows the wide-character command line Qt read.
+std::vector<std::string> ArgumentPaths(const QStringList& arguments, int argc, char** argv);

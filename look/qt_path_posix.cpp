@@ -19,3 +19,12 @@ QUrl FolderUrl(const std::string& folder) {
   const QByteArray path = QByteArray::fromStdString(folder);
   return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
+
+std::vector<std::string> ArgumentPaths(const QStringList& arguments, int argc, char** argv) {
+  std::vector<std::string> paths;
+  // Qt takes its own options out of argv as it does out of its list, so the two match
+  // one for one; should they not, the decoded names are the best there is.
+  const bool matching = argv != nullptr && argc == arguments.size();
+  for (int i = 0; i < arguments.size(); ++i) paths.push_back(matching ? std::string(argv[i]) : PathFromQt(arguments[i]));
+  return paths;
+}

@@ -1,14 +1,17 @@
-// Start-up: module state, the application object, the main window, then the hidden
-// time-sync window, and the message loop.
+// Start-up: module state, the command line, the application object, the main window,
+// then the hidden time-sync window, the recording named on the command line, and the
+// message loop.
 
 #include <QFile>
 #include <QIcon>
 #include <filesystem>
 #include <string>
 
+#include "player/command_line.h"
 #include "player/player_application.h"
 #include "recording/player_state.h"
 #include "player/qt_prompts.h"
+#include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "texts/text_table.h"
 #include "player/unit1.h"
@@ -39,11 +42,28 @@ int main(int argc, char** argv) {
   SliderHintTexts();
   g_player.paths = PathsFromStartDir(CurrentDirectory());
 
+  // The help and the version need no display: answered before the application object,
+  // from the arguments as given. A line refused here may only hold Qt's own options,
+  // which the application object takes out; it is read again below.
+  {
+    QStringList given;
+    for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    const PlayerCommandLine early = ReadPlayerCommandLine(given, {});
+    if (early.action == PlayerCommandLine::Action::Help || early.action == PlayerCommandLine::Action::Version) {
+      return PrintCommandLineAnswer(early.text, false);
+    }
+  }
+
   // The menu stays inside the window; asking the desktop for a global menu bar costs
   // a round trip on the message bus before the window can show.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   PlayerApplication app(argc, argv);
   app.setWindowIcon(QIcon(":/resources/icon.png"));
+  const QStringList arguments = QCoreApplication::arguments();
+  const PlayerCommandLine commandLine = ReadPlayerCommandLine(arguments, ArgumentPaths(arguments, argc, argv));
+  if (commandLine.action != PlayerCommandLine::Action::Start) {
+    return PrintCommandLineAnswer(commandLine.text, commandLine.action == PlayerCommandLine::Action::Refused);
+  }
 
   QFile splashFile(":/resources/splash.jpg");
   const QByteArray splash = splashFile.open(QIODevice::ReadOnly) ? splashFile.readAll() : QByteArray();
@@ -58,5 +78,10 @@ int main(int argc, char** argv) {
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
 
   form1.show();
+  // Opened from the message loop, once the window is up: its boxes then belong to it.
+  if (!commandLine.file.empty()) {
+    QMetaObject::invokeMethod(
+        &form1, [&form1, &commandLine] { form1.openFile(commandLine.file); }, Qt::QueuedConnection);
+  }
   return app.exec();
 }

@@ -272,7 +272,7 @@ void TForm1::restartHeaderScan() {
   updateRecordingItems();
 }
 
-void TForm1::openDropped(const std::string& path) {
+void TForm1::openFile(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
   m_ahead.cancel();
   OpenRecordingFrom(m_state, *this, [&path] { return path; });
@@ -431,5 +431,5 @@ void TForm1::dropEvent(QDropEvent* event) {
   // Opened once the drop has returned: the opening may show a box, and the program the
   // file came from waits until the drop is over.
   QMetaObject::invokeMethod(
-      this, [this, p = *path] { openDropped(p); }, Qt::QueuedConnection);
+      this, [this, p = *path] { openFile(p); }, Qt::QueuedConnection);
 }

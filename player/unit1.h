@@ -100,6 +100,9 @@ class TForm1 : public QMainWindow, public FrameView {
   // The jump field's load of `frame`: the slider's change handler runs as it moves, and
   // CurrentFrame becomes `frame` once it is shown.
   void jumpTo(std::uint32_t frame);
+  // Load File's opening with `path` in place of the dialog's answer (a dropped file, the
+  // command line's); nothing while Load File is disabled.
+  void openFile(const std::string& path);
   // The state gate: true in Loaded; otherwise shows the matching error box.
   bool gateLoaded();
   // The worker that decodes the play loop's next picture during the wait.
@@ -154,9 +157,6 @@ class TForm1 : public QMainWindow, public FrameView {
   void drawImage2IntoImage1();
   // A modal error box owned by the window.
   void showErrorBox(const std::string& text);
-  // Load File's opening with `path` in place of the dialog's answer; nothing while
-  // Load File is disabled.
-  void openDropped(const std::string& path);
   // After an opening that named a file (chosen or dropped): the picture area goes back
   // to fitted and the header scan starts again.
   void afterOpening();

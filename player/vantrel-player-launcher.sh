@@ -4,6 +4,20 @@
 # its captures in the folder it starts in, and that must not be the home folder.
 set -eu
 
+# A recording named relative to where the launcher was started is named in full before
+# the player moves to its own folder (a file manager names it in full already).
+# Past a "--" every argument is a name, even one starting with "-".
+names_only=no
+for argument in "$@"; do
+  shift
+  case $names_only:$argument in
+    no:--) names_only=yes ;;
+    *:/* | no:-* | *:) ;;
+    *) argument="$PWD/$argument" ;;
+  esac
+  set -- "$@" "$argument"
+done
+
 pictures=$(xdg-user-dir PICTURES 2>/dev/null || true)
 # xdg-user-dir answers with the home folder itself when no pictures folder is set.
 if [ -z "$pictures" ] || [ "$pictures" = "$HOME" ] || [ "$pictures" = "$HOME/" ]; then
@@ -18,4 +32,4 @@ cd -- "$folder"
 # Wayland itself stays the fallback for a desktop without XWayland.
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb;wayland}
 export QT_QPA_PLATFORM
-exec "$(dirname -- "$(readlink -f -- "$0")")/vantrel-player"
+exec "$(dirname -- "$(readlink -f -- "$0")")/vantrel-player" "$@"

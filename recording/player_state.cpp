@@ -1,5 +1,8 @@
 #include "recording/player_state.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
 
@@ -19,7 +22,12 @@ bool Reopen(PlayerState& state, FrameView& view, bool regularOnly) {
   if (state.fileState != FileState::NoFile) state.recording.close();
   FileHandle file = OpenHeldForReading(state.recordingPath, state.recordingHeld);
   const NameInfo opened = file.isOpen() ? DescribeDescriptor(file.fd()) : NameInfo();
-  if (!file.isOpen() || (regularOnly && opened.kind != NameKind::Regular)) {
+  // A folder opens for reading here, but is no recording: every read of it fails, and
+  // its size reads as the largest a file can have.
+  std::error_code error;
+  const bool folder =
+      opened.kind == NameKind::Other && std::filesystem::is_directory(std::filesystem::u8path(state.recordingPath), error);
+  if (!file.isOpen() || folder || (regularOnly && opened.kind != NameKind::Regular)) {
     view.reportFault(RecordingFault::ReopenFailed);
     return false;
   }

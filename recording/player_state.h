@@ -63,8 +63,8 @@ struct PlayerState {
 };
 
 // Closes the recording handle (unless nothing was opened yet) and opens the recording
-// path again. On failure reports RecordingFault::ReopenFailed and returns false;
-// FileState is left alone.
+// path again; a folder there does not open. On failure reports
+// RecordingFault::ReopenFailed and returns false; FileState is left alone.
 bool ReopenRecording(PlayerState& state, FrameView& view);
 
 // The reopen after a failed read: as ReopenRecording, but only a regular file at the

@@ -52,7 +52,7 @@ while read -r f; do
   [ "$f" = ./usr/bin/vantrel-player ] && continue
   cmp -s "$work/installed/$f" "$work/unpacked/$f" || fail "$f differs between the package and the install"
 done <"$work/installed.list"
-grep -qx 'Exec="/usr/bin/vantrel-player-launcher"' "$work/unpacked/usr/share/applications/org.vantrel.Player.desktop" ||
+grep -qx 'Exec=/usr/bin/vantrel-player-launcher %f' "$work/unpacked/usr/share/applications/org.vantrel.Player.desktop" ||
   fail "the packaged entry does not start /usr/bin/vantrel-player-launcher"
 
 if [ "$failures" -ne 0 ]; then echo "0 passed, 1 failed"; exit 1; fi

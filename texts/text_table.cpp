@@ -161,3 +161,18 @@ const ExportTextTable& ExportTexts() {
   };
   return table;
 }
+
+const CommandLineTextTable& CommandLineTexts() {
+  static const CommandLineTextTable table{
+      {"用法：vantrel-player [文件]", "Usage: vantrel-player [FILE]"},
+      {"显示Vantrel录像；给出文件时，像“加载文件”一样打开它。\n"
+       "  -h, --help     显示本说明\n"
+       "  -v, --version  显示版本",
+       "Shows the recordings of the Vantrel recorder; FILE, when given, opens as Load File opens it.\n"
+       "  -h, --help     show this text\n"
+       "  -v, --version  show the version"},
+      {"未知选项：%1", "Unknown option: %1"},
+      {"只能给出一个文件。", "One file at most."},
+  };
+  return table;
+}

@@ -174,3 +174,15 @@ struct ExportTextTable {
 
 // The export's texts.
 const ExportTextTable& ExportTexts();
+
+// The programs' command lines: what --help and --version print, and what a command line
+// that cannot be followed is told. %1 stands for what is filled in.
+struct CommandLineTextTable {
+  TextRow playerUsage;
+  TextRow playerHelp;
+  TextRow unknownOption;
+  TextRow oneFileAtMost;
+};
+
+// The command lines' texts.
+const CommandLineTextTable& CommandLineTexts();
