@@ -223,13 +223,19 @@ void ReportPlaybackInterval(benchmark::State& state, const std::string& name, do
   state.counters["decode_ms"] = costs.bareDecode * 1e3;
 }
 
+// Runs the window's events while it plays.
+void RunUntilPlaybackEnds(TForm1& form) {
+  while (form.playing()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // The mean frame interval of the play loop at the fastest speed over the last 300
 // frames of the largest recording, or over a whole recording, from `rec.first` on.
 double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
   w.state.LastShownFrame = rec.first;
   const auto p0 = Clock::now();
   w.form.BitBtn2Click();
-  // The loop waits 100 ms before its first frame, then once after each of frames 1..N-1.
+  RunUntilPlaybackEnds(w.form);
+  // Playback waits 100 ms before its first frame, then once after each of frames 1..N-1.
   return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
 }
 
@@ -514,6 +520,7 @@ void BM_IdleCost(benchmark::State& state) {
     const double c0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
     w.form.BitBtn2Click();
+    RunUntilPlaybackEnds(w.form);
     const double wall = Seconds(Clock::now() - t0);
     Report(state, "idle_cpu_percent", (ProcessCpuSeconds() - c0) / wall * 100.0, 3.0, " %");
   }

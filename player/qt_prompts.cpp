@@ -5,11 +5,13 @@
 #include <QMessageBox>
 
 #include "look/qt_path.h"
+#include "player/modal_hold.h"
 
 namespace {
 
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text) {
   QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+  const ModalBox shown;
   box.exec();
 }
 

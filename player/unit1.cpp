@@ -29,7 +29,6 @@
 #include "player/keyboard_controls.h"
 #include "player/main_window_layout.h"
 #include "recording/open_recording.h"
-#include "player/pumping_delay.h"
 #include "player/record_notice.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
@@ -39,7 +38,7 @@
 
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
-  delay = PumpingDelay;
+  m_pacer = std::make_unique<PrecisePacer>();
   runDialog = [](QDialog& dialog) { return dialog.exec(); };
   openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
   BuildMainWindowLayout(*this);
@@ -280,40 +279,72 @@ void TForm1::openFile(const std::string& path) {
   focusPlayButton();
 }
 
+void TForm1::setFramePacer(std::unique_ptr<FramePacer> pacer) {
+  m_pacer->cancel();
+  m_pacer = std::move(pacer);
+}
+
+// Playback is a pass per frame, each run when the wait before it is over, so every other
+// handler runs between two passes from the event loop and never inside one. The passes
+// and checks come in the order of the play loop that loads a frame, waits while
+// dispatching messages and then looks at the Play button's caption: a Pause shows at
+// the check after the next wait, a step or jump moves CurrentFrame for the next pass.
 void TForm1::BitBtn2Click() {
   if (!gateLoaded()) return;
-  const QString play = Text(MainTexts().play);
-  if (BitBtn2->text() == play) {
-    BitBtn1->setEnabled(false);
-    BitBtn2->setText(Text(MainTexts().pause));
-    SetTextColour(BitBtn2, kRed);
-    m_state.SliderSuppressed = true;
-    m_state.CurrentFrame = m_state.LastShownFrame;
-    ++m_playDepth;
-    prepareNextPicture();
-    delay(100);
-    // Everything the loop looks at is read afresh each pass: handlers that ran
-    // nested inside the wait may have changed any of it.
-    while (m_state.fileState == FileState::Loaded) {
-      ++m_state.CurrentFrame;
-      const LoadResult result = load(static_cast<std::uint32_t>(m_state.CurrentFrame));
-      if (result == LoadResult::PastEnd) {
-        m_prompts.showInformation(MainTexts().playFinished.shown());
-        if (m_state.RecordingOn) EndRecording(m_state, *this);
-        break;
-      }
-      prepareNextPicture();
-      delay(m_state.PlaybackSpeed * 10 + 2);
-      if (BitBtn2->text() == play || m_closeRequested) break;
-    }
-    --m_playDepth;
-    m_ahead.cancel();
+  if (BitBtn2->text() != Text(MainTexts().play)) {
+    // Pause: at once, as the user sees it; playback itself ends at its next check.
+    resetPlayButton();
+    return;
   }
+  BitBtn1->setEnabled(false);
+  BitBtn2->setText(Text(MainTexts().pause));
+  SetTextColour(BitBtn2, kRed);
+  m_state.SliderSuppressed = true;
+  m_state.CurrentFrame = m_state.LastShownFrame;
+  m_playing = true;
+  prepareNextPicture();
+  m_pacer->wait(100, [this] { playPass(); });
+}
+
+void TForm1::playPass() {
+  // Everything a pass looks at is read afresh: handlers that ran during the wait may
+  // have changed any of it.
+  if (m_state.fileState != FileState::Loaded) {
+    endPlayback();
+    return;
+  }
+  ++m_state.CurrentFrame;
+  const LoadResult result = load(static_cast<std::uint32_t>(m_state.CurrentFrame));
+  if (result == LoadResult::PastEnd) {
+    m_prompts.showInformation(MainTexts().playFinished.shown());
+    if (m_state.RecordingOn) EndRecording(m_state, *this);
+    endPlayback();
+    return;
+  }
+  prepareNextPicture();
+  m_pacer->wait(m_state.PlaybackSpeed * 10 + 2, [this] { afterPlayWait(); });
+}
+
+void TForm1::afterPlayWait() {
+  if (BitBtn2->text() == Text(MainTexts().play)) {
+    endPlayback();
+    return;
+  }
+  playPass();
+}
+
+void TForm1::endPlayback() {
+  m_pacer->cancel();
+  m_playing = false;
+  m_ahead.cancel();
+  resetPlayButton();
+}
+
+void TForm1::resetPlayButton() {
   m_state.SliderSuppressed = false;
   BitBtn1->setEnabled(true);
-  BitBtn2->setText(play);
+  BitBtn2->setText(Text(MainTexts().play));
   SetTextColour(BitBtn2, kNavy);
-  if (m_closeRequested && m_playDepth == 0) close();
 }
 
 void TForm1::prepareNextPicture() {
@@ -405,13 +436,8 @@ void TForm1::TrackBar1MarkClick(std::uint32_t block) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A close during playback stops the play loop at its next check, as a Pause does;
-  // the window closes once the Play handler has returned.
-  if (playing()) {
-    m_closeRequested = true;
-    event->ignore();
-    return;
-  }
+  // A close during playback ends it first, as a Pause followed by its check would.
+  if (playing()) endPlayback();
   m_headerScanner.cancel();
   m_ahead.cancel();
   event->accept();

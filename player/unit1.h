@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "player/decode_ahead.h"
+#include "player/frame_pacer.h"
 #include "recording/frame_loader.h"
 #include "recording/frame_view.h"
 #include "player/header_scanner.h"
@@ -73,8 +74,9 @@ class TForm1 : public QMainWindow, public FrameView {
   // Other functions › Quit: closes the window, as its close button does.
   QAction* quitItem;
 
-  // The wait between frames; tests put their own in to script what happens meanwhile.
-  std::function<void(int ms)> delay;
+  // Puts in the waits playback paces its frames with; tests put their own in to script
+  // what happens meanwhile.
+  void setFramePacer(std::unique_ptr<FramePacer> pacer);
   // Opens the capture folder, given as a file URL; tests put their own in instead of a
   // file manager.
   std::function<void(const QUrl& folder)> openFolder;
@@ -89,8 +91,8 @@ class TForm1 : public QMainWindow, public FrameView {
 
   // The jump field's text with each empty position read as a blank.
   std::string maskText() const;
-  // True while a play loop is running.
-  bool playing() const { return m_playDepth > 0; }
+  // True from Play until playback has ended.
+  bool playing() const { return m_playing; }
   // The header scan of the open recording, whose findings the position slider shows.
   HeaderScanner& headerScanner() { return m_headerScanner; }
   // The player state the window's handlers work on.
@@ -154,6 +156,13 @@ class TForm1 : public QMainWindow, public FrameView {
   void loadStep();
   // Hands the picture the play loop will most likely load next to the worker.
   void prepareNextPicture();
+  // One frame of playback, then the wait before the next; the check after the wait.
+  void playPass();
+  void afterPlayWait();
+  // Playback is over: the worker's picture dropped, the buttons as before Play.
+  void endPlayback();
+  // The Play button idle again, Load File on, the slider live.
+  void resetPlayButton();
   void drawImage2IntoImage1();
   // A modal error box owned by the window.
   void showErrorBox(const std::string& text);
@@ -177,8 +186,9 @@ class TForm1 : public QMainWindow, public FrameView {
   Picture m_decodeBuffer;
   Prompts& m_prompts;
   PictureZoom* m_pictureZoom = nullptr;
-  int m_playDepth = 0;
-  bool m_closeRequested = false;
+  // Paces playback's frames; playing from Play until the pass or check that ends it.
+  std::unique_ptr<FramePacer> m_pacer;
+  bool m_playing = false;
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   // The latest export's job; its worker keeps a share of its own.

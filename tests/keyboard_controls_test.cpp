@@ -204,13 +204,15 @@ TEST_F(KeyboardTest, CtrlQClosesTheWindow) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(KeyboardTest, CtrlQDuringPlaybackClosesOnceTheLoopHasStopped) {
+TEST_F(KeyboardTest, CtrlQDuringPlaybackEndsItAndCloses) {
   OpenRecordingFile(50);
   duringDelay = [this](int n) {
     if (n != 3) return;
     Press(form->TrackBar1, Qt::Key_Q, Qt::ControlModifier);
-    // The close waits for the play loop to return.
-    EXPECT_TRUE(form->isVisible());
+    // Playback has ended before the window went, with the Play button idle again.
+    EXPECT_FALSE(form->playing());
+    EXPECT_EQ(form->BitBtn2->text(), "Play");
+    EXPECT_FALSE(form->isVisible());
   };
   Press(form->BitBtn3, Qt::Key_Space);
   EXPECT_EQ(delays.size(), 3u);

@@ -13,7 +13,8 @@
 #include "recording/file_handle.h"
 #include "picture/jpeg_decoder.h"
 #include "player/jump_text.h"
-#include "player/pumping_delay.h"
+#include "player/frame_pacer.h"
+#include "player/modal_hold.h"
 #include "tests/window_fixture.h"
 
 namespace {
@@ -384,34 +385,77 @@ TEST_F(PlaybackTest, ALoadThatReadsOtherBytesDecodesThemAsUsual) {
   }
 }
 
-TEST(PumpingDelayTest, DispatchesPendingMessagesWhileItWaits) {
-  int ran = 0;
-  QTimer::singleShot(0, [&] { ++ran; });
-  PumpingDelay(0);
-  EXPECT_EQ(ran, 0);  // 0 returns at once
-  PumpingDelay(30);
-  EXPECT_EQ(ran, 1);
-  // A handler that itself waits runs nested, and the outer wait still ends.
-  QTimer::singleShot(0, [&] {
-    PumpingDelay(5);
-    ++ran;
-  });
-  PumpingDelay(30);
-  EXPECT_EQ(ran, 2);
+// Runs the event loop until `done`.
+template <class Done>
+void RunEventsUntil(Done done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-TEST(PumpingDelayTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
+TEST(PrecisePacerTest, OtherHandlersRunDuringTheWaitAndItIsDueOnceAfterIt) {
+  PrecisePacer pacer;
+  int ran = 0, due = 0, ranAtDue = -1;
+  QTimer::singleShot(0, [&] { ++ran; });
+  pacer.wait(30, [&] {
+    ranAtDue = ran;
+    ++due;
+  });
+  EXPECT_EQ(due, 0) << "never due inside the call that asks for the wait";
+  RunEventsUntil([&] { return due > 0; });
+  EXPECT_EQ(ranAtDue, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(due, 1);
+}
+
+TEST(PrecisePacerTest, ACancelledOrReplacedWaitIsNeverDue) {
+  PrecisePacer pacer;
+  std::vector<int> due;
+  pacer.wait(5, [&] { due.push_back(1); });
+  pacer.wait(5, [&] { due.push_back(2); });
+  RunEventsUntil([&] { return !due.empty(); });
+  pacer.wait(5, [&] { due.push_back(3); });
+  pacer.cancel();
+  bool later = false;
+  QTimer::singleShot(20, [&] { later = true; });
+  RunEventsUntil([&] { return later; });
+  EXPECT_EQ(due, std::vector<int>{2});
+}
+
+TEST(PrecisePacerTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
   const long slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-  long slackDuring = -1;
-  QTimer::singleShot(0, [&] { slackDuring = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); });
+  PrecisePacer pacer;
   for (const int ms : {2, 3, 7}) {
     SCOPED_TRACE(ms);
+    long slackDuring = -1;
+    QTimer::singleShot(0, [&] { slackDuring = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); });
+    bool due = false;
     const auto t0 = std::chrono::steady_clock::now();
-    PumpingDelay(ms);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(ms));
+    std::chrono::steady_clock::duration waited{};
+    pacer.wait(ms, [&] {
+      waited = std::chrono::steady_clock::now() - t0;
+      due = true;
+    });
+    RunEventsUntil([&] { return due; });
+    EXPECT_GE(waited, std::chrono::milliseconds(ms));
+    EXPECT_EQ(slackDuring, 1);
+    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore) << "no wait asked for after the last";
   }
-  EXPECT_EQ(slackDuring, 1);
-  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
+}
+
+// A box the user has to answer holds playback: a wait that ends while it is up is due
+// only once it closes.
+TEST(PrecisePacerTest, AWaitThatEndsWhileABoxIsUpIsDueWhenTheBoxCloses) {
+  PrecisePacer pacer;
+  int due = 0, dueWhileUp = -1;
+  ModalHold::instance().enter();
+  pacer.wait(2, [&] { ++due; });
+  // Timers fire in the order of their ends: the wait's first, then this one.
+  QTimer::singleShot(10, [&] {
+    dueWhileUp = due;
+    ModalHold::instance().leave();
+  });
+  RunEventsUntil([&] { return due > 0; });
+  EXPECT_EQ(dueWhileUp, 0);
+  EXPECT_EQ(due, 1);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     const std::string command(line, static_cast<std::size_t>(n));
     if (command.rfind("play", 0) == 0) {
-      // Runs the play loop nested in this call, so the notice comes from a timer.
+      // Pressed from the event loop, as a click would be.
       QTimer::singleShot(0, &form1, [&form1] { form1.BitBtn2Click(); });
       QTimer::singleShot(50, &form1, [&form1] {
         if (form1.playing()) Say("playing");

@@ -6,9 +6,11 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "tests/scripted_pacer.h"
+
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir) {
   auto form = StartPlayerWindow(state, prompts, startDir);
-  form->delay = [](int) {};
+  form->setFramePacer(std::make_unique<ScriptedPacer>());
   form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
   form->runDialog = [](QDialog&) {
     ADD_FAILURE() << "dialog shown with no answer scripted";
@@ -24,11 +26,11 @@ void TestPlayer::open(const std::string& path) {
 
 void WindowTest::SetUp() {
   form = StartTestWindow(state, prompts, dir.path());
-  form->delay = [this](int ms) {
+  form->setFramePacer(std::make_unique<ScriptedPacer>([this](int ms) {
     delays.push_back(ms);
     shownAtDelay.push_back(ShownFrame());
     if (duringDelay) duringDelay(static_cast<int>(delays.size()));
-  };
+  }));
 }
 
 void WindowTest::TearDown() { form.reset(); }

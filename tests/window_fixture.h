@@ -13,7 +13,7 @@
 #include "tests/test_support.h"
 #include "player/unit1.h"
 
-// A main window for a test (StartPlayerWindow's), whose waits return at once and whose
+// A main window for a test (StartPlayerWindow's), whose waits are over at once and whose
 // file manager and unscripted dialogs fail the test when they are opened.
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir);
 
@@ -40,7 +40,7 @@ class WindowTest : public ::testing::Test {
   // Every wait the play loop asks for, in order, and the frame number on screen at each.
   std::vector<int> delays;
   std::vector<int> shownAtDelay;
-  // Runs at each wait, with its number counted from 1; the place for nested clicks.
+  // Runs at each wait, with its number counted from 1: what the user does meanwhile.
   std::function<void(int)> duringDelay;
 
   void SetUp() override;
