@@ -126,7 +126,8 @@ std::string ManifestText(const ManifestFacts& f) {
   const std::string sums = QuotedForPowerShell(f.checksumsName);
   text +=
       "On Windows, in PowerShell in the video's folder:\n"
-      "  Get-Content -Encoding UTF8 -LiteralPath " + sums +
+      "  Get-Content -Encoding UTF8 -LiteralPath " +
+      sums +
       " | ForEach-Object { $sum, $file = $_ -split '  ', 2; "
       "if ((Get-FileHash -Algorithm SHA256 -LiteralPath $file).Hash -eq $sum) { \"${file}: OK\" } "
       "else { \"${file}: FAILED\" } }\n"

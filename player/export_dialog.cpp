@@ -1,7 +1,6 @@
 #include "player/export_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,17 +8,16 @@
 #include <QRegularExpressionValidator>
 
 #include "recording/file_rules.h"
-#include "recording/prompts.h"
-#include "look/qt_text.h"
-#include "recording/recording_format.h"
 #include "export/video_export.h"
+#include "look/qt_path.h"
+#include "look/qt_text.h"
+#include "recording/prompts.h"
+#include "recording/recording_format.h"
 
 namespace {
 
 // Frame indexes as the GoTo field counts them: up to 65,534.
 constexpr int kFrameDigits = 5;
-
-QString FileName(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 
 }  // namespace
 
@@ -37,7 +35,7 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   fromTimeLabel = new QLabel(this);
   toTimeLabel = new QLabel(this);
   m_suggested = suggestedName(m_source.shownFrame);
-  nameEdit = new QLineEdit(FileName(m_suggested), this);
+  nameEdit = new QLineEdit(PathToQt(m_suggested), this);
   nameEdit->setMinimumWidth(360);
   browseButton = new QPushButton(Text(t.browse), this);
   refusalLabel = new QLabel(this);
@@ -71,7 +69,7 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   toTimeLabel->setText(frameTimeText(toEdit));
 }
 
-std::string ExportDialog::videoPath() const { return QFile::encodeName(nameEdit->text()).toStdString(); }
+std::string ExportDialog::videoPath() const { return PathFromQt(nameEdit->text()); }
 
 std::string ExportDialog::suggestedName(std::uint32_t frame) const {
   std::string base;
@@ -107,13 +105,13 @@ void ExportDialog::fromChanged() {
   std::uint32_t frame = 0;
   if (videoPath() == m_suggested && readFrame(fromEdit, frame)) {
     m_suggested = suggestedName(frame);
-    nameEdit->setText(FileName(m_suggested));
+    nameEdit->setText(PathToQt(m_suggested));
   }
 }
 
 void ExportDialog::browse() {
   const std::string chosen = m_prompts.chooseSaveFile(videoPath());
-  if (!chosen.empty()) nameEdit->setText(FileName(chosen));
+  if (!chosen.empty()) nameEdit->setText(PathToQt(chosen));
 }
 
 void ExportDialog::tryExport() {

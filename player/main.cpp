@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   mainPrompts.setOwner(&form1);
 
   QtPrompts syncPrompts(nullptr, Text(TimeSyncTexts().title));
-  TForm2 form2(QString::fromStdString(g_player.paths.StartDir), syncPrompts);
+  TForm2 form2(PathToQt(g_player.paths.StartDir), syncPrompts);
   syncPrompts.setOwner(&form2);
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
 

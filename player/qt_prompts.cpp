@@ -25,9 +25,9 @@ std::string QtPrompts::chooseFile() {
 
 std::string QtPrompts::chooseSaveFile(const std::string& suggested) {
   const QString path =
-      QFileDialog::getSaveFileName(m_owner, QString(), QFile::decodeName(suggested.c_str()),
-                                   QStringLiteral("AVI (*.avi)"), nullptr, QFileDialog::DontConfirmOverwrite);
-  return QFile::encodeName(path).toStdString();
+      QFileDialog::getSaveFileName(m_owner, QString(), PathToQt(suggested), QStringLiteral("AVI (*.avi)"), nullptr,
+                                   QFileDialog::DontConfirmOverwrite);
+  return PathFromQt(path);
 }
 
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }

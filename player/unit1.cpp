@@ -213,7 +213,7 @@ void TForm1::setTotalText(const std::string& text) { m_totalFit.setText(QString:
 
 bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
   // The picture kind follows the file name's extension; only JPEG is known.
-  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  const QString suffix = QFileInfo(PathToQt(path)).suffix().toLower();
   // Decoded into a buffer kept from frame to frame, unless the play loop's worker has
   // already decoded these very bytes; only a success replaces Image2's picture.
   const bool ok = (suffix == "jpg" || suffix == "jpeg") &&

@@ -15,8 +15,8 @@
 
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
-#include "texts/text_table.h"
 #include "tests/window_fixture.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -47,19 +47,6 @@ class ExportWindowTest : public WindowTest {
     ASSERT_TRUE(form->exportVideoItem->isEnabled());
     form->exportVideoItem->trigger();
     EXPECT_TRUE(shown) << "the dialog was not shown";
-  }
-
-  // Runs the window's events until `done`, failing the test after ten seconds.
-  void RunEventsUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the export did not end";
-        return;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
   }
 
   std::size_t FilesInCapture() const {
@@ -170,7 +157,8 @@ TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(progress->windowTitle(), "Exporting video");
   EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
-  RunEventsUntil([&] { return !form->exportRunning() && !prompts.notices.empty(); });
+  EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning() && !prompts.notices.empty(); }))
+      << "the export did not end";
   EXPECT_EQ(prompts.notices, std::vector<std::string>{"Video save to: " + state.paths.CaptureDir});
   EXPECT_TRUE(prompts.errors.empty());
   const std::string name = "100402_153022_1";
@@ -212,7 +200,7 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
     std::unique_lock<std::mutex> lock(mutex);
     wake.wait(lock, [&] { return held; });
   }
-  RunEventsUntil([&] { return progress->progressLabel->text().startsWith("Frame 5 of 20 ("); });
+  EXPECT_TRUE(RunEventsUntil([&] { return progress->progressLabel->text().startsWith("Frame 5 of 20 ("); }));
   EXPECT_TRUE(progress->progressLabel->text().endsWith(" frames a second)"))
       << progress->progressLabel->text().toStdString();
   EXPECT_TRUE(progress->isVisible());
@@ -225,7 +213,7 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
     release = true;
   }
   wake.notify_all();
-  RunEventsUntil([&] { return !form->exportRunning(); });
+  EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning(); })) << "the export did not end";
   EXPECT_EQ(FilesInCapture(), 0u);
   EXPECT_TRUE(prompts.errors.empty());
   EXPECT_TRUE(prompts.notices.empty());
@@ -239,7 +227,8 @@ TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
     if (done == 4 && !cut) cut = ::truncate(recording.c_str(), 8 * 65536) == 0;
   };
   ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
-  RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); });
+  EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); }))
+      << "the export did not end";
   EXPECT_TRUE(cut);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{
                                 "Can't save the video!\nThe recording changed while it was exported: nothing was saved."});

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "player/go_to_time_dialog.h"
-#include "tools/recording_writer.h"
-#include "texts/text_table.h"
 #include "tests/window_fixture.h"
+#include "texts/text_table.h"
+#include "tools/recording_writer.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class GoToTimeTest : public WindowTest {
 
   // Runs the window's events until no Go waits for headers.
   void WaitForAnswer() {
-    while (form->timeJump().waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(RunEventsUntil([this] { return !form->timeJump().waiting(); })) << "no answer came";
   }
 
   // Chooses the menu item, as a click in the open menu does.
@@ -73,9 +73,7 @@ class GoToTimeTest : public WindowTest {
   }
   // Runs the window's events until the scan has handed over its first stretch.
   void WaitForFirstStretch() {
-    while (form->TrackBar1->scanMarks().stamps().size() < 64) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    EXPECT_TRUE(RunEventsUntil([this] { return form->TrackBar1->scanMarks().stamps().size() >= 64; }));
   }
   struct Hold {
     std::atomic<bool> scan{true};

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+#include <chrono>
 
 QByteArray SplashBytes() {
   QFile f(VANTREL_SOURCE_DIR "/resources/splash.jpg");
@@ -14,5 +16,17 @@ std::unique_ptr<TForm1> StartPlayerWindow(PlayerState& state, Prompts& prompts, 
 }
 
 void WaitForScan(TForm1& form) {
-  while (form.headerScanner().scanning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  RunEventsUntil([&form] { return !form.headerScanner().scanning(); });
+}
+
+bool RunEventsUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  QTimer tick;
+  tick.start(5);
+  for (;;) {
+    QCoreApplication::sendPostedEvents();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }

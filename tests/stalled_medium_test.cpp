@@ -24,10 +24,10 @@
 
 #include "player/go_to_time_dialog.h"
 #include "tests/stall_mount.h"
+#include "tests/window_fixture.h"
 #include "texts/text_table.h"
 #include "timesync/unit2.h"
 #include "timesync/volumes.h"
-#include "tests/window_fixture.h"
 
 namespace {
 
@@ -115,18 +115,8 @@ std::chrono::milliseconds AnswerTime(const std::function<void()>& action) {
   bool answered = false;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [&answered] { answered = true; }, Qt::QueuedConnection);
-  while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(RunEventsUntil([&answered] { return answered; }));
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
-}
-
-// Runs the window's events until `done` holds, for at most two seconds.
-bool RunEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {

@@ -15,13 +15,13 @@
 #include "export/avi_layout.h"
 #include "export/export_files.h"
 #include "export/export_texts.h"
-#include "recording/file_system.h"
-#include "picture/jpeg_decoder.h"
-#include "recording/recording_format.h"
-#include "tools/recording_writer.h"
 #include "export/sha256.h"
-#include "tests/test_support.h"
 #include "export/video_export.h"
+#include "picture/jpeg_decoder.h"
+#include "recording/file_system.h"
+#include "recording/recording_format.h"
+#include "tests/test_support.h"
+#include "tools/recording_writer.h"
 
 namespace {
 

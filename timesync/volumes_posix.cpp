@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "look/qt_path.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
 
@@ -28,7 +29,7 @@ bool IsPseudoFileSystem(const QByteArray& type) {
 // A block device is removable when the kernel says so of it or of the disk it is part of.
 bool IsRemovable(const QByteArray& device) {
   if (!device.startsWith("/dev/")) return false;
-  const QString name = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath().section('/', -1);
+  const QString name = QFileInfo(PathToQt(device.toStdString())).canonicalFilePath().section('/', -1);
   const QString sys = QFileInfo("/sys/class/block/" + name).canonicalFilePath();
   if (sys.isEmpty()) return false;
   for (const QString& dir : {sys, QFileInfo(sys).path()}) {
@@ -41,8 +42,8 @@ bool IsRemovable(const QByteArray& device) {
 // The device a source names, links followed; the source itself when it is no device.
 QByteArray CanonicalDevice(const QByteArray& source) {
   if (!source.startsWith("/dev/")) return source;
-  const QString canonical = QFileInfo(QFile::decodeName(source)).canonicalFilePath();
-  return canonical.isEmpty() ? source : QFile::encodeName(canonical);
+  const QString canonical = QFileInfo(PathToQt(source.toStdString())).canonicalFilePath();
+  return canonical.isEmpty() ? source : QByteArray::fromStdString(PathFromQt(canonical));
 }
 
 // Labels of the file systems that have one, by device: the system names a link after
@@ -51,7 +52,7 @@ QHash<QByteArray, QString> LabelsByDevice() {
   QHash<QByteArray, QString> labels;
   const QDir dir("/dev/disk/by-label");
   for (const QFileInfo& link : dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-    const QByteArray name = QFile::encodeName(link.fileName());
+    const QByteArray name = QByteArray::fromStdString(PathFromQt(link.fileName()));
     QByteArray label;
     for (int i = 0; i < name.size(); ++i) {
       bool ok = false;
@@ -64,7 +65,7 @@ QHash<QByteArray, QString> LabelsByDevice() {
         label.append(name[i]);
       }
     }
-    labels.insert(QFile::encodeName(link.canonicalFilePath()), QString::fromUtf8(label));
+    labels.insert(QByteArray::fromStdString(PathFromQt(link.canonicalFilePath())), QString::fromUtf8(label));
   }
   return labels;
 }
@@ -92,7 +93,7 @@ std::vector<Volume> MountedVolumes() {
     if (!answered[i]) continue;
     const QByteArray source = QByteArray::fromStdString(mounts[i].source);
     Volume v;
-    v.root = QFile::decodeName(QByteArray::fromStdString(mounts[i].mountPoint));
+    v.root = PathToQt(mounts[i].mountPoint);
     v.rootBytes = mounts[i].mountPoint;
     v.label = labels.value(CanonicalDevice(source));
     v.removable = IsRemovable(source);
