@@ -123,13 +123,13 @@ struct OpenWindow {
 
   // Forgets the scan's findings and scans the recording again.
   void rescan() {
-    form.TrackBar1->resetScanMarks(state.FrameCount());
+    form.controls().TrackBar1->resetScanMarks(state.FrameCount());
     form.headerScanner().start(prompts.path, state.FrameCount());
   }
   // Stops any scan and forgets its findings: the window as it was before scans.
   void noScan() {
     form.headerScanner().cancel();
-    form.TrackBar1->resetScanMarks(state.FrameCount());
+    form.controls().TrackBar1->resetScanMarks(state.FrameCount());
     QCoreApplication::processEvents();
   }
 };
@@ -157,7 +157,7 @@ void BM_FrameCost(benchmark::State& state) {
     const auto t0 = Clock::now();
     DecodeJpeg(rec.pictures[frame].data(), rec.pictures[frame].size(), shown);
     decodeSeconds += Seconds(Clock::now() - t0);
-    w.form.Image1->showStretched(shown);
+    w.form.controls().Image1->showStretched(shown);
     QCoreApplication::processEvents();
     return Seconds(Clock::now() - t0);
   };
@@ -251,7 +251,7 @@ void BM_FastPlayback(benchmark::State& state) {
   const bool zoomed = state.range(0) == 1;
   BenchRecording rec(300);
   OpenWindow w(rec.path);
-  w.form.TrackBar2->setValue(20);
+  w.form.controls().TrackBar2->setValue(20);
   for (auto _ : state) {
     const LoadCosts costs = MeasureLoadCosts(w, rec);
     if (!zoomed) {
@@ -264,7 +264,7 @@ void BM_FastPlayback(benchmark::State& state) {
       fitted += PlayInterval(w, rec);
       for (int i = 0; i < kZoomedSteps; ++i) w.form.pictureZoom().zoomIn();
       enlarged += PlayInterval(w, rec);
-      if (w.form.Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
+      if (w.form.controls().Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
       w.form.pictureZoom().fit();
     }
     ReportPlaybackInterval(state, "fast_playback_zoomed", enlarged / kRounds, costs);
@@ -281,7 +281,7 @@ void BM_FastPlaybackDuringScan(benchmark::State& state) {
   const bool slowCard = state.range(0) == 1;
   BenchRecording rec(300, true);
   OpenWindow w(rec.path);
-  w.form.TrackBar2->setValue(20);
+  w.form.controls().TrackBar2->setValue(20);
   HeaderScanner& scanner = w.form.headerScanner();
   if (slowCard) {
     // 1,024 stretches of 64 headers at 2 ms each: the scan outlasts the playback.
@@ -370,11 +370,11 @@ void BM_ScanLargestRecording(benchmark::State& state) {
     const auto t2 = Clock::now();
     windowSeconds += Seconds(t1 - t0);
     bareSeconds += Seconds(t2 - t1);
-    if (w.form.TrackBar1->scanMarks().stamps().size() != kMaxFrameCount || bare.marks.size() != 3) {
+    if (w.form.controls().TrackBar1->scanMarks().stamps().size() != kMaxFrameCount || bare.marks.size() != 3) {
       state.SkipWithError("the scan did not read every block");
       return;
     }
-    marks = w.form.TrackBar1->scanMarks().marks().size();
+    marks = w.form.controls().TrackBar1->scanMarks().marks().size();
   }
   const auto n = static_cast<double>(state.iterations());
   Report(state, "scan_largest_seconds", windowSeconds / n, 1.0, " s");
@@ -407,7 +407,7 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
     const auto t1 = Clock::now();
     // The pictures are holes, so the frame shows as a bad one: its texts tell it.
     const bool shown =
-        w.form.Label2->text().toStdString() == DateText(h) && w.form.Label3->text().toStdString() == TimeText(h);
+        w.form.controls().Label2->text().toStdString() == DateText(h) && w.form.controls().Label3->text().toStdString() == TimeText(h);
     return std::make_pair(Seconds(t1 - t0), shown);
   };
   // Medians over the Go's, so one the shared machine's scheduler held up counts once.
@@ -418,7 +418,7 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
     if (block >= 30000 && block < 30100) block = 30100;  // damaged: never a match
     const auto [withScan, scannedShown] = goTo(scanned, block);
     const auto [noScan, unscannedShown] = goTo(unscanned, block);
-    if (!scannedShown || !unscannedShown || !unscanned.form.TrackBar1->scanMarks().stamps().empty()) {
+    if (!scannedShown || !unscannedShown || !unscanned.form.controls().TrackBar1->scanMarks().stamps().empty()) {
       state.SkipWithError("a Go did not show the frame recorded at its time");
       return;
     }

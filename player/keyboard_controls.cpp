@@ -12,7 +12,10 @@
 
 #include "look/qt_text.h"
 #include "texts/text_table.h"
-#include "player/unit1.h"
+#include "player/main_window_controls.h"
+#include "player/picture_zoom.h"
+#include "player/selection_slider.h"
+#include "recording/player_state.h"
 
 namespace {
 
@@ -56,8 +59,8 @@ class KeyRepeatWatch : public QObject {
 
 // A key of the window that clicks `button`; a click on a disabled button does nothing,
 // so the key is off whenever its button is.
-void KeyClicks(TForm1& form, const QKeySequence& key, QPushButton* button, bool repeats) {
-  auto* shortcut = new QShortcut(key, &form);
+void KeyClicks(QWidget& window, const QKeySequence& key, QPushButton* button, bool repeats) {
+  auto* shortcut = new QShortcut(key, &window);
   shortcut->setAutoRepeat(repeats);
   QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
@@ -65,22 +68,22 @@ void KeyClicks(TForm1& form, const QKeySequence& key, QPushButton* button, bool 
 // A step key that repeats while held, except at the end it moves towards: there each
 // repeat would be one more invisible step the user has to undo. A single press still
 // steps as the button does.
-void StepKey(TForm1& form, Qt::Key key, QPushButton* button, StepDirection direction, KeyRepeatWatch* watch) {
-  auto* shortcut = new QShortcut(QKeySequence(key), &form);
+void StepKey(QWidget& window, const PlayerState& state, Qt::Key key, QPushButton* button, StepDirection direction,
+             KeyRepeatWatch* watch) {
+  auto* shortcut = new QShortcut(QKeySequence(key), &window);
   shortcut->setAutoRepeat(true);
-  QObject::connect(shortcut, &QShortcut::activated, button, [&form, button, direction, watch] {
-    if (watch->takeAutoRepeat() && StepReachesEnd(form.playerState(), direction)) return;
+  QObject::connect(shortcut, &QShortcut::activated, button, [&state, button, direction, watch] {
+    if (watch->takeAutoRepeat() && StepReachesEnd(state, direction)) return;
     button->click();
   });
 }
 
 // A key of the window that zooms the picture area; the jump field keeps it, as it keeps
 // every printable key.
-void KeyZooms(TForm1& form, const QKeySequence& key, void (PictureZoom::*zoom)(), bool repeats) {
-  auto* shortcut = new QShortcut(key, &form);
+void KeyZooms(QWidget& window, PictureZoom& target, const QKeySequence& key, void (PictureZoom::*zoom)(), bool repeats) {
+  auto* shortcut = new QShortcut(key, &window);
   shortcut->setAutoRepeat(repeats);
-  PictureZoom* target = &form.pictureZoom();
-  QObject::connect(shortcut, &QShortcut::activated, target, zoom);
+  QObject::connect(shortcut, &QShortcut::activated, &target, zoom);
 }
 
 }  // namespace
@@ -91,38 +94,38 @@ bool StepReachesEnd(const PlayerState& state, StepDirection direction) {
   return state.CurrentFrame + 1 >= static_cast<std::int64_t>(state.FrameCount());
 }
 
-void AddKeyboardControls(TForm1& form) {
+void AddKeyboardControls(QWidget& window, const MainWindowControls& c, const PlayerState& state, PictureZoom& zoom) {
   // The jump field needs no filter: a line edit already claims printable keys and the
   // cursor keys for itself.
-  KeyClicks(form, QKeySequence(Qt::Key_Space), form.BitBtn2, false);
-  auto* repeatWatch = new KeyRepeatWatch(&form);
-  StepKey(form, Qt::Key_Left, form.BitBtn4, StepDirection::Back, repeatWatch);
-  StepKey(form, Qt::Key_Right, form.BitBtn5, StepDirection::Forward, repeatWatch);
-  KeyClicks(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.BitBtn1, false);
+  KeyClicks(window, QKeySequence(Qt::Key_Space), c.BitBtn2, false);
+  auto* repeatWatch = new KeyRepeatWatch(&window);
+  StepKey(window, state, Qt::Key_Left, c.BitBtn4, StepDirection::Back, repeatWatch);
+  StepKey(window, state, Qt::Key_Right, c.BitBtn5, StepDirection::Forward, repeatWatch);
+  KeyClicks(window, QKeySequence(Qt::CTRL | Qt::Key_O), c.BitBtn1, false);
 
   // A key of the window like the others, shown beside the item; off while the item is.
-  form.GoToTimeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-  form.GoToTimeItem->setShortcutContext(Qt::WindowShortcut);
+  c.GoToTimeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  c.GoToTimeItem->setShortcutContext(Qt::WindowShortcut);
 
   // The menu item carries the key, so the menu names it beside the item.
-  form.quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  form.quitItem->setAutoRepeat(false);
-  QObject::connect(form.quitItem, &QAction::triggered, &form, &QWidget::close);
+  c.quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  c.quitItem->setAutoRepeat(false);
+  QObject::connect(c.quitItem, &QAction::triggered, &window, &QWidget::close);
 
-  KeyZooms(form, QKeySequence(Qt::Key_Plus), &PictureZoom::zoomIn, true);
-  KeyZooms(form, QKeySequence(Qt::Key_Minus), &PictureZoom::zoomOut, true);
-  KeyZooms(form, QKeySequence(Qt::Key_0), &PictureZoom::fit, false);
+  KeyZooms(window, zoom, QKeySequence(Qt::Key_Plus), &PictureZoom::zoomIn, true);
+  KeyZooms(window, zoom, QKeySequence(Qt::Key_Minus), &PictureZoom::zoomOut, true);
+  KeyZooms(window, zoom, QKeySequence(Qt::Key_0), &PictureZoom::fit, false);
 
-  auto* keepArrows = new SliderKeepsArrows(&form);
-  form.TrackBar1->installEventFilter(keepArrows);
-  form.TrackBar2->installEventFilter(keepArrows);
+  auto* keepArrows = new SliderKeepsArrows(&window);
+  c.TrackBar1->installEventFilter(keepArrows);
+  c.TrackBar2->installEventFilter(keepArrows);
 
   const KeyTextTable& t = KeyTexts();
-  form.BitBtn1->setToolTip(Text(t.loadFileKey));
-  form.BitBtn2->setToolTip(Text(t.playKey));
-  form.BitBtn4->setToolTip(Text(t.stepBackKey));
-  form.BitBtn5->setToolTip(Text(t.stepForwardKey));
-  form.quitItem->setText(Text(t.quitItem));
-  form.MaskEdit1->setToolTip(Text(t.jumpFieldHint));
-  form.TrackBar2->setToolTip(Text(t.speedSliderHint));
+  c.BitBtn1->setToolTip(Text(t.loadFileKey));
+  c.BitBtn2->setToolTip(Text(t.playKey));
+  c.BitBtn4->setToolTip(Text(t.stepBackKey));
+  c.BitBtn5->setToolTip(Text(t.stepForwardKey));
+  c.quitItem->setText(Text(t.quitItem));
+  c.MaskEdit1->setToolTip(Text(t.jumpFieldHint));
+  c.TrackBar2->setToolTip(Text(t.speedSliderHint));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-class TForm1;
+class PictureZoom;
+class QWidget;
+struct MainWindowControls;
 struct PlayerState;
 
 enum class StepDirection { Back, Forward };
@@ -14,5 +16,7 @@ bool StepReachesEnd(const PlayerState& state, StepDirection direction);
 // picture area in and out, 0 fits it again. The jump field keeps Space, Left, Right and
 // the zoom keys, and the sliders keep Left and Right, while they have the focus. Held
 // Left and Right stop repeating at the recording's ends. Each button with a key names it
-// in its tooltip; the menu names Ctrl+G and Ctrl+Q beside their items.
-void AddKeyboardControls(TForm1& form);
+// in its tooltip; the menu names Ctrl+G and Ctrl+Q beside their items. The keys belong
+// to `window`, whose controls are `controls`; `state` tells where the recording ends.
+void AddKeyboardControls(QWidget& window, const MainWindowControls& controls, const PlayerState& state,
+                         PictureZoom& zoom);

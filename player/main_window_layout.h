@@ -1,7 +1,9 @@
 #pragma once
 
-class TForm1;
+#include "player/main_window_controls.h"
 
-// Builds the main window's controls at their places in the window design, in their fonts
-// and colours, and its menus; the texts are FormCreate's.
-void BuildMainWindowLayout(TForm1& form);
+class QMainWindow;
+
+// Builds the main window's controls in `window` at their places in the window design, in
+// their fonts and colours, and its menus; the texts are FormCreate's.
+MainWindowControls BuildMainWindowLayout(QMainWindow& window);

@@ -9,7 +9,6 @@
 #include "recording/player_state.h"
 #include "look/qt_text.h"
 #include "texts/text_table.h"
-#include "player/unit1.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ QString StatusText(const TimeSearch& search, std::uint32_t repeats) {
 
 }  // namespace
 
-TimeJump::TimeJump(TForm1& form, PlayerState& state) : m_form(form), m_state(state) {
+TimeJump::TimeJump(TimeJumpHost& host, PlayerState& state) : m_host(host), m_state(state) {
   connect(&m_lookup, &TimeLookup::answered, this, &TimeJump::answered);
 }
 
@@ -46,7 +45,7 @@ TimeJump::~TimeJump() { setBusy(false); }
 void TimeJump::open() {
   if (m_state.fileState != FileState::Loaded) return;
   if (!m_dialog) {
-    m_dialog = new GoToTimeDialog(&m_form);
+    m_dialog = new GoToTimeDialog(m_host.dialogOwner());
     connect(m_dialog, &GoToTimeDialog::goRequested, this, &TimeJump::go);
     connect(m_dialog, &QDialog::finished, this, &TimeJump::stopWaiting);
   }
@@ -58,7 +57,7 @@ void TimeJump::open() {
 
 void TimeJump::prefill() {
   m_dialog->statusLabel->clear();
-  m_dialog->setTyped(m_form.Label2->text(), m_form.Label3->text());
+  m_dialog->setTyped(m_host.shownDateText(), m_host.shownTimeText());
   search(m_dialog->typedSeconds(), false);
 }
 
@@ -76,14 +75,14 @@ void TimeJump::reset() {
 }
 
 const std::vector<BlockStamp>& TimeJump::knownStamps() const {
-  const std::vector<BlockStamp>& scanned = m_form.TrackBar1->scanMarks().stamps();
+  const std::vector<BlockStamp>& scanned = m_host.scannedStamps();
   return m_read.size() > scanned.size() ? m_read : scanned;
 }
 
 bool TimeJump::everyStampKnown() const { return m_readToEnd || knownStamps().size() >= m_state.FrameCount(); }
 
 void TimeJump::go(std::int64_t seconds) {
-  if (!m_form.gateLoaded()) return;
+  if (!m_host.gateLoaded()) return;
   m_repeats = m_lastGo == seconds ? m_repeats + 1 : 0;
   m_lastGo = seconds;
   search(seconds, true);
@@ -126,7 +125,7 @@ void TimeJump::show(const TimeSearch& search, bool go) {
   if (!go) return;
   m_dialog->statusLabel->setText(StatusText(search, m_repeats));
   const auto block = ShownBlock(search, m_repeats);
-  if (block && m_state.fileState == FileState::Loaded) m_form.jumpTo(*block);
+  if (block && m_state.fileState == FileState::Loaded) m_host.jumpTo(*block);
 }
 
 void TimeJump::stopWaiting() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -9,17 +10,34 @@
 #include "recording/time_search.h"
 
 class GoToTimeDialog;
-class TForm1;
+class QWidget;
 struct PlayerState;
+
+// What "Go to time" asks of the main window.
+class TimeJumpHost {
+ public:
+  virtual ~TimeJumpHost() = default;
+  // The state gate: true in Loaded; otherwise the matching error box has been shown.
+  virtual bool gateLoaded() = 0;
+  // Loads `frame` as the jump field loads a frame.
+  virtual void jumpTo(std::uint32_t frame) = 0;
+  // The date text and the time text of the frame shown, as they were put on screen.
+  virtual QString shownDateText() const = 0;
+  virtual QString shownTimeText() const = 0;
+  // The stamps the header scan has delivered so far, from block 0 on.
+  virtual const std::vector<BlockStamp>& scannedStamps() const = 0;
+  // The window the dialog belongs to.
+  virtual QWidget* dialogOwner() = 0;
+};
 
 // "Go to time": the dialog, and the search behind its Go. The search uses the stamps the
 // header scan has delivered; past them it reads headers itself, off the window's thread,
-// with a busy cursor while a Go waits for it. The frame found loads through the main
-// window's jump.
+// with a busy cursor while a Go waits for it. The frame found loads through the host's
+// jump.
 class TimeJump : public QObject {
   Q_OBJECT
  public:
-  TimeJump(TForm1& form, PlayerState& state);
+  TimeJump(TimeJumpHost& host, PlayerState& state);
   ~TimeJump() override;
   TimeJump(const TimeJump&) = delete;
   TimeJump& operator=(const TimeJump&) = delete;
@@ -53,7 +71,7 @@ class TimeJump : public QObject {
   void stopWaiting();
   void setBusy(bool busy);
 
-  TForm1& m_form;
+  TimeJumpHost& m_host;
   PlayerState& m_state;
   GoToTimeDialog* m_dialog = nullptr;
   TimeLookup m_lookup;

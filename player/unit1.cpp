@@ -39,9 +39,9 @@
 TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts) {
   m_pacer = std::make_unique<PrecisePacer>();
-  runDialog = [](QDialog& dialog) { return dialog.exec(); };
-  openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
-  BuildMainWindowLayout(*this);
+  m_runDialog = [](QDialog& dialog) { return dialog.exec(); };
+  m_openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+  static_cast<MainWindowControls&>(*this) = BuildMainWindowLayout(*this);
   m_frameNumberFit = LabelFit(Label1);
   m_dateFit = LabelFit(Label2);
   m_timeFit = LabelFit(Label3);
@@ -72,7 +72,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   // A read failure can leave the recording unloaded at any load: looked at afresh each time.
   connect(N3->menu(), &QMenu::aboutToShow, this, &TForm1::updateRecordingItems);
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
-  AddKeyboardControls(*this);
+  AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
@@ -161,7 +161,7 @@ void TForm1::ExportVideoClick() {
   };
   source.captureDir = m_state.paths.CaptureDir;
   ExportDialog dialog(source, m_prompts, this);
-  if (runDialog(dialog) != QDialog::Accepted) return;
+  if (m_runDialog(dialog) != QDialog::Accepted) return;
 
   ExportRequest request;
   request.recordingPath = m_state.recordingPath;
@@ -173,7 +173,7 @@ void TForm1::ExportVideoClick() {
   const QDateTime now = QDateTime::currentDateTime();
   request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
   request.probe = ReadJpegSize;
-  request.afterBlock = exportAfterBlock;
+  request.afterBlock = m_exportAfterBlock;
   auto* progress = new ExportProgressDialog(request, this);
   connect(progress, &ExportProgressDialog::ended, this,
           [this, progress, path = request.videoPath](const ExportResult& result) {
@@ -206,8 +206,17 @@ void TForm1::drawImage2IntoImage1() { Image1->showStretched(Image2->picture()); 
 // Frame view.
 
 void TForm1::setFrameNumberText(const std::string& text) { m_frameNumberFit.setText(QString::fromStdString(text)); }
-void TForm1::setDateText(const std::string& text) { m_dateFit.setText(QString::fromStdString(text)); }
-void TForm1::setTimeText(const std::string& text) { m_timeFit.setText(QString::fromStdString(text)); }
+void TForm1::setDateText(const std::string& text) {
+  m_shownDate = QString::fromStdString(text);
+  m_dateFit.setText(m_shownDate);
+}
+
+void TForm1::setTimeText(const std::string& text) {
+  m_shownTime = QString::fromStdString(text);
+  m_timeFit.setText(m_shownTime);
+}
+
+const std::vector<BlockStamp>& TForm1::scannedStamps() const { return TrackBar1->scanMarks().stamps(); }
 void TForm1::setLastFrameText(const std::string& text) { m_lastFrameFit.setText(QString::fromStdString(text)); }
 void TForm1::setTotalText(const std::string& text) { m_totalFit.setText(QString::fromStdString(text)); }
 
@@ -390,7 +399,7 @@ void TForm1::loadStep() {
   m_state.SliderSuppressed = false;
 }
 
-void TForm1::BitBtn6Click() { openFolder(FolderUrl(m_state.paths.CaptureDir)); }
+void TForm1::BitBtn6Click() { m_openFolder(FolderUrl(m_state.paths.CaptureDir)); }
 
 void TForm1::BitBtn7Click() {
   // A recording left running when the recording failed ends before the box says so.

@@ -10,6 +10,7 @@
 #include "recording/frame_view.h"
 #include "player/header_scanner.h"
 #include "player/label_fit.h"
+#include "player/main_window_controls.h"
 #include "player/picture_widget.h"
 #include "player/picture_zoom.h"
 #include "recording/player_state.h"
@@ -29,63 +30,29 @@ class QUrl;
 
 // The main window: the picture area, the playback controls, capture and record, and
 // the frame view the recording side draws through. Controls keep the names of the
-// window design and are public so tests can drive them.
-class TForm1 : public QMainWindow, public FrameView {
+// window design; tests reach them through controls().
+class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, private MainWindowControls {
   Q_OBJECT
  public:
   // `prompts` answers every dialog and box; `splash` is the JPEG shown at start.
   TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  QFrame* Panel1;
-  PictureWidget* Image1;
-  PictureWidget* Image2;
-  SelectionSlider* TrackBar1;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn6;
-  QPushButton* BitBtn2;
-  QPushButton* BitBtn4;
-  QPushButton* BitBtn5;
-  QSlider* TrackBar2;
-  QPushButton* BitBtn3;
-  QPushButton* BitBtn7;
-  QFrame* Panel3;
-  QLabel* Label9;
-  QLineEdit* MaskEdit1;
-  QLabel* Label6;
-  QLabel* Label4;
-  QLabel* Label7;
-  QLabel* Label5;
-  QLabel* Label8;
-  QFrame* Panel2;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QAction* N1;
-  QAction* N3;
-  QAction* N4;
-  QAction* GoToTimeItem;
-  QAction* N5;
-  QAction* N6;
-  QAction* N7;
-  // Other functions › Export video…: a stretch of the recording as a video; off while
-  // no recording is loaded and while playing.
-  QAction* exportVideoItem;
-  // Other functions › Quit: closes the window, as its close button does.
-  QAction* quitItem;
+  // The controls, for tests to drive as a user would.
+  const MainWindowControls& controls() const { return *this; }
 
   // Puts in the waits playback paces its frames with; tests put their own in to script
   // what happens meanwhile.
   void setFramePacer(std::unique_ptr<FramePacer> pacer);
-  // Opens the capture folder, given as a file URL; tests put their own in instead of a
-  // file manager.
-  std::function<void(const QUrl& folder)> openFolder;
-
-  // Runs a modal dialog of the window and answers its result; tests answer it themselves.
-  std::function<int(QDialog& dialog)> runDialog;
-
-  // Runs on an export's worker after each block it reads; tests hold the worker here.
-  std::function<void(std::uint32_t blocksRead)> exportAfterBlock;
+  // Puts in what opens the capture folder, given as a file URL; tests put their own in
+  // instead of a file manager.
+  void setFolderOpener(std::function<void(const QUrl& folder)> open) { m_openFolder = std::move(open); }
+  // Puts in what runs a modal dialog of the window and answers its result; tests answer
+  // it themselves.
+  void setDialogRunner(std::function<int(QDialog& dialog)> run) { m_runDialog = std::move(run); }
+  // Puts in what runs on an export's worker after each block it reads; tests hold the
+  // worker there.
+  void setExportAfterBlock(std::function<void(std::uint32_t blocksRead)> hook) { m_exportAfterBlock = std::move(hook); }
   // True while an export's worker has not ended, whether or not its progress is shown.
   bool exportRunning() const;
 
@@ -101,12 +68,12 @@ class TForm1 : public QMainWindow, public FrameView {
   TimeJump& timeJump() { return m_timeJump; }
   // The jump field's load of `frame`: the slider's change handler runs as it moves, and
   // CurrentFrame becomes `frame` once it is shown.
-  void jumpTo(std::uint32_t frame);
+  void jumpTo(std::uint32_t frame) override;
   // Load File's opening with `path` in place of the dialog's answer (a dropped file, the
   // command line's); nothing while Load File is disabled.
   void openFile(const std::string& path);
   // The state gate: true in Loaded; otherwise shows the matching error box.
-  bool gateLoaded();
+  bool gateLoaded() override;
   // The worker that decodes the play loop's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
   // The user's zoom and pan of the picture area.
@@ -166,6 +133,11 @@ class TForm1 : public QMainWindow, public FrameView {
   void drawImage2IntoImage1();
   // A modal error box owned by the window.
   void showErrorBox(const std::string& text);
+  // TimeJumpHost
+  QString shownDateText() const override { return m_shownDate; }
+  QString shownTimeText() const override { return m_shownTime; }
+  const std::vector<BlockStamp>& scannedStamps() const override;
+  QWidget* dialogOwner() override { return this; }
   // After an opening that named a file (chosen or dropped): the picture area goes back
   // to fitted and the header scan starts again.
   void afterOpening();
@@ -182,6 +154,11 @@ class TForm1 : public QMainWindow, public FrameView {
   // the jump field would take Left and Right for themselves.
   void focusPlayButton();
 
+  // The hooks the setters above put in.
+  std::function<void(const QUrl& folder)> m_openFolder;
+  std::function<int(QDialog& dialog)> m_runDialog;
+  std::function<void(std::uint32_t blocksRead)> m_exportAfterBlock;
+
   PlayerState& m_state;
   Picture m_decodeBuffer;
   Prompts& m_prompts;
@@ -189,6 +166,8 @@ class TForm1 : public QMainWindow, public FrameView {
   // Paces playback's frames; playing from Play until the pass or check that ends it.
   std::unique_ptr<FramePacer> m_pacer;
   bool m_playing = false;
+  // The date and time texts last put on screen.
+  QString m_shownDate{kDatePlaceholder}, m_shownTime{kTimePlaceholder};
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   // The latest export's job; its worker keeps a share of its own.

@@ -105,13 +105,13 @@ TEST_F(CaptureRecordTest, RecordingThreeFramesMakesARecordingOfThree) {
   const std::string source = OpenRecordingFile(10);
   WriteFileBytes(state.paths.RecordPath, std::vector<std::uint8_t>(5000, 1));  // an old one, replaced
   form->BitBtn7Click();
-  EXPECT_EQ(form->BitBtn7->text(), "Stop");
-  EXPECT_EQ(form->BitBtn7->palette().color(QPalette::ButtonText), QColor(0xFF, 0, 0));
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Stop");
+  EXPECT_EQ(form->controls().BitBtn7->palette().color(QPalette::ButtonText), QColor(0xFF, 0, 0));
   EXPECT_EQ(FileSize(state.paths.RecordPath), 0u);
   for (int i = 0; i < 3; ++i) form->BitBtn5Click();
   form->BitBtn7Click();
-  EXPECT_EQ(form->BitBtn7->text(), "Record");
-  EXPECT_EQ(form->BitBtn7->palette().color(QPalette::ButtonText), QColor(0x80, 0, 0x80));
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Record");
+  EXPECT_EQ(form->controls().BitBtn7->palette().color(QPalette::ButtonText), QColor(0x80, 0, 0x80));
   EXPECT_FALSE(state.RecordingOn);
 
   const auto recorded = ReadFileBytes(state.paths.RecordPath);
@@ -195,7 +195,7 @@ TEST_F(CaptureRecordTest, WhenThePreviousRecordingCannotBeKeptNothingIsRecordedA
   form->BitBtn7Click();
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't keep the previous record file, so nothing is recorded!"});
   EXPECT_FALSE(state.RecordingOn);
-  EXPECT_EQ(form->BitBtn7->text(), "Record");
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Record");
   EXPECT_EQ(ReadFileBytes(state.paths.RecordPath), previous);
   EXPECT_EQ(ReadFileBytes(state.paths.CaptureDir + "record_999.tag"), std::vector<std::uint8_t>{7});
 }
@@ -211,7 +211,7 @@ TEST_F(CaptureRecordTest, RecordInFileErrorClosesTheRecordingThenSaysFileError) 
   ASSERT_EQ(state.fileState, FileState::FileError);
   prompts.errors.clear();
   form->BitBtn7Click();
-  EXPECT_EQ(form->BitBtn7->text(), "Record");
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Record");
   EXPECT_FALSE(state.RecordingOn);
   EXPECT_FALSE(state.record.isOpen());
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});
@@ -224,13 +224,13 @@ TEST_F(CaptureRecordTest, ARecordFileThatCannotBeCreatedIsNotShownAsRecording) {
   WriteFileBytes(state.paths.CaptureDir.substr(0, state.paths.CaptureDir.size() - 1), {1});
   form->BitBtn7Click();
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't create the record file!"});
-  EXPECT_EQ(form->BitBtn7->text(), "Record");
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Record");
   EXPECT_FALSE(state.RecordingOn);
 }
 
 TEST_F(CaptureRecordTest, OpenDirectoryOpensTheCaptureFolderInAnyState) {
   std::vector<QUrl> opened;
-  form->openFolder = [&](const QUrl& d) { opened.push_back(d); };
+  form->setFolderOpener([&](const QUrl& d) { opened.push_back(d); });
   form->BitBtn6Click();
   OpenRecordingFile(2);
   form->BitBtn6Click();

@@ -98,7 +98,7 @@ TEST_F(CommandLineTest, EachArgumentOpensAsLoadFileWouldOrTellsWhatItIs) {
     EXPECT_EQ(player.prompts.errors, r.errors);
     if (r.state == FileState::Loaded) {
       EXPECT_EQ(player.state.recordingPath, at(r.opened));
-      EXPECT_EQ(player.form->Label5->text(), r.total);
+      EXPECT_EQ(player.form->controls().Label5->text(), r.total);
     }
     if (std::string(r.total) == "4") {
       // Frame 0 is what shows: its picture is the one the loader wrote out.

@@ -73,10 +73,10 @@ struct Player : TempDir, TestPlayer {
     std::error_code ec;
     const auto record = std::filesystem::file_size(state.paths.RecordPath, ec);
     return {state.fileState,
-            {form->Label1->text(), form->Label2->text(), form->Label3->text(), form->Label4->text(),
-             form->Label5->text(), form->BitBtn7->text()},
-            form->TrackBar1->maximum(),
-            form->TrackBar1->value(),
+            {form->controls().Label1->text(), form->controls().Label2->text(), form->controls().Label3->text(), form->controls().Label4->text(),
+             form->controls().Label5->text(), form->controls().BitBtn7->text()},
+            form->controls().TrackBar1->maximum(),
+            form->controls().TrackBar1->value(),
             state.CurrentFrame,
             state.LastShownFrame,
             state.index.isOpen(),
@@ -152,7 +152,7 @@ TEST(DroppedFileTest, OneLocalFileOpensAsLoadFileDoes) {
     EXPECT_EQ(byDrop.state.recordingPath, second);
     EXPECT_EQ(byDrop.state.indexPath, files.file("REC/INDEX.CFG"));
     EXPECT_EQ(byDrop.state.fileState, c.expected);
-    EXPECT_EQ(byDrop.form->Label5->text(), c.totalText);
+    EXPECT_EQ(byDrop.form->controls().Label5->text(), c.totalText);
     EXPECT_TRUE(byDrop.outcome() == byDialog.outcome());
     EXPECT_TRUE(byDrop.prompts.files.empty());
   }
@@ -187,7 +187,7 @@ TEST_F(WindowTest, DropsThatAreNotOneLocalFileDoNothing) {
     // Not even the opening's first step ran: the index file is still held.
     EXPECT_TRUE(state.index.isOpen());
     EXPECT_EQ(state.recordingPath, first);
-    EXPECT_EQ(form->Label5->text(), "6");
+    EXPECT_EQ(form->controls().Label5->text(), "6");
     EXPECT_TRUE(Errors().empty());
   }
 }
@@ -199,7 +199,7 @@ TEST_F(WindowTest, DropIsRefusedWhileLoadFileIsDisabled) {
   bool taken = true;
   duringDelay = [&](int n) {
     if (n != 2) return;
-    ASSERT_FALSE(form->BitBtn1->isEnabled());
+    ASSERT_FALSE(form->controls().BitBtn1->isEnabled());
     taken = DropUrls(*form, {FileUrl(other)});
   };
   form->BitBtn2Click();
@@ -209,7 +209,7 @@ TEST_F(WindowTest, DropIsRefusedWhileLoadFileIsDisabled) {
   // Once playback is over, the same drop opens.
   EXPECT_TRUE(DropUrls(*form, {FileUrl(other)}));
   EXPECT_EQ(state.recordingPath, other);
-  EXPECT_EQ(form->Label5->text(), "10");
+  EXPECT_EQ(form->controls().Label5->text(), "10");
 }
 
 // Drags `data` onto the shown window at `at` the way the platform hands a drag to Qt:
@@ -235,12 +235,12 @@ TEST_F(WindowTest, FileDroppedOnAnyControlOpens) {
     const char* description;
     QWidget* target;
   } cases[] = {
-      {"the picture area", form->Image1},
-      {"the jump field, which would otherwise take the name as text", form->MaskEdit1},
-      {"the Play button", form->BitBtn2},
-      {"the position slider", form->TrackBar1},
-      {"the total text in its panel", form->Label5},
-      {"the frame-number text", form->Label1},
+      {"the picture area", form->controls().Image1},
+      {"the jump field, which would otherwise take the name as text", form->controls().MaskEdit1},
+      {"the Play button", form->controls().BitBtn2},
+      {"the position slider", form->controls().TrackBar1},
+      {"the total text in its panel", form->controls().Label5},
+      {"the frame-number text", form->controls().Label1},
   };
   int frames = 2;
   for (const auto& c : cases) {
@@ -254,11 +254,11 @@ TEST_F(WindowTest, FileDroppedOnAnyControlOpens) {
     QMimeData data;
     data.setUrls({FileUrl(path)});
     data.setText(PathToQt(path));
-    const QString jumpText = form->MaskEdit1->text();
+    const QString jumpText = form->controls().MaskEdit1->text();
     EXPECT_TRUE(DropThroughWindowAt(*form, data, c.target->mapTo(form.get(), c.target->rect().center())));
     EXPECT_EQ(state.recordingPath, path);
-    EXPECT_EQ(form->Label5->text(), QString::number(frames));
-    EXPECT_EQ(form->MaskEdit1->text(), jumpText);
+    EXPECT_EQ(form->controls().Label5->text(), QString::number(frames));
+    EXPECT_EQ(form->controls().MaskEdit1->text(), jumpText);
     EXPECT_TRUE(Errors().empty());
   }
 }
@@ -299,7 +299,7 @@ TEST_F(WindowTest, DroppedFileWhoseNameIsNotUtf8OpensByItsBytes) {
     EXPECT_TRUE(DropUrls(*form, {urlOf(path)}));
     EXPECT_EQ(state.recordingPath, path);
     EXPECT_EQ(state.fileState, FileState::Loaded);
-    EXPECT_EQ(form->Label5->text(), "3");
+    EXPECT_EQ(form->controls().Label5->text(), "3");
     EXPECT_TRUE(Errors().empty());
   }
 }

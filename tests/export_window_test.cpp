@@ -28,7 +28,7 @@ class ExportWindowTest : public WindowTest {
 
   // The Other functions menu as it opens, its items' enabled states brought up to date.
   QMenu* OpenOtherFunctions() {
-    QMenu* menu = form->N3->menu();
+    QMenu* menu = form->controls().N3->menu();
     emit menu->aboutToShow();
     return menu;
   }
@@ -36,16 +36,16 @@ class ExportWindowTest : public WindowTest {
   // Chooses Export video… and lets `script` fill in and press the dialog's buttons.
   void ChooseExport(const std::function<void(ExportDialog&)>& script) {
     bool shown = false;
-    form->runDialog = [&](QDialog& dialog) {
+    form->setDialogRunner([&](QDialog& dialog) {
       shown = true;
       auto* exportDialog = dynamic_cast<ExportDialog*>(&dialog);
       EXPECT_NE(exportDialog, nullptr);
       if (exportDialog != nullptr) script(*exportDialog);
       return dialog.result();
-    };
+    });
     OpenOtherFunctions();
-    ASSERT_TRUE(form->exportVideoItem->isEnabled());
-    form->exportVideoItem->trigger();
+    ASSERT_TRUE(form->controls().exportVideoItem->isEnabled());
+    form->controls().exportVideoItem->trigger();
     EXPECT_TRUE(shown) << "the dialog was not shown";
   }
 
@@ -57,35 +57,35 @@ class ExportWindowTest : public WindowTest {
 };
 
 TEST_F(ExportWindowTest, TheItemFollowsGoToTimeAndIsOffWithoutARecordingAndWhilePlaying) {
-  const QList<QAction*> items = form->N3->menu()->actions();
+  const QList<QAction*> items = form->controls().N3->menu()->actions();
   ASSERT_GE(items.size(), 2);
-  EXPECT_EQ(items.indexOf(form->GoToTimeItem), items.indexOf(form->N4) + 1);
-  EXPECT_EQ(items.indexOf(form->exportVideoItem), items.indexOf(form->GoToTimeItem) + 1);
-  EXPECT_EQ(form->exportVideoItem->text(), QString::fromUtf8("Export video…"));
+  EXPECT_EQ(items.indexOf(form->controls().GoToTimeItem), items.indexOf(form->controls().N4) + 1);
+  EXPECT_EQ(items.indexOf(form->controls().exportVideoItem), items.indexOf(form->controls().GoToTimeItem) + 1);
+  EXPECT_EQ(form->controls().exportVideoItem->text(), QString::fromUtf8("Export video…"));
   EXPECT_STREQ(ExportTexts().menuItem.chinese, "导出视频…");
 
   OpenOtherFunctions();
-  EXPECT_FALSE(form->exportVideoItem->isEnabled()) << "no recording";
+  EXPECT_FALSE(form->controls().exportVideoItem->isEnabled()) << "no recording";
   OpenRecordingFile(SmallRecordingSpec(4));
   OpenOtherFunctions();
-  EXPECT_TRUE(form->exportVideoItem->isEnabled()) << "a recording loaded";
+  EXPECT_TRUE(form->controls().exportVideoItem->isEnabled()) << "a recording loaded";
   bool enabledWhilePlaying = true;
   duringDelay = [&](int) {
     OpenOtherFunctions();
-    enabledWhilePlaying = form->exportVideoItem->isEnabled();
+    enabledWhilePlaying = form->controls().exportVideoItem->isEnabled();
     form->BitBtn2Click();  // pause
   };
   form->BitBtn2Click();
   EXPECT_FALSE(enabledWhilePlaying);
   OpenOtherFunctions();
-  EXPECT_TRUE(form->exportVideoItem->isEnabled()) << "paused again";
+  EXPECT_TRUE(form->controls().exportVideoItem->isEnabled()) << "paused again";
 }
 
 TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
   RecordingSpec spec = SmallRecordingSpec(10);
   spec.damaged = {{9, FrameDamage::WrongMagic}};
   OpenRecordingFile(spec);
-  form->MaskEdit1->setText("0000003");
+  form->controls().MaskEdit1->setText("0000003");
   ASSERT_EQ(ShownFrame(), 3);
   ASSERT_TRUE(WriteFileBytes(Video("100402_153015_1.srt"), {1}));  // one of the five names taken
   ChooseExport([&](ExportDialog& d) {
@@ -186,13 +186,13 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
   std::mutex mutex;
   std::condition_variable wake;
   bool held = false, release = false;
-  form->exportAfterBlock = [&](std::uint32_t done) {
+  form->setExportAfterBlock([&](std::uint32_t done) {
     if (done != 5) return;
     std::unique_lock<std::mutex> lock(mutex);
     held = true;
     wake.notify_all();
     wake.wait(lock, [&] { return release; });
-  };
+  });
   ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
   auto* progress = form->findChild<ExportProgressDialog*>();
   ASSERT_NE(progress, nullptr);
@@ -223,9 +223,9 @@ TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
   OpenRecordingFile(SmallRecordingSpec(20));
   bool cut = false;
   const std::string recording = state.recordingPath;
-  form->exportAfterBlock = [&](std::uint32_t done) {
+  form->setExportAfterBlock([&](std::uint32_t done) {
     if (done == 4 && !cut) cut = ::truncate(recording.c_str(), 8 * 65536) == 0;
-  };
+  });
   ChooseExport([](ExportDialog& d) { d.exportButton->click(); });
   EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); }))
       << "the export did not end";

@@ -31,12 +31,12 @@ TEST_F(FaultTest, RecordingCutShortWhilePlayingGoesOnWithWhatIsThere) {
   EXPECT_EQ(state.fileState, FileState::Loaded);
   EXPECT_TRUE(prompts.errors.empty());
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
-  EXPECT_EQ(form->Label2->text(), "----/--/--");
-  EXPECT_EQ(form->Label3->text(), "--:--:--");
+  EXPECT_EQ(form->controls().Label2->text(), "----/--/--");
+  EXPECT_EQ(form->controls().Label3->text(), "--:--:--");
   // What is left still plays.
-  form->TrackBar1->setValue(1);
+  form->controls().TrackBar1->setValue(1);
   EXPECT_EQ(ShownFrame(), 2);
-  EXPECT_EQ(form->Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
 }
 
 TEST_F(FaultTest, RecordingGoneDuringPlaybackStopsWithOneMessage) {
@@ -76,8 +76,8 @@ TEST_F(FaultTest, RecordingGoneDuringPlaybackStopsWithOneMessage) {
     EXPECT_TRUE(prompts.informations.empty());
     // The failed load still waits once before the loop looks at the state again.
     EXPECT_EQ(delays.size(), 4u);
-    EXPECT_TRUE(form->BitBtn1->isEnabled());
-    EXPECT_EQ(form->BitBtn2->text(), "Play");
+    EXPECT_TRUE(form->controls().BitBtn1->isEnabled());
+    EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
     OpenRecordingFile(3, "AGAIN.DAT");
     EXPECT_EQ(state.fileState, FileState::Loaded);
     EXPECT_EQ(ShownFrame(), 0);
@@ -110,7 +110,7 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
     delays.clear();
     const std::string path = OpenRecordingFile(20, "REC.DAT");
     WaitForScan(*form);
-    ASSERT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+    ASSERT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
     duringDelay = [&](int n) {
       if (n != 3) return;
       // The old file, still open in the player, is cut, so its next read fails.
@@ -125,8 +125,8 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
       EXPECT_TRUE(prompts.errors.empty());
       EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
       WaitForScan(*form);
-      ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 20u);
-      EXPECT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+      ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 20u);
+      EXPECT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
     } else {
       EXPECT_EQ(state.fileState, FileState::FileError);
       EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});
@@ -165,7 +165,7 @@ TEST_F(FaultTest, RecordFileSystemFillingUpEndsTheRecordingOnAWholeBlock) {
     for (int i = 0; i < 5; ++i) form->BitBtn5Click();
   }
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't write the record file!"});
-  EXPECT_EQ(form->BitBtn7->text(), "Record");
+  EXPECT_EQ(form->controls().BitBtn7->text(), "Record");
   EXPECT_FALSE(state.RecordingOn);
   EXPECT_EQ(FileSize(state.paths.RecordPath), 2 * kFrameBlockSize);
   EXPECT_EQ(ShownFrame(), 5);  // viewing goes on
@@ -197,17 +197,17 @@ TEST_F(FaultTest, TheLargestRecordingOpensSeeksToItsEndAndPlaysIt) {
   }
   prompts.files.push_back(path);
   form->BitBtn1Click();
-  EXPECT_EQ(form->Label5->text(), "65535");
-  EXPECT_EQ(form->TrackBar1->maximum(), 32767);
+  EXPECT_EQ(form->controls().Label5->text(), "65535");
+  EXPECT_EQ(form->controls().TrackBar1->maximum(), 32767);
 
-  form->MaskEdit1->setText("0065532");
+  form->controls().MaskEdit1->setText("0065532");
   EXPECT_EQ(ShownFrame(), 65532);
   EXPECT_EQ(state.CurrentFrame, 65532);
   form->BitBtn2Click();
   EXPECT_EQ(shownAtDelay, (std::vector<int>{65532, 65533, 65534}));
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
-  EXPECT_EQ(form->TrackBar1->value(), 32767);
-  EXPECT_EQ(form->TrackBar1->selectionEnd(), 32767);
+  EXPECT_EQ(form->controls().TrackBar1->value(), 32767);
+  EXPECT_EQ(form->controls().TrackBar1->selectionEnd(), 32767);
   EXPECT_TRUE(prompts.errors.empty());
 }
 

@@ -40,11 +40,11 @@ class GoToTimeTest : public WindowTest {
 
   // Chooses the menu item, as a click in the open menu does.
   GoToTimeDialog* OpenFromMenu() {
-    QMenu* menu = form->N3->menu();
-    EXPECT_TRUE(menu->actions().contains(form->GoToTimeItem));
+    QMenu* menu = form->controls().N3->menu();
+    EXPECT_TRUE(menu->actions().contains(form->controls().GoToTimeItem));
     emit menu->aboutToShow();
-    EXPECT_TRUE(form->GoToTimeItem->isEnabled());
-    form->GoToTimeItem->trigger();
+    EXPECT_TRUE(form->controls().GoToTimeItem->isEnabled());
+    form->controls().GoToTimeItem->trigger();
     return form->timeJump().dialog();
   }
 
@@ -73,7 +73,7 @@ class GoToTimeTest : public WindowTest {
   }
   // Runs the window's events until the scan has handed over its first stretch.
   void WaitForFirstStretch() {
-    EXPECT_TRUE(RunEventsUntil([this] { return form->TrackBar1->scanMarks().stamps().size() >= 64; }));
+    EXPECT_TRUE(RunEventsUntil([this] { return form->controls().TrackBar1->scanMarks().stamps().size() >= 64; }));
   }
   struct Hold {
     std::atomic<bool> scan{true};
@@ -87,11 +87,11 @@ TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
   // Back 20 seconds at frame 40: 15:30:42 is frame 30's time and frame 50's.
   OpenRecordingFile(ClockBack(60, 40, 20));
   WaitForScan(*form);
-  const QList<QAction*> items = form->N3->menu()->actions();
+  const QList<QAction*> items = form->controls().N3->menu()->actions();
   ASSERT_GE(items.size(), 2);
-  EXPECT_EQ(items[0], form->N4);
-  EXPECT_EQ(items[1], form->GoToTimeItem);
-  EXPECT_EQ(form->GoToTimeItem->text(), "Go to time…");
+  EXPECT_EQ(items[0], form->controls().N4);
+  EXPECT_EQ(items[1], form->controls().GoToTimeItem);
+  EXPECT_EQ(form->controls().GoToTimeItem->text(), "Go to time…");
 
   GoToTimeDialog* d = OpenFromMenu();
   ASSERT_NE(d, nullptr);
@@ -129,8 +129,8 @@ TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
     Go(s.typed);
     EXPECT_EQ(ShownFrame(), s.frame);
     EXPECT_EQ(state.CurrentFrame, s.frame);
-    EXPECT_EQ(form->TrackBar1->value(), s.frame / 2);
-    EXPECT_EQ(form->Label3->text().toStdString(), TimeText(TestFrameHeader(ClockBack(60, 40, 20), s.frame, 1)));
+    EXPECT_EQ(form->controls().TrackBar1->value(), s.frame / 2);
+    EXPECT_EQ(form->controls().Label3->text().toStdString(), TimeText(TestFrameHeader(ClockBack(60, 40, 20), s.frame, 1)));
     EXPECT_EQ(Status(), s.status);
     EXPECT_TRUE(d->isVisible());  // stays open for the next Go
   }
@@ -153,25 +153,25 @@ TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
   EXPECT_EQ(ShownFrame(), 8);
   EXPECT_TRUE(d->isVisible());
   // The jump's own load: the frame texts and the slider as a GoTo jump leaves them.
-  EXPECT_EQ(form->Label2->text(), "2010/04/02");
-  EXPECT_EQ(form->Label3->text(), "15:30:20");
+  EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->controls().Label3->text(), "15:30:20");
   EXPECT_TRUE(Errors().empty());
   d->closeButton->click();
   EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(GoToTimeTest, OffWhileNoRecordingIsLoaded) {
-  emit form->N3->menu()->aboutToShow();
-  EXPECT_FALSE(form->GoToTimeItem->isEnabled());
+  emit form->controls().N3->menu()->aboutToShow();
+  EXPECT_FALSE(form->controls().GoToTimeItem->isEnabled());
   form->timeJump().open();
   EXPECT_EQ(dialog(), nullptr);
   // A failed opening turns it off again.
   OpenRecordingFile(5);
-  EXPECT_TRUE(form->GoToTimeItem->isEnabled());
+  EXPECT_TRUE(form->controls().GoToTimeItem->isEnabled());
   prompts.files.push_back(dir.file("MISSING.DAT"));
   form->BitBtn1Click();
   EXPECT_NE(state.fileState, FileState::Loaded);
-  EXPECT_FALSE(form->GoToTimeItem->isEnabled());
+  EXPECT_FALSE(form->controls().GoToTimeItem->isEnabled());
   prompts.errors.clear();
 }
 
@@ -184,7 +184,7 @@ TEST_F(GoToTimeTest, GoDuringPlaybackMovesPlaybackThere) {
       Go("2010/04/02 15:30:42");
       EXPECT_EQ(ShownFrame(), 30);
     }
-    if (n == 5) form->BitBtn2->click();  // pause
+    if (n == 5) form->controls().BitBtn2->click();  // pause
   };
   form->BitBtn2Click();
   // Frames 1 and 2, then the jump to 30, and playback goes on from there.
@@ -211,7 +211,7 @@ TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsTh
   HoldTheLookup();
   OpenRecordingFile(SmallRecordingSpec(400));
   WaitForFirstStretch();  // then it holds
-  const std::size_t scanned = form->TrackBar1->scanMarks().stamps().size();
+  const std::size_t scanned = form->controls().TrackBar1->scanMarks().stamps().size();
   ASSERT_LT(scanned, 400u);
   GoToTimeDialog* d = OpenFromMenu();
   // The range is still being read.
@@ -234,7 +234,7 @@ TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsTh
   // A binary search: a few headers, not every one the scan has not reached.
   EXPECT_LT(hold->reads.load(), 60);
   EXPECT_EQ(Status(), "Not every frame header has been read yet: the time may occur again later");
-  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), scanned);
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), scanned);
 }
 
 TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
@@ -242,7 +242,7 @@ TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
   // Back 100 seconds right after the scan's first stretch of 64 blocks.
   OpenRecordingFile(ClockBack(400, 64, 100));
   WaitForFirstStretch();
-  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 64u);
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 64u);
   OpenFromMenu();
   Go("2010/04/02 15:30:42");  // frame 30, and frame 130 after the clock went back
   WaitForAnswer();

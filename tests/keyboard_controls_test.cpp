@@ -40,13 +40,13 @@ class KeyboardTest : public ShownWindowTest {
   };
   std::vector<Focus> EveryFocus() const {
     return {
-        {"Play button", [](TForm1& f) -> QWidget* { return f.BitBtn2; }},
-        {"Load File button", [](TForm1& f) -> QWidget* { return f.BitBtn1; }},
-        {"Capture button", [](TForm1& f) -> QWidget* { return f.BitBtn3; }},
-        {"step back button", [](TForm1& f) -> QWidget* { return f.BitBtn4; }},
-        {"position slider", [](TForm1& f) -> QWidget* { return f.TrackBar1; }},
-        {"speed slider", [](TForm1& f) -> QWidget* { return f.TrackBar2; }},
-        {"jump field", [](TForm1& f) -> QWidget* { return f.MaskEdit1; }},
+        {"Play button", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }},
+        {"Load File button", [](TForm1& f) -> QWidget* { return f.controls().BitBtn1; }},
+        {"Capture button", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }},
+        {"step back button", [](TForm1& f) -> QWidget* { return f.controls().BitBtn4; }},
+        {"position slider", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; }},
+        {"speed slider", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }},
+        {"jump field", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; }},
     };
   }
 };
@@ -62,7 +62,7 @@ TEST_F(KeyboardTest, SpacePlaysFromEveryControlButTheJumpField) {
     if (jumpField) {
       EXPECT_TRUE(delays.empty());
       EXPECT_EQ(ShownFrame(), 0);
-      EXPECT_EQ(form->MaskEdit1->text(), "0000000");
+      EXPECT_EQ(form->controls().MaskEdit1->text(), "0000000");
     } else {
       // The whole play loop, as a click runs it: frames 1 to 3, then the end.
       EXPECT_EQ(shownAtDelay.size(), 4u);
@@ -80,17 +80,17 @@ TEST_F(KeyboardTest, SpacePlaysFromEveryControlButTheJumpField) {
 TEST_F(KeyboardTest, SpaceDuringPlaybackIsPause) {
   OpenRecordingFile(50);
   duringDelay = [this](int n) {
-    if (n == 3) Press(form->TrackBar2, Qt::Key_Space);
+    if (n == 3) Press(form->controls().TrackBar2, Qt::Key_Space);
   };
-  Press(form->BitBtn3, Qt::Key_Space);
+  Press(form->controls().BitBtn3, Qt::Key_Space);
   EXPECT_EQ(delays.size(), 3u);
-  EXPECT_EQ(form->BitBtn2->text(), "Play");
-  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
+  EXPECT_TRUE(form->controls().BitBtn1->isEnabled());
   EXPECT_TRUE(prompts.informations.empty());
 }
 
 TEST_F(KeyboardTest, SpaceWithNoRecordingSaysPleaseLoad) {
-  Press(form->BitBtn3, Qt::Key_Space);
+  Press(form->controls().BitBtn3, Qt::Key_Space);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Please Load file!"});
   EXPECT_TRUE(delays.empty());
 }
@@ -103,47 +103,47 @@ TEST_F(KeyboardTest, ArrowsStepExceptOnASliderOrTheJumpField) {
     std::int64_t currentFrame;  // from frame 2, on screen
     int speedPosition;          // from the design's 5
   } cases[] = {
-      {"Right on a button steps forward", [](TForm1& f) -> QWidget* { return f.BitBtn3; }, Qt::Key_Right, 3, 5},
-      {"Left on a button steps back", [](TForm1& f) -> QWidget* { return f.BitBtn1; }, Qt::Key_Left, 1, 5},
-      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.BitBtn2; }, Qt::Key_Right, 3, 5},
-      {"Right on the position slider moves it one step, two frames", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+      {"Right on a button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }, Qt::Key_Right, 3, 5},
+      {"Left on a button steps back", [](TForm1& f) -> QWidget* { return f.controls().BitBtn1; }, Qt::Key_Left, 1, 5},
+      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }, Qt::Key_Right, 3, 5},
+      {"Right on the position slider moves it one step, two frames", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
        Qt::Key_Right, 4, 5},
-      {"Left on the position slider moves it one step back", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+      {"Left on the position slider moves it one step back", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
        Qt::Key_Left, 0, 5},
-      {"Right on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.TrackBar2; }, Qt::Key_Right, 2, 6},
-      {"Left on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.TrackBar2; }, Qt::Key_Left, 2, 4},
-      {"Right in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.MaskEdit1; },
+      {"Right on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }, Qt::Key_Right, 2, 6},
+      {"Left on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }, Qt::Key_Left, 2, 4},
+      {"Right in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; },
        Qt::Key_Right, 2, 5},
-      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.MaskEdit1; }, Qt::Key_Left,
+      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; }, Qt::Key_Left,
        2, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     OpenRecordingFile(10);
-    form->TrackBar2->setValue(5);
+    form->controls().TrackBar2->setValue(5);
     form->BitBtn5Click();
     form->BitBtn5Click();
     ASSERT_EQ(ShownFrame(), 2);
-    form->MaskEdit1->setCursorPosition(3);
+    form->controls().MaskEdit1->setCursorPosition(3);
     Press(c.focus(*form), c.key);
     EXPECT_EQ(state.CurrentFrame, c.currentFrame);
     EXPECT_EQ(ShownFrame(), c.currentFrame);
-    EXPECT_EQ(form->TrackBar2->value(), c.speedPosition);
+    EXPECT_EQ(form->controls().TrackBar2->value(), c.speedPosition);
     EXPECT_EQ(state.PlaybackSpeed, 20 - c.speedPosition);
-    const bool inField = c.focus(*form) == form->MaskEdit1;
-    EXPECT_EQ(form->MaskEdit1->cursorPosition(), inField ? (c.key == Qt::Key_Right ? 4 : 2) : 3);
+    const bool inField = c.focus(*form) == form->controls().MaskEdit1;
+    EXPECT_EQ(form->controls().MaskEdit1->cursorPosition(), inField ? (c.key == Qt::Key_Right ? 4 : 2) : 3);
     EXPECT_TRUE(prompts.errors.empty());
   }
 }
 
 TEST_F(KeyboardTest, StepKeysPastTheEndKeepCounting) {
   OpenRecordingFile(3);
-  for (int i = 0; i < 5; ++i) Press(form->BitBtn3, Qt::Key_Right);
+  for (int i = 0; i < 5; ++i) Press(form->controls().BitBtn3, Qt::Key_Right);
   EXPECT_EQ(state.CurrentFrame, 5);
   EXPECT_EQ(ShownFrame(), 2);
-  for (int i = 0; i < 3; ++i) Press(form->BitBtn3, Qt::Key_Left);
+  for (int i = 0; i < 3; ++i) Press(form->controls().BitBtn3, Qt::Key_Left);
   EXPECT_EQ(state.CurrentFrame, 2);
-  for (int i = 0; i < 4; ++i) Press(form->BitBtn3, Qt::Key_Left);
+  for (int i = 0; i < 4; ++i) Press(form->controls().BitBtn3, Qt::Key_Left);
   EXPECT_EQ(state.CurrentFrame, 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(KeyboardTest, CtrlOIsLoadFileFromEveryControl) {
     EXPECT_TRUE(prompts.files.empty());
     EXPECT_EQ(state.fileState, FileState::Loaded);
     EXPECT_EQ(state.recordingPath, path);
-    EXPECT_EQ(form->Label5->text(), QString::number(frames));
+    EXPECT_EQ(form->controls().Label5->text(), QString::number(frames));
   }
 }
 
@@ -170,10 +170,10 @@ TEST_F(KeyboardTest, CtrlODoesNothingWhileLoadFileIsDisabled) {
   prompts.files.push_back(dir.file("OTHER.DAT"));
   duringDelay = [this](int n) {
     if (n != 3) return;
-    ASSERT_FALSE(form->BitBtn1->isEnabled());
-    Press(form->BitBtn3, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_FALSE(form->controls().BitBtn1->isEnabled());
+    Press(form->controls().BitBtn3, Qt::Key_O, Qt::ControlModifier);
   };
-  Press(form->BitBtn3, Qt::Key_Space);
+  Press(form->controls().BitBtn3, Qt::Key_Space);
   EXPECT_EQ(prompts.files.size(), 1u);  // the dialog was never asked
   EXPECT_EQ(state.recordingPath, dir.file("VIDEO01.DAT"));
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
@@ -181,7 +181,7 @@ TEST_F(KeyboardTest, CtrlODoesNothingWhileLoadFileIsDisabled) {
 }
 
 TEST_F(KeyboardTest, CtrlGOpensGoToTimeFromEveryControlOnceARecordingIsLoaded) {
-  Press(form->BitBtn2, Qt::Key_G, Qt::ControlModifier);
+  Press(form->controls().BitBtn2, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(form->timeJump().dialog(), nullptr);
   OpenRecordingFile(4);
   for (const Focus& focus : EveryFocus()) {
@@ -192,15 +192,15 @@ TEST_F(KeyboardTest, CtrlGOpensGoToTimeFromEveryControlOnceARecordingIsLoaded) {
     Press(focus.widget(*form), Qt::Key_G, Qt::ControlModifier);
     ASSERT_NE(form->timeJump().dialog(), nullptr);
     EXPECT_TRUE(form->timeJump().dialog()->isVisible());
-    EXPECT_EQ(form->MaskEdit1->text(), "0000000");
+    EXPECT_EQ(form->controls().MaskEdit1->text(), "0000000");
     form->timeJump().dialog()->hide();
   }
   EXPECT_TRUE(prompts.errors.empty());
-  EXPECT_EQ(form->GoToTimeItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(form->controls().GoToTimeItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 TEST_F(KeyboardTest, CtrlQClosesTheWindow) {
-  Press(form->MaskEdit1, Qt::Key_Q, Qt::ControlModifier);
+  Press(form->controls().MaskEdit1, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible());
 }
 
@@ -208,13 +208,13 @@ TEST_F(KeyboardTest, CtrlQDuringPlaybackEndsItAndCloses) {
   OpenRecordingFile(50);
   duringDelay = [this](int n) {
     if (n != 3) return;
-    Press(form->TrackBar1, Qt::Key_Q, Qt::ControlModifier);
+    Press(form->controls().TrackBar1, Qt::Key_Q, Qt::ControlModifier);
     // Playback has ended before the window went, with the Play button idle again.
     EXPECT_FALSE(form->playing());
-    EXPECT_EQ(form->BitBtn2->text(), "Play");
+    EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
     EXPECT_FALSE(form->isVisible());
   };
-  Press(form->BitBtn3, Qt::Key_Space);
+  Press(form->controls().BitBtn3, Qt::Key_Space);
   EXPECT_EQ(delays.size(), 3u);
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(prompts.informations.empty());
@@ -227,13 +227,13 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItAndTheOtherControlsSayHowTheyWork)
     TextRow row;
     const char* tooltip;
   } cases[] = {
-      {"Load File", form->BitBtn1, KeyTexts().loadFileKey, "Load File (Ctrl+O)"},
-      {"Play", form->BitBtn2, KeyTexts().playKey, "Play / Pause (Space)"},
-      {"1<", form->BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow)"},
-      {">1", form->BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow)"},
-      {"the jump field's seven digits", form->MaskEdit1, KeyTexts().jumpFieldHint,
+      {"Load File", form->controls().BitBtn1, KeyTexts().loadFileKey, "Load File (Ctrl+O)"},
+      {"Play", form->controls().BitBtn2, KeyTexts().playKey, "Play / Pause (Space)"},
+      {"1<", form->controls().BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow)"},
+      {">1", form->controls().BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow)"},
+      {"the jump field's seven digits", form->controls().MaskEdit1, KeyTexts().jumpFieldHint,
        "Type 7 digits: 0000042 shows frame 42"},
-      {"the speed slider's direction", form->TrackBar2, KeyTexts().speedSliderHint,
+      {"the speed slider's direction", form->controls().TrackBar2, KeyTexts().speedSliderHint,
        "Playback speed: to the right is faster"},
   };
   for (const auto& c : cases) {
@@ -245,7 +245,7 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItAndTheOtherControlsSayHowTheyWork)
 }
 
 TEST_F(KeyboardTest, TheFocusStartsOnThePlayButton) {
-  EXPECT_EQ(QApplication::focusWidget(), form->BitBtn2);
+  EXPECT_EQ(QApplication::focusWidget(), form->controls().BitBtn2);
   // So the first Right is one frame, as the >1 tooltip says, not a slider step of two.
   OpenRecordingFile(10);
   QTest::keyClick(form->windowHandle(), Qt::Key_Right);
@@ -259,22 +259,22 @@ TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
     std::function<QWidget*(TForm1&)> focusBefore;
     std::function<void(const std::string& path)> open;
   } cases[] = {
-      {"a click on Load File", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+      {"a click on Load File", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
        [this](const std::string& path) {
          prompts.files.push_back(path);
-         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+         QTest::mouseClick(form->controls().BitBtn1, Qt::LeftButton);
        }},
-      {"Ctrl+O on the position slider", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
-       [this](const std::string& path) {
-         prompts.files.push_back(path);
-         QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-       }},
-      {"Ctrl+O in the jump field", [](TForm1& f) -> QWidget* { return f.MaskEdit1; },
+      {"Ctrl+O on the position slider", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
        [this](const std::string& path) {
          prompts.files.push_back(path);
          QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
        }},
-      {"a drop with the speed slider focused", [](TForm1& f) -> QWidget* { return f.TrackBar2; },
+      {"Ctrl+O in the jump field", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; },
+       [this](const std::string& path) {
+         prompts.files.push_back(path);
+         QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+       }},
+      {"a drop with the speed slider focused", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; },
        [this](const std::string& path) {
          QMimeData data;
          data.setUrls({QUrl::fromLocalFile(PathToQt(path))});
@@ -285,7 +285,7 @@ TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
          ASSERT_TRUE(drop.isAccepted());
          QCoreApplication::processEvents();
        }},
-      {"a Load File whose dialog was cancelled", [](TForm1& f) -> QWidget* { return f.TrackBar1; },
+      {"a Load File whose dialog was cancelled", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
        [this](const std::string&) {
          prompts.files.push_back("");
          QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
@@ -303,7 +303,7 @@ TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
     ASSERT_EQ(QApplication::focusWidget(), before);
     c.open(path);
     EXPECT_TRUE(prompts.files.empty());
-    EXPECT_EQ(QApplication::focusWidget(), form->BitBtn2);
+    EXPECT_EQ(QApplication::focusWidget(), form->controls().BitBtn2);
     // Right now steps one frame.
     const std::int64_t from = state.CurrentFrame;
     QTest::keyClick(form->windowHandle(), Qt::Key_Right);
@@ -371,12 +371,12 @@ TEST_F(KeyboardTest, StepsReachAnEndOnlyWithARecordingAndAtItsEdges) {
 }
 
 TEST_F(KeyboardTest, TheMenuNamesCtrlQBesideItsQuitItem) {
-  ASSERT_NE(form->N3->menu(), nullptr);
-  EXPECT_EQ(form->N3->menu()->actions().back(), form->quitItem) << "Quit is not last";
-  EXPECT_EQ(form->quitItem->text(), "Quit");
+  ASSERT_NE(form->controls().N3->menu(), nullptr);
+  EXPECT_EQ(form->controls().N3->menu()->actions().back(), form->controls().quitItem) << "Quit is not last";
+  EXPECT_EQ(form->controls().quitItem->text(), "Quit");
   EXPECT_STRNE(KeyTexts().quitItem.chinese, "");
-  EXPECT_EQ(form->quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-  form->quitItem->trigger();
+  EXPECT_EQ(form->controls().quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  form->controls().quitItem->trigger();
   EXPECT_FALSE(form->isVisible());
 }
 

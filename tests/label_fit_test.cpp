@@ -64,15 +64,15 @@ TEST_F(WindowTest, TheWidestValuesShowWholeInTheirLabels) {
     std::function<void(TForm1&, const std::string&)> show;
     std::string text;
   } cases[] = {
-      {"the lowest frame number, with its sign", [](TForm1& f) { return f.Label1; },
+      {"the lowest frame number, with its sign", [](TForm1& f) { return f.controls().Label1; },
        [](TForm1& f, const std::string& t) { f.setFrameNumberText(t); }, std::to_string(INT32_MIN)},
-      {"the widest date", [](TForm1& f) { return f.Label2; }, [](TForm1& f, const std::string& t) { f.setDateText(t); },
+      {"the widest date", [](TForm1& f) { return f.controls().Label2; }, [](TForm1& f, const std::string& t) { f.setDateText(t); },
        DateText(WidestFields())},
-      {"the widest time", [](TForm1& f) { return f.Label3; }, [](TForm1& f, const std::string& t) { f.setTimeText(t); },
+      {"the widest time", [](TForm1& f) { return f.controls().Label3; }, [](TForm1& f, const std::string& t) { f.setTimeText(t); },
        TimeText(WidestFields())},
-      {"the lowest last frame from the index", [](TForm1& f) { return f.Label4; },
+      {"the lowest last frame from the index", [](TForm1& f) { return f.controls().Label4; },
        [](TForm1& f, const std::string& t) { f.setLastFrameText(t); }, std::to_string(INT32_MIN)},
-      {"the largest total", [](TForm1& f) { return f.Label5; },
+      {"the largest total", [](TForm1& f) { return f.controls().Label5; },
        [](TForm1& f, const std::string& t) { f.setTotalText(t); }, std::to_string(UINT32_MAX)},
   };
   for (const auto& c : cases) {
@@ -99,28 +99,28 @@ TEST_F(WindowTest, TheWidestValuesShowWholeInTheirLabels) {
 TEST_F(WindowTest, OrdinaryValuesKeepTheDesignFont) {
   OpenRecordingFile(SmallRecordingSpec(3));
   form->BitBtn5Click();
-  for (QLabel* label : {form->Label1, form->Label2, form->Label3}) {
+  for (QLabel* label : {form->controls().Label1, form->controls().Label2, form->controls().Label3}) {
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_EQ(label->font().pixelSize(), 24);
     EXPECT_TRUE(label->toolTip().isEmpty());
   }
-  EXPECT_EQ(form->Label1->text(), "1");
-  EXPECT_EQ(form->Label2->text(), "2010/04/02");
-  EXPECT_EQ(form->Label3->text(), "15:30:13");
-  EXPECT_EQ(form->Label4->font().pixelSize(), 12);
-  EXPECT_EQ(form->Label5->font().pixelSize(), 12);
+  EXPECT_EQ(form->controls().Label1->text(), "1");
+  EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->controls().Label3->text(), "15:30:13");
+  EXPECT_EQ(form->controls().Label4->font().pixelSize(), 12);
+  EXPECT_EQ(form->controls().Label5->font().pixelSize(), 12);
 }
 
 TEST_F(WindowTest, ANegativeFrameNumberFromTheFileKeepsItsSign) {
   RecordingSpec spec = SmallRecordingSpec(3);
   spec.numbersFrom[0] = INT32_MIN;
   OpenRecordingFile(spec);
-  EXPECT_EQ(form->Label1->text(), "-2147483648");
-  EXPECT_LE(QFontMetrics(form->Label1->font()).horizontalAdvance(form->Label1->text()),
-            form->Label1->contentsRect().width());
+  EXPECT_EQ(form->controls().Label1->text(), "-2147483648");
+  EXPECT_LE(QFontMetrics(form->controls().Label1->font()).horizontalAdvance(form->controls().Label1->text()),
+            form->controls().Label1->contentsRect().width());
   // A following ordinary number goes back to the design size.
   form->setFrameNumberText("42");
-  EXPECT_EQ(form->Label1->font().pixelSize(), 24);
+  EXPECT_EQ(form->controls().Label1->font().pixelSize(), 24);
 }
 
 TEST(LabelFitTest, TooLongEvenAtHalfSizeIsElidedInTheMiddleAndToldWhole) {

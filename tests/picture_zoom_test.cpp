@@ -76,9 +76,9 @@ class PictureZoomTest : public ShownWindowTest {
   void Wheel(double x, double y, int notches) {
     for (int i = 0; i < std::abs(notches); ++i) {
       const QPointF at(x, y);
-      QWheelEvent event(at, form->Image1->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+      QWheelEvent event(at, form->controls().Image1->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(form->Image1, &event);
+      QCoreApplication::sendEvent(form->controls().Image1, &event);
     }
   }
 
@@ -100,12 +100,12 @@ class PictureZoomTest : public ShownWindowTest {
     return {block + kFrameHeaderSize, block + kFrameHeaderSize + header.jpegLength};
   }
 
-  QImage AreaOnScreen() { return form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage AreaOnScreen() { return form->controls().Image1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
   // True when the area paints exactly the pixels it holds, but where the zoom label covers them.
   ::testing::AssertionResult PaintedAsHeld() {
     const QImage painted = AreaOnScreen();
-    const Picture& held = form->Image1->picture();
+    const Picture& held = form->controls().Image1->picture();
     const QRect label = ZoomLabel()->isVisible() ? ZoomLabel()->geometry() : QRect();
     for (int y = 0; y < kAreaHeight; ++y) {
       for (int x = 0; x < kAreaWidth; ++x) {
@@ -119,7 +119,7 @@ class PictureZoomTest : public ShownWindowTest {
     return ::testing::AssertionSuccess();
   }
   QLabel* ZoomLabel() { return form->pictureZoom().label(); }
-  bool Fitted() { return IsFitted(form->Image1->view(), form->Image1->viewSizes()); }
+  bool Fitted() { return IsFitted(form->controls().Image1->view(), form->controls().Image1->viewSizes()); }
 };
 
 TEST_F(PictureZoomTest, WheelShowsTheNearestRecordedPixelsOfThePartUnderThePointer) {
@@ -144,12 +144,12 @@ TEST_F(PictureZoomTest, WheelShowsTheNearestRecordedPixelsOfThePartUnderThePoint
     const std::string path = OpenRecordingFile(spec);
     ASSERT_TRUE(Fitted());
     Wheel(c.x, c.y, c.notches);
-    EXPECT_TRUE(ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, 0),
+    EXPECT_TRUE(ShowsNearestPixels(form->controls().Image1->picture(), DecodedBlock(path, 0),
                                    PartAfterWheel(c.width, c.height, c.notches, c.x, c.y)));
     EXPECT_TRUE(PaintedAsHeld());
     EXPECT_TRUE(ZoomLabel()->isVisible());
     EXPECT_EQ(ZoomLabel()->text(), c.label);
-    EXPECT_EQ(form->Image1->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(form->controls().Image1->cursor().shape(), Qt::OpenHandCursor);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(PictureZoomTest, StepsSeeksAndPlaybackKeepTheView) {
   const QSize windowSize = form->size();
   Wheel(401, 99, 4);
   const Part part = PartAfterWheel(640, 480, 4, 401, 99);
-  const PictureView zoomed = form->Image1->view();
+  const PictureView zoomed = form->controls().Image1->view();
   const QString description = ZoomLabel()->accessibleDescription();
   EXPECT_EQ(description, "Zoomed in to 244 %: pixel columns 237–499 and rows 59–256 of the 640 × 480 picture");
 
@@ -170,18 +170,18 @@ TEST_F(PictureZoomTest, StepsSeeksAndPlaybackKeepTheView) {
   const std::vector<Move> moves = {
       {"a step forward", [&] { form->BitBtn5Click(); }, 1},
       {"a step back", [&] { form->BitBtn4Click(); }, 0},
-      {"the position slider", [&] { form->TrackBar1->setValue(3); }, 6},
-      {"the jump field", [&] { form->MaskEdit1->setText("0000009"); }, 9},
+      {"the position slider", [&] { form->controls().TrackBar1->setValue(3); }, 6},
+      {"the jump field", [&] { form->controls().MaskEdit1->setText("0000009"); }, 9},
   };
   for (const Move& m : moves) {
     SCOPED_TRACE(m.description);
     m.act();
     ASSERT_EQ(ShownFrame(), m.frame);
-    EXPECT_EQ(form->Image1->view().steps, zoomed.steps);
-    EXPECT_EQ(form->Image1->view().centreX, zoomed.centreX);
-    EXPECT_EQ(form->Image1->view().centreY, zoomed.centreY);
+    EXPECT_EQ(form->controls().Image1->view().steps, zoomed.steps);
+    EXPECT_EQ(form->controls().Image1->view().centreX, zoomed.centreX);
+    EXPECT_EQ(form->controls().Image1->view().centreY, zoomed.centreY);
     EXPECT_TRUE(
-        ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(m.frame)), part));
+        ShowsNearestPixels(form->controls().Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(m.frame)), part));
     EXPECT_EQ(ZoomLabel()->text(), "244 %");
     EXPECT_EQ(ZoomLabel()->accessibleDescription(), description);
   }
@@ -192,13 +192,13 @@ TEST_F(PictureZoomTest, StepsSeeksAndPlaybackKeepTheView) {
     if (n == 1) return;  // the wait before the first frame
     ++checked;
     EXPECT_TRUE(
-        ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(ShownFrame())), part))
+        ShowsNearestPixels(form->controls().Image1->picture(), DecodedBlock(path, static_cast<std::uint32_t>(ShownFrame())), part))
         << "at frame " << ShownFrame();
   };
   form->BitBtn2Click();
   EXPECT_EQ(checked, 2);
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
-  EXPECT_EQ(form->Image1->view().steps, zoomed.steps);
+  EXPECT_EQ(form->controls().Image1->view().steps, zoomed.steps);
   EXPECT_TRUE(ZoomLabel()->isVisible());
   EXPECT_EQ(form->size(), windowSize);
 }
@@ -221,12 +221,12 @@ TEST_F(PictureZoomTest, APictureOfAnotherSizeKeepsTheSamePartInView) {
   const Part full = PartAfterWheel(640, 480, 4, 401, 99);
   const Part half{full.left / 2, full.top / 2, full.width / 2, full.height / 2};
   form->BitBtn5Click();
-  EXPECT_TRUE(ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, 1), half));
+  EXPECT_TRUE(ShowsNearestPixels(form->controls().Image1->picture(), DecodedBlock(path, 1), half));
   EXPECT_EQ(ZoomLabel()->text(), "488 %");
   EXPECT_EQ(ZoomLabel()->accessibleDescription(),
             "Zoomed in to 488 %: pixel columns 119–250 and rows 30–128 of the 320 × 240 picture");
   form->BitBtn5Click();
-  EXPECT_TRUE(ShowsNearestPixels(form->Image1->picture(), DecodedBlock(path, 2), full));
+  EXPECT_TRUE(ShowsNearestPixels(form->controls().Image1->picture(), DecodedBlock(path, 2), full));
   EXPECT_EQ(ZoomLabel()->text(), "244 %");
 }
 
@@ -236,28 +236,28 @@ TEST_F(PictureZoomTest, DoubleClickAndZeroGoBackToFittedPixelForPixel) {
     std::function<void()> fit;
   };
   const std::vector<Case> cases = {
-      {"double-click", [&] { QTest::mouseDClick(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60)); }},
-      {"the 0 key", [&] { Press(form->BitBtn2, Qt::Key_0); }},
+      {"double-click", [&] { QTest::mouseDClick(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60)); }},
+      {"the 0 key", [&] { Press(form->controls().BitBtn2, Qt::Key_0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     OpenRecordingFile(3);
     form->BitBtn5Click();
-    const std::vector<std::uint32_t> fittedPixels = form->Image1->picture().pixels;
+    const std::vector<std::uint32_t> fittedPixels = form->controls().Image1->picture().pixels;
     const QImage fittedScreen = AreaOnScreen();
     Wheel(200, 300, 2);
-    QTest::mousePress(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-    QTest::mouseMove(form->Image1, QPoint(340, 230));
-    QTest::mouseRelease(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(340, 230));
+    QTest::mousePress(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QTest::mouseMove(form->controls().Image1, QPoint(340, 230));
+    QTest::mouseRelease(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(340, 230));
     ASSERT_FALSE(Fitted());
-    ASSERT_NE(form->Image1->picture().pixels, fittedPixels);
+    ASSERT_NE(form->controls().Image1->picture().pixels, fittedPixels);
 
     c.fit();
     EXPECT_TRUE(Fitted());
-    EXPECT_EQ(form->Image1->picture().pixels, fittedPixels);
+    EXPECT_EQ(form->controls().Image1->picture().pixels, fittedPixels);
     EXPECT_EQ(AreaOnScreen(), fittedScreen);
     EXPECT_FALSE(ZoomLabel()->isVisible());
-    EXPECT_FALSE(form->Image1->testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(form->controls().Image1->testAttribute(Qt::WA_SetCursor));
   }
 }
 
@@ -268,61 +268,61 @@ TEST_F(PictureZoomTest, PlusMinusAndZeroWorkButNotInTheJumpField) {
     QWidget* widget;
   };
   const std::vector<Focus> focuses = {
-      {"Play button", form->BitBtn2},
-      {"position slider", form->TrackBar1},
-      {"speed slider", form->TrackBar2},
-      {"jump field", form->MaskEdit1},
+      {"Play button", form->controls().BitBtn2},
+      {"position slider", form->controls().TrackBar1},
+      {"speed slider", form->controls().TrackBar2},
+      {"jump field", form->controls().MaskEdit1},
   };
-  const ViewSizes sizes = form->Image1->viewSizes();
+  const ViewSizes sizes = form->controls().Image1->viewSizes();
   for (const Focus& f : focuses) {
     SCOPED_TRACE(f.name);
-    const bool field = f.widget == form->MaskEdit1;
-    const QString fieldText = form->MaskEdit1->text();
+    const bool field = f.widget == form->controls().MaskEdit1;
+    const QString fieldText = form->controls().MaskEdit1->text();
     Press(f.widget, Qt::Key_Plus);
     Press(f.widget, Qt::Key_Plus, Qt::KeypadModifier);
     if (field) {
       EXPECT_TRUE(Fitted());
-      EXPECT_EQ(form->MaskEdit1->text(), fieldText);
+      EXPECT_EQ(form->controls().MaskEdit1->text(), fieldText);
       continue;
     }
     // Two steps about the centre.
-    const ViewRegion twoIn = VisibleRegion(form->Image1->view(), sizes);
+    const ViewRegion twoIn = VisibleRegion(form->controls().Image1->view(), sizes);
     EXPECT_NEAR(twoIn.width, 409.6, 1e-9);
     EXPECT_NEAR(twoIn.left, 115.2, 1e-9);
     EXPECT_NEAR(twoIn.top, 86.4, 1e-9);
     Press(f.widget, Qt::Key_Minus);
-    EXPECT_NEAR(VisibleRegion(form->Image1->view(), sizes).width, 512, 1e-9);
+    EXPECT_NEAR(VisibleRegion(form->controls().Image1->view(), sizes).width, 512, 1e-9);
     Press(f.widget, Qt::Key_0);
     EXPECT_TRUE(Fitted());
   }
   // Zoomed, the jump field keeps 0 and - as well.
-  Press(form->BitBtn2, Qt::Key_Plus);
-  Press(form->MaskEdit1, Qt::Key_0);
-  Press(form->MaskEdit1, Qt::Key_Minus);
-  EXPECT_EQ(form->Image1->view().steps, 1);
+  Press(form->controls().BitBtn2, Qt::Key_Plus);
+  Press(form->controls().MaskEdit1, Qt::Key_0);
+  Press(form->controls().MaskEdit1, Qt::Key_Minus);
+  EXPECT_EQ(form->controls().Image1->view().steps, 1);
 }
 
 TEST_F(PictureZoomTest, DragMovesTheViewWithAHandCursor) {
   OpenRecordingFile(3);
-  QTest::mousePress(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-  EXPECT_FALSE(form->Image1->testAttribute(Qt::WA_SetCursor)) << "fitted: no hand";
-  QTest::mouseRelease(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  QTest::mousePress(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_FALSE(form->controls().Image1->testAttribute(Qt::WA_SetCursor)) << "fitted: no hand";
+  QTest::mouseRelease(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
 
   Wheel(320, 240, 1);
-  EXPECT_EQ(form->Image1->cursor().shape(), Qt::OpenHandCursor);
-  QTest::mousePress(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-  EXPECT_EQ(form->Image1->cursor().shape(), Qt::ClosedHandCursor);
-  QTest::mouseMove(form->Image1, QPoint(332, 220));
-  const ViewRegion moved = VisibleRegion(form->Image1->view(), form->Image1->viewSizes());
+  EXPECT_EQ(form->controls().Image1->cursor().shape(), Qt::OpenHandCursor);
+  QTest::mousePress(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_EQ(form->controls().Image1->cursor().shape(), Qt::ClosedHandCursor);
+  QTest::mouseMove(form->controls().Image1, QPoint(332, 220));
+  const ViewRegion moved = VisibleRegion(form->controls().Image1->view(), form->controls().Image1->viewSizes());
   EXPECT_NEAR(moved.left, 38.4, 1e-9);
   EXPECT_NEAR(moved.top, 32, 1e-9);
   // Far past the edge: the view stops there.
-  QTest::mouseMove(form->Image1, QPoint(639, 479));
-  const ViewRegion edge = VisibleRegion(form->Image1->view(), form->Image1->viewSizes());
+  QTest::mouseMove(form->controls().Image1, QPoint(639, 479));
+  const ViewRegion edge = VisibleRegion(form->controls().Image1->view(), form->controls().Image1->viewSizes());
   EXPECT_EQ(edge.left, 0);
   EXPECT_EQ(edge.top, 0);
-  QTest::mouseRelease(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(639, 479));
-  EXPECT_EQ(form->Image1->cursor().shape(), Qt::OpenHandCursor);
+  QTest::mouseRelease(form->controls().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(639, 479));
+  EXPECT_EQ(form->controls().Image1->cursor().shape(), Qt::OpenHandCursor);
   EXPECT_TRUE(PaintedAsHeld());
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 class PlaybackTest : public WindowTest {
  protected:
-  void Type(const QString& text) { form->MaskEdit1->setText(text); }
+  void Type(const QString& text) { form->controls().MaskEdit1->setText(text); }
 };
 
 TEST_F(PlaybackTest, PlaysToTheEndAndSaysSoOnce) {
@@ -31,11 +31,11 @@ TEST_F(PlaybackTest, PlaysToTheEndAndSaysSoOnce) {
   EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
   EXPECT_EQ(ShownFrame(), 4);
-  EXPECT_EQ(form->Label2->text(), "2010/04/02");
-  EXPECT_EQ(form->Label3->text(), "15:30:16");
-  EXPECT_EQ(form->BitBtn2->text(), "Play");
-  EXPECT_EQ(form->BitBtn2->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80));
-  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->controls().Label3->text(), "15:30:16");
+  EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
+  EXPECT_EQ(form->controls().BitBtn2->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80));
+  EXPECT_TRUE(form->controls().BitBtn1->isEnabled());
   EXPECT_FALSE(state.SliderSuppressed);
 
   // Again: it starts after the last frame shown and ends at once.
@@ -51,9 +51,9 @@ TEST_F(PlaybackTest, WhilePlayingTheButtonSaysPauseAndLoadFileIsOff) {
   OpenRecordingFile(3);
   duringDelay = [this](int n) {
     if (n != 2) return;
-    EXPECT_EQ(form->BitBtn2->text(), "Pause");
-    EXPECT_EQ(form->BitBtn2->palette().color(QPalette::ButtonText), QColor(0xFF, 0, 0));
-    EXPECT_FALSE(form->BitBtn1->isEnabled());
+    EXPECT_EQ(form->controls().BitBtn2->text(), "Pause");
+    EXPECT_EQ(form->controls().BitBtn2->palette().color(QPalette::ButtonText), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(form->controls().BitBtn1->isEnabled());
     EXPECT_TRUE(state.SliderSuppressed);
   };
   form->BitBtn2Click();
@@ -68,7 +68,7 @@ TEST_F(PlaybackTest, TheWaitFollowsTheSpeedSlider) {
   } cases[] = {{"design position", 5, 152}, {"fastest", 20, 2}, {"slowest", 0, 202}, {"middle", 10, 102}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    form->TrackBar2->setValue(c.position);
+    form->controls().TrackBar2->setValue(c.position);
     EXPECT_EQ(state.PlaybackSpeed, 20 - c.position);
     OpenRecordingFile(3);
     delays.clear();
@@ -80,7 +80,7 @@ TEST_F(PlaybackTest, TheWaitFollowsTheSpeedSlider) {
 TEST_F(PlaybackTest, SpeedChangedDuringPlaybackTakesEffectAtTheNextWait) {
   OpenRecordingFile(4);
   duringDelay = [this](int n) {
-    if (n == 2) form->TrackBar2->setValue(20);
+    if (n == 2) form->controls().TrackBar2->setValue(20);
   };
   form->BitBtn2Click();
   EXPECT_EQ(delays, (std::vector<int>{100, 152, 2, 2}));
@@ -95,7 +95,7 @@ TEST_F(PlaybackTest, PauseDuringAWaitStopsTheLoop) {
   EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(ShownFrame(), 2);
   EXPECT_TRUE(prompts.informations.empty());
-  EXPECT_EQ(form->BitBtn2->text(), "Play");
+  EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
 }
 
 TEST_F(PlaybackTest, PauseInTheFirstWaitStillLoadsOneFrameWithTheSliderLive) {
@@ -122,7 +122,7 @@ TEST_F(PlaybackTest, PlayAgainInsideAWaitRunsANestedLoop) {
   form->BitBtn2Click();
   EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
   EXPECT_EQ(ShownFrame(), 5);
-  EXPECT_EQ(form->BitBtn2->text(), "Play");
+  EXPECT_EQ(form->controls().BitBtn2->text(), "Play");
 }
 
 TEST_F(PlaybackTest, StepOrJumpDuringPlaybackMovesTheLoopOn) {
@@ -147,13 +147,13 @@ TEST_F(PlaybackTest, StepsBackAndForward) {
   for (int i = 0; i < 5; ++i) form->BitBtn5Click();
   EXPECT_EQ(state.CurrentFrame, 5);
   EXPECT_EQ(ShownFrame(), 2);  // the last frame stays on screen past the end
-  EXPECT_EQ(form->Label2->text(), "2010/04/02");
+  EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
   for (int i = 0; i < 3; ++i) form->BitBtn4Click();
   EXPECT_EQ(state.CurrentFrame, 2);
   EXPECT_EQ(ShownFrame(), 2);
   form->BitBtn4Click();
   EXPECT_EQ(ShownFrame(), 1);
-  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_EQ(form->controls().TrackBar1->value(), 0);
   EXPECT_FALSE(state.SliderSuppressed);
   EXPECT_TRUE(prompts.errors.empty());
 }
@@ -172,8 +172,8 @@ TEST_F(PlaybackTest, JumpFieldCases) {
   Type("0000005");
   EXPECT_EQ(ShownFrame(), 5);
   form->BitBtn4Click();
-  form->MaskEdit1->setCursorPosition(2);
-  form->MaskEdit1->del();
+  form->controls().MaskEdit1->setCursorPosition(2);
+  form->controls().MaskEdit1->del();
   EXPECT_EQ(form->maskText(), "00 0005");
   EXPECT_EQ(ShownFrame(), 4);
 
@@ -185,8 +185,8 @@ TEST_F(PlaybackTest, JumpFieldCases) {
   // Leading blanks are skipped.
   Type("0000009");
   for (int i = 0; i < 6; ++i) {
-    form->MaskEdit1->setCursorPosition(i);
-    form->MaskEdit1->del();
+    form->controls().MaskEdit1->setCursorPosition(i);
+    form->controls().MaskEdit1->del();
   }
   EXPECT_EQ(form->maskText(), "      9");
   EXPECT_EQ(ShownFrame(), 9);
@@ -222,20 +222,20 @@ TEST_F(PlaybackTest, JumpToAnOddFrameLoadsTheEvenOneBelowFirst) {
 
 TEST_F(PlaybackTest, PositionSliderSeeksAndItsReleaseReloads) {
   OpenRecordingFile(10);
-  form->TrackBar1->setValue(4);
+  form->controls().TrackBar1->setValue(4);
   EXPECT_EQ(ShownFrame(), 8);
   EXPECT_EQ(state.CurrentFrame, 8);
   form->BitBtn7Click();
-  emit form->TrackBar1->sliderReleased();  // the end of a drag loads the frame under the thumb again
+  emit form->controls().TrackBar1->sliderReleased();  // the end of a drag loads the frame under the thumb again
   form->BitBtn7Click();
   EXPECT_EQ(FileSize(state.paths.RecordPath), kFrameBlockSize);
-  EXPECT_EQ(form->TrackBar1->pageStep(), 2);
-  EXPECT_EQ(form->TrackBar1->singleStep(), 1);
+  EXPECT_EQ(form->controls().TrackBar1->pageStep(), 2);
+  EXPECT_EQ(form->controls().TrackBar1->singleStep(), 1);
 }
 
 TEST_F(PlaybackTest, WithNoRecordingEveryControlSaysPleaseLoad) {
-  emit form->TrackBar1->sliderReleased();
-  form->TrackBar1->setValue(3);
+  emit form->controls().TrackBar1->sliderReleased();
+  form->controls().TrackBar1->setValue(3);
   Type("1");
   form->BitBtn2Click();
   form->BitBtn4Click();
@@ -269,7 +269,7 @@ TEST_F(PlaybackTest, AReadFailureWithAFailedReopenStopsWithoutASecondMessage) {
   EXPECT_EQ(state.fileState, FileState::FileError);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});
   EXPECT_TRUE(prompts.informations.empty());
-  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  EXPECT_TRUE(form->controls().BitBtn1->isEnabled());
   // Load File works again.
   OpenRecordingFile(3, "AGAIN.DAT");
   EXPECT_EQ(state.fileState, FileState::Loaded);
@@ -372,7 +372,7 @@ TEST_F(PlaybackTest, ALoadThatReadsOtherBytesDecodesThemAsUsual) {
       // The last load drew what tmp.jpg holds, or kept the picture before when that does not decode.
       const Picture fromFile = DecodeFile(state.paths.TempPicturePath);
       if (fromFile.width > 0) expected = fromFile;
-      EXPECT_TRUE(form->Image1->picture().pixels == expected.pixels) << "at wait " << n;
+      EXPECT_TRUE(form->controls().Image1->picture().pixels == expected.pixels) << "at wait " << n;
       ++checked;
       form->decodeAhead().waitIdle();
       if (n == 2 && c.atSecondWait) c.atSecondWait(path);
@@ -381,7 +381,7 @@ TEST_F(PlaybackTest, ALoadThatReadsOtherBytesDecodesThemAsUsual) {
     EXPECT_GE(checked, 4);
     EXPECT_EQ(form->decodeAhead().taken(), c.taken);
     const Picture last = DecodeFile(state.paths.TempPicturePath);
-    EXPECT_TRUE(form->Image1->picture().pixels == last.pixels);
+    EXPECT_TRUE(form->controls().Image1->picture().pixels == last.pixels);
   }
 }
 

@@ -55,22 +55,22 @@ class SliderMarksTest : public WindowTest {
     return found;
   }
 
-  QImage SliderImage() const { return form->TrackBar1->grab().toImage(); }
+  QImage SliderImage() const { return form->controls().TrackBar1->grab().toImage(); }
 
   // The column the thumb's middle stands on at `position`.
   int ColumnOf(int position) const {
-    const SliderTrack track = form->TrackBar1->markTrack();
+    const SliderTrack track = form->controls().TrackBar1->markTrack();
     return track.from + QStyle::sliderPositionFromValue(0, track.maximum, position, track.span);
   }
 
   // A left click on the slider at `at`.
   void ClickSlider(QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, form->controls().TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QCoreApplication::sendEvent(form->TrackBar1, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, form->TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+    QCoreApplication::sendEvent(form->controls().TrackBar1, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, form->controls().TrackBar1->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QCoreApplication::sendEvent(form->TrackBar1, &release);
+    QCoreApplication::sendEvent(form->controls().TrackBar1, &release);
   }
 
   // Another window on the same recording, its scan run to the end or cancelled before
@@ -88,8 +88,8 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   const std::string path = OpenRecordingFile(Small(30));
   const auto bytes = ReadFileBytes(path);
   WaitForScan(*form);
-  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 30u);
-  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 30u);
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
 
   // Two more windows made alike, one scanned to the end and one whose scan is cancelled
@@ -98,8 +98,8 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   const auto scanned = OpenWindow(path, startA.path(), true);
   const auto plain = OpenWindow(path, startB.path(), false);
   QCoreApplication::processEvents();
-  EXPECT_EQ(scanned->form->TrackBar1->scanMarks().stamps().size(), 30u);
-  EXPECT_TRUE(plain->form->TrackBar1->scanMarks().stamps().empty());
+  EXPECT_EQ(scanned->form->controls().TrackBar1->scanMarks().stamps().size(), 30u);
+  EXPECT_TRUE(plain->form->controls().TrackBar1->scanMarks().stamps().empty());
   // The first grab in a run draws the ticks in another shade, scan or none: compare the
   // second of each.
   scanned->form->grab();
@@ -107,10 +107,10 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   EXPECT_EQ(scanned->form->grab().toImage(), plain->form->grab().toImage());
 
   // Hovering tells the frame there from the scan; nothing is loaded, written or shown.
-  const QString end = form->TrackBar1->hoverText(form->TrackBar1->width() - 1);
+  const QString end = form->controls().TrackBar1->hoverText(form->controls().TrackBar1->width() - 1);
   EXPECT_EQ(end, "frame 30: past the end, the last frame is 29");
-  EXPECT_EQ(form->TrackBar1->hoverText(0), "frame 0\nframe number 0\n2010/04/02 15:30:12");
-  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_EQ(form->controls().TrackBar1->hoverText(0), "frame 0\nframe number 0\n2010/04/02 15:30:12");
+  EXPECT_EQ(form->controls().TrackBar1->value(), 0);
   EXPECT_EQ(ShownFrame(), 0);
   EXPECT_EQ(ReadFileBytes(path), bytes);
   EXPECT_TRUE(Errors().empty());
@@ -137,23 +137,23 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
     const std::string path = OpenRecordingFile(c.spec, std::string(c.marked ? "MARKED" : "CLEAN") + ".DAT");
     form->headerScanner().cancel();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+    ASSERT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
     // A window's first grab differs from its later ones here and there, scan or none.
     form->grab();
     const QImage before = form->grab().toImage();
 
     form->headerScanner().start(path, 200);
     WaitForScan(*form);
-    ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
-    ASSERT_EQ(form->TrackBar1->scanMarks().marks().empty(), !c.marked);
+    ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 200u);
+    ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().empty(), !c.marked);
     const QImage after = form->grab().toImage();
     ASSERT_EQ(after.size(), before.size());
     if (!c.marked) {
       EXPECT_EQ(after, before);
       continue;
     }
-    const QRect slider(form->TrackBar1->mapTo(form.get(), QPoint(0, 0)), form->TrackBar1->size());
-    const SliderTrack track = form->TrackBar1->markTrack();
+    const QRect slider(form->controls().TrackBar1->mapTo(form.get(), QPoint(0, 0)), form->controls().TrackBar1->size());
+    const SliderTrack track = form->controls().TrackBar1->markTrack();
     const int stripTop = slider.top() + track.stripTop, stripBottom = slider.top() + track.stripBottom;
     ASSERT_GE(track.stripBottom - track.stripTop + 1, 7) << "marks too low to see";
     ASSERT_TRUE(track.stripTop > track.groove.bottom() || track.stripBottom < track.groove.top()) << "on the groove";
@@ -204,7 +204,7 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
   WaitForScan(*form);
   EXPECT_GT(deliveries, 0);
   EXPECT_EQ(offThread, 0);
-  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 200u);
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 200u);
   EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
   EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
   EXPECT_EQ(handlesDuringScan.load(), 2);
@@ -222,7 +222,7 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
   spec.clockShiftFrom = {{95, -7201}};
   OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 3u);
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 3u);
 
   struct Case {
     const char* description;
@@ -242,7 +242,7 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
     ASSERT_EQ(columns.at(c.kind).size(), 1u);
     const auto [left, right] = columns.at(c.kind).front();
     const int middle = (left + right) / 2;
-    const QString hover = form->TrackBar1->hoverText(middle);
+    const QString hover = form->controls().TrackBar1->hoverText(middle);
     EXPECT_TRUE(hover.contains("\n" + c.text + "\n")) << hover.toStdString();
     EXPECT_TRUE(hover.endsWith("\n" + MarkLegend(c.kind))) << hover.toStdString();
     // At least a few pixels wide, where it can be seen and hit; a triangle's tip may
@@ -254,7 +254,7 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
     EXPECT_LE(frame, c.lastFrame + 2);
   }
   // Away from every mark the hover names the frame only, and over damage no number.
-  const QString far = form->TrackBar1->hoverText(ColumnOf(59));
+  const QString far = form->controls().TrackBar1->hoverText(ColumnOf(59));
   EXPECT_EQ(far.count('\n'), 2) << far.toStdString();
   EXPECT_TRUE(far.startsWith("frame 118\nframe number 258\n")) << far.toStdString();
 }
@@ -273,9 +273,9 @@ TEST_F(SliderMarksTest, ADroppedRecordingIsScannedAsAChosenOneIs) {
   QCoreApplication::processEvents();  // the opening runs once the drop has returned
   ASSERT_EQ(state.recordingPath, path);
   WaitForScan(*form);
-  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 40u);
-  ASSERT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
-  EXPECT_EQ(form->TrackBar1->scanMarks().marks().front().kind, MarkKind::Damaged);
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 40u);
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 1u);
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().marks().front().kind, MarkKind::Damaged);
 }
 
 TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
@@ -284,14 +284,14 @@ TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
   OpenRecordingFile(spec);
   WaitForScan(*form);
   form->show();
-  const int x = form->TrackBar1->width() / 2;
-  const QPoint at(x, form->TrackBar1->height() / 2);
-  QHelpEvent help(QEvent::ToolTip, at, form->TrackBar1->mapToGlobal(at));
-  QCoreApplication::sendEvent(form->TrackBar1, &help);
-  EXPECT_EQ(QToolTip::text(), form->TrackBar1->hoverText(x));
+  const int x = form->controls().TrackBar1->width() / 2;
+  const QPoint at(x, form->controls().TrackBar1->height() / 2);
+  QHelpEvent help(QEvent::ToolTip, at, form->controls().TrackBar1->mapToGlobal(at));
+  QCoreApplication::sendEvent(form->controls().TrackBar1, &help);
+  EXPECT_EQ(QToolTip::text(), form->controls().TrackBar1->hoverText(x));
   EXPECT_TRUE(QToolTip::text().contains("clock jumps forward 1:00:01 at frame 20")) << QToolTip::text().toStdString();
   QToolTip::hideText();
-  EXPECT_EQ(form->TrackBar1->value(), 0);
+  EXPECT_EQ(form->controls().TrackBar1->value(), 0);
   EXPECT_EQ(ShownFrame(), 0);
 }
 
@@ -300,11 +300,11 @@ TEST_F(SliderMarksTest, ClickingTheSliderDoesWhatItDidWithoutMarks) {
   for (int i = 0; i < 60; i += 2) spec.damaged[i] = FrameDamage::WrongMagic;
   const std::string path = OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+  ASSERT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
   TempDir otherStart;
   const auto plain = OpenWindow(path, otherStart.path(), false);
   // A drag of the thumb from its place at the left to three quarters along.
-  for (QSlider* slider : {static_cast<QSlider*>(form->TrackBar1), static_cast<QSlider*>(plain->form->TrackBar1)}) {
+  for (QSlider* slider : {static_cast<QSlider*>(form->controls().TrackBar1), static_cast<QSlider*>(plain->form->controls().TrackBar1)}) {
     const QPoint from(7, slider->height() / 2 - 4), to(slider->width() * 3 / 4, slider->height() / 2 - 4);
     auto send = [slider](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
       QMouseEvent e(type, at, slider->mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -314,9 +314,9 @@ TEST_F(SliderMarksTest, ClickingTheSliderDoesWhatItDidWithoutMarks) {
     send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
   }
-  EXPECT_GT(form->TrackBar1->value(), 0);
-  EXPECT_EQ(form->TrackBar1->value(), plain->form->TrackBar1->value());
-  EXPECT_EQ(form->Label1->text(), plain->form->Label1->text());
+  EXPECT_GT(form->controls().TrackBar1->value(), 0);
+  EXPECT_EQ(form->controls().TrackBar1->value(), plain->form->controls().TrackBar1->value());
+  EXPECT_EQ(form->controls().Label1->text(), plain->form->controls().Label1->text());
   EXPECT_EQ(Errors(), plain->prompts.errors);
 }
 
@@ -340,9 +340,9 @@ TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults)
   WaitForScan(*form);
   // Stretches of the second only: the first's hold was let go by the cancel, and its
   // scan read nothing after it.
-  EXPECT_EQ(form->TrackBar1->scanMarks().blockCount(), 50u);
-  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 50u);
-  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().blockCount(), 50u);
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 50u);
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
   EXPECT_EQ(held.load(), 1);  // the second recording's only stretch is its last
 }
@@ -361,13 +361,13 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
   form->close();
   EXPECT_FALSE(scanner.scanning());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
 }
 
 TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   const std::string path = OpenRecordingFile(Small(60));
   WaitForScan(*form);
-  ASSERT_EQ(form->TrackBar1->scanMarks().stamps().size(), 60u);
+  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 60u);
   // Another recording renamed over the open one's name: the player still reads its own.
   RecordingSpec other = Small(60);
   for (int i = 0; i < 60; ++i) other.damaged[i] = FrameDamage::WrongMagic;
@@ -376,16 +376,16 @@ TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   ASSERT_EQ(std::rename(swapped.c_str(), path.c_str()), 0);
 
   HeaderScanner& scanner = form->headerScanner();
-  form->TrackBar1->resetScanMarks(60);
+  form->controls().TrackBar1->resetScanMarks(60);
   scanner.start(path, 60, state.recording.fd());
   WaitForScan(*form);
-  EXPECT_TRUE(form->TrackBar1->scanMarks().stamps().empty());
-  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
   // Without the player's descriptor to compare with, the new file is what is read.
-  form->TrackBar1->resetScanMarks(60);
+  form->controls().TrackBar1->resetScanMarks(60);
   scanner.start(path, 60);
   WaitForScan(*form);
-  EXPECT_EQ(form->TrackBar1->scanMarks().marks().size(), 1u);
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 1u);
 }
 
 TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
@@ -400,33 +400,33 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
   };
   OpenRecordingFile(Small(200));
   WaitForScan(*form);
-  EXPECT_EQ(form->TrackBar1->scanMarks().stamps().size(), 100u);
-  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 100u);
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
   // Past the cut the hover knows the frame's place only.
-  EXPECT_EQ(form->TrackBar1->hoverText(ColumnOf(99)), "frame 198");
+  EXPECT_EQ(form->controls().TrackBar1->hoverText(ColumnOf(99)), "frame 198");
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(prompts.informations.empty());
 }
 
 TEST_F(SliderMarksTest, NoRecordingNoHoverAndAFailedOpeningForgetsTheLastScan) {
-  EXPECT_TRUE(form->TrackBar1->hoverText(100).isEmpty());
+  EXPECT_TRUE(form->controls().TrackBar1->hoverText(100).isEmpty());
   RecordingSpec spec = Small(10);
   spec.damaged[3] = FrameDamage::WrongMagic;
   OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+  ASSERT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
 
   // Cancelling the dialog keeps the recording and its marks.
   prompts.files.push_back("");
   form->BitBtn1Click();
-  EXPECT_FALSE(form->TrackBar1->scanMarks().marks().empty());
+  EXPECT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
 
   prompts.files.push_back(dir.file("nothing-here.dat"));
   form->BitBtn1Click();
   EXPECT_EQ(Errors(), std::vector<std::string>{"file error!"});
   EXPECT_FALSE(form->headerScanner().scanning());
-  EXPECT_TRUE(form->TrackBar1->scanMarks().marks().empty());
-  EXPECT_TRUE(form->TrackBar1->hoverText(100).isEmpty());
+  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(form->controls().TrackBar1->hoverText(100).isEmpty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
 }
 
@@ -492,15 +492,15 @@ TEST_F(SliderMarksTest, TheHoverAtEitherEndTellsWhatTheThumbThereLoads) {
     SCOPED_TRACE(c.description);
     OpenRecordingFile(Small(c.frames), "ENDS" + std::to_string(c.frames) + ".DAT");
     WaitForScan(*form);
-    EXPECT_EQ(form->TrackBar1->hoverText(0), c.left);
-    EXPECT_EQ(form->TrackBar1->hoverText(form->TrackBar1->width() - 1), c.right);
+    EXPECT_EQ(form->controls().TrackBar1->hoverText(0), c.left);
+    EXPECT_EQ(form->controls().TrackBar1->hoverText(form->controls().TrackBar1->width() - 1), c.right);
     // What the hover says is what moving the thumb there loads: that frame, or past the
     // end nothing new.
-    form->TrackBar1->setValue(form->TrackBar1->maximum());
+    form->controls().TrackBar1->setValue(form->controls().TrackBar1->maximum());
     const bool past = c.right.contains("past the end");
-    EXPECT_EQ(state.CurrentFrame, 2 * form->TrackBar1->maximum());
-    EXPECT_EQ(ShownFrame(), past ? 0 : 2 * form->TrackBar1->maximum());
-    form->TrackBar1->setValue(0);
+    EXPECT_EQ(state.CurrentFrame, 2 * form->controls().TrackBar1->maximum());
+    EXPECT_EQ(ShownFrame(), past ? 0 : 2 * form->controls().TrackBar1->maximum());
+    form->controls().TrackBar1->setValue(0);
   }
   EXPECT_TRUE(Errors().empty());
 }
@@ -514,7 +514,7 @@ TEST_F(SliderMarksTest, AClickOnAMarkShowsTheFirstFrameOfItsRun) {
   const auto columns = MarkColumns(SliderImage());
   ASSERT_EQ(columns.count(MarkKind::ClockJump), 1u);
   ASSERT_EQ(columns.count(MarkKind::LengthPastBlock), 1u);
-  const SliderTrack track = form->TrackBar1->markTrack();
+  const SliderTrack track = form->controls().TrackBar1->markTrack();
   const int y = (track.stripTop + track.stripBottom) / 2;
   struct Case {
     const char* description;
@@ -533,13 +533,13 @@ TEST_F(SliderMarksTest, AClickOnAMarkShowsTheFirstFrameOfItsRun) {
       ClickSlider(QPoint(x, y));
       EXPECT_EQ(state.CurrentFrame, c.frame);
       EXPECT_EQ(ShownFrame(), c.frame);
-      EXPECT_EQ(form->TrackBar1->value(), c.frame / 2);
+      EXPECT_EQ(form->controls().TrackBar1->value(), c.frame / 2);
     }
   }
   // On the groove the slider pages as it always did.
-  const int before = form->TrackBar1->value();
-  ClickSlider(QPoint(form->TrackBar1->width() - 3, track.groove.center().y()));
-  EXPECT_EQ(form->TrackBar1->value(), before + form->TrackBar1->pageStep());
+  const int before = form->controls().TrackBar1->value();
+  ClickSlider(QPoint(form->controls().TrackBar1->width() - 3, track.groove.center().y()));
+  EXPECT_EQ(form->controls().TrackBar1->value(), before + form->controls().TrackBar1->pageStep());
   EXPECT_TRUE(Errors().empty());
 }
 

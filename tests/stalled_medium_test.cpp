@@ -103,7 +103,7 @@ TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
     EXPECT_EQ(p.prompts.errors, r.told);
     EXPECT_FALSE(p.state.RecordingOn);
     EXPECT_FALSE(p.state.record.isOpen());
-    EXPECT_EQ(p.form->BitBtn7->text(), "Record");
+    EXPECT_EQ(p.form->controls().BitBtn7->text(), "Record");
     p.mount.failFlushes(false);
   }
 }
@@ -155,10 +155,10 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
     ReleaseLater unstick(p.mount, 5);
     EXPECT_LT(AnswerTime([&] { r.act(p); }).count(), 500);
     if (!r.rescans) continue;
-    EXPECT_EQ(p.form->Label5->text(), "4");
+    EXPECT_EQ(p.form->controls().Label5->text(), "4");
     EXPECT_TRUE(RunEventsUntil([&] { return !p.form->headerScanner().scanning(); }));
-    EXPECT_EQ(p.form->TrackBar1->scanMarks().blockCount(), 4u);
-    EXPECT_EQ(p.form->TrackBar1->scanMarks().stamps().size(), 4u);
+    EXPECT_EQ(p.form->controls().TrackBar1->scanMarks().blockCount(), 4u);
+    EXPECT_EQ(p.form->controls().TrackBar1->scanMarks().stamps().size(), 4u);
   }
 }
 
@@ -305,7 +305,7 @@ TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardO
 
   QueuedPrompts prompts;
   TForm2 form(QString::fromStdString(card.path()), prompts);
-  form.now = [] { return QDateTime(QDate(2010, 4, 2), QTime(15, 30, 59)); };
+  form.setClock([] { return QDateTime(QDate(2010, 4, 2), QTime(15, 30, 59)); });
   EXPECT_LT(AnswerTime([&] { form.N4Click(); }).count(), 500);
   EXPECT_TRUE(form.isVisible());
   // In once the volumes that answer have, the stale one given half a second.
@@ -314,8 +314,8 @@ TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardO
   // Listed by what each entry's tooltip names: other mounts may come and go meanwhile.
   const auto listed = [&form](const std::string& root) {
     int n = 0;
-    for (int i = 0; i < form.DriverList->count(); ++i) {
-      n += form.DriverList->itemData(i, Qt::ToolTipRole).toString() == QFile::decodeName(root.c_str());
+    for (int i = 0; i < form.controls().DriverList->count(); ++i) {
+      n += form.controls().DriverList->itemData(i, Qt::ToolTipRole).toString() == QFile::decodeName(root.c_str());
     }
     return n;
   };
@@ -340,7 +340,7 @@ TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezes
   SKIP_WITHOUT_MOUNT(p);
   // Reads from block 100 on do not return: the scan's, and the time search's past it.
   ASSERT_TRUE(p.openHeldFrom(100, 300));
-  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->TrackBar1->scanMarks().stamps().empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->controls().TrackBar1->scanMarks().stamps().empty(); }));
   ReleaseLater unstick(p.mount, 5);
   EXPECT_LT(AnswerTime([&] { p.form->timeJump().open(); }).count(), 500);
   GoToTimeDialog* d = p.form->timeJump().dialog();
@@ -352,10 +352,10 @@ TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezes
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
   // The window's own reads go on meanwhile.
   EXPECT_LT(AnswerTime([&] { p.form->BitBtn5Click(); }).count(), 500);
-  EXPECT_EQ(p.form->Label1->text(), "1");
+  EXPECT_EQ(p.form->controls().Label1->text(), "1");
   p.mount.release();
   EXPECT_TRUE(RunEventsUntil([&] { return !p.form->timeJump().waiting(); }));
-  EXPECT_EQ(p.form->Label1->text(), "200");
+  EXPECT_EQ(p.form->controls().Label1->text(), "200");
   EXPECT_EQ(p.state.CurrentFrame, 200);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -142,14 +142,14 @@ class TimeSyncWindowTest : public ::testing::Test {
 
   void SetUp() override {
     form = std::make_unique<TForm2>(QString::fromStdString(card.path() + "/work"), prompts);
-    form->now = [this] { return clock; };
-    form->volumes = [this] {
+    form->setClock([this] { return clock; });
+    form->setVolumeGatherer([this] {
       ++volumeReads;
       return std::vector<Volume>{{QString::fromStdString(otherCard.path()), "OTHER", true},
                                  {QString::fromStdString(card.path()), "CARD", true}};
-    };
+    });
     // The two folders stand in for mounted cards until a test takes one out.
-    form->mounted = [this](const std::string& root) { return cardsIn.count(root) > 0; };
+    form->setMountCheck([this](const std::string& root) { return cardsIn.count(root) > 0; });
   }
   std::set<std::string> cardsIn{card.path(), otherCard.path()};
   std::string Target() const { return card.path() + "/timesync.bin"; }
@@ -163,14 +163,14 @@ class TimeSyncWindowTest : public ::testing::Test {
 TEST_F(TimeSyncWindowTest, StartsHiddenWithItsTextsAndARunningClock) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Vantrel Player");
-  EXPECT_EQ(form->Button1->text(), "Express time");
-  EXPECT_EQ(form->Label1->text(), "Label1");
+  EXPECT_EQ(form->controls().Button1->text(), "Express time");
+  EXPECT_EQ(form->controls().Label1->text(), "Label1");
   EXPECT_EQ(form->size(), QSize(381, 192));
   EXPECT_EQ(form->pos(), QPoint(192, 131));
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_EQ(form->Timer1->interval(), 1000);
+  EXPECT_TRUE(form->controls().Timer1->isActive());
+  EXPECT_EQ(form->controls().Timer1->interval(), 1000);
   form->Timer1Timer();
-  EXPECT_EQ(form->Label1->text(), ClockText(clock, QLocale::system()));
+  EXPECT_EQ(form->controls().Label1->text(), ClockText(clock, QLocale::system()));
 }
 
 TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
@@ -183,9 +183,9 @@ TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
   EXPECT_FALSE(form->isVisible());
   ShowWindow();
   EXPECT_EQ(volumeReads, 1);  // the list is not refreshed
-  EXPECT_EQ(form->DriverList->count(), 2);
-  EXPECT_TRUE(form->DriverList->itemText(1).startsWith("CARD  ")) << form->DriverList->itemText(1).toStdString();
-  EXPECT_EQ(form->DriverList->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(card.path()));
+  EXPECT_EQ(form->controls().DriverList->count(), 2);
+  EXPECT_TRUE(form->controls().DriverList->itemText(1).startsWith("CARD  ")) << form->controls().DriverList->itemText(1).toStdString();
+  EXPECT_EQ(form->controls().DriverList->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(card.path()));
   // The volume of the start directory is selected first.
   EXPECT_EQ(form->selectedRoot(), QString::fromStdString(card.path()));
 }
@@ -400,26 +400,26 @@ TEST_F(TimeSyncWindowTest, TheDriveListTellsCardsOnLongPathsApart) {
   const QString base = "/media/a-user-with-a-rather-long-name/";
   const std::vector<Volume> cards = {
       {base + "REC_0001", "", true}, {base + "REC_0002", "", true}, {base + "disk", "NO NAME", true}};
-  form->volumes = [&cards] { return cards; };
+  form->setVolumeGatherer([&cards] { return cards; });
   ShowWindow();
-  ASSERT_EQ(form->DriverList->count(), 3);
-  const QFontMetrics metrics(form->DriverList->font());
+  ASSERT_EQ(form->controls().DriverList->count(), 3);
+  const QFontMetrics metrics(form->controls().DriverList->font());
   std::set<QString> shown;
   for (int i = 0; i < 3; ++i) {
-    const QString text = form->DriverList->itemText(i);
+    const QString text = form->controls().DriverList->itemText(i);
     SCOPED_TRACE(text.toStdString());
     shown.insert(text);
     EXPECT_TRUE(text.endsWith(cards[static_cast<std::size_t>(i)].root.section('/', -1)));
-    EXPECT_LT(metrics.horizontalAdvance(text), form->DriverList->width());
-    EXPECT_EQ(form->DriverList->itemData(i, Qt::ToolTipRole).toString(), cards[static_cast<std::size_t>(i)].root);
+    EXPECT_LT(metrics.horizontalAdvance(text), form->controls().DriverList->width());
+    EXPECT_EQ(form->controls().DriverList->itemData(i, Qt::ToolTipRole).toString(), cards[static_cast<std::size_t>(i)].root);
   }
   EXPECT_EQ(shown.size(), 3u) << "two cards look alike";
-  EXPECT_TRUE(form->DriverList->itemText(2).startsWith("NO N")) << "the label first";
+  EXPECT_TRUE(form->controls().DriverList->itemText(2).startsWith("NO N")) << "the label first";
   // The list itself tells the whole path of the entry chosen.
-  form->DriverList->setCurrentIndex(1);
-  EXPECT_EQ(form->DriverList->toolTip(), cards[1].root);
-  form->DriverList->setCurrentIndex(0);
-  EXPECT_EQ(form->DriverList->toolTip(), cards[0].root);
+  form->controls().DriverList->setCurrentIndex(1);
+  EXPECT_EQ(form->controls().DriverList->toolTip(), cards[1].root);
+  form->controls().DriverList->setCurrentIndex(0);
+  EXPECT_EQ(form->controls().DriverList->toolTip(), cards[0].root);
 }
 
 }  // namespace

@@ -65,16 +65,16 @@ TEST_P(UnicodePathsTest, CaptureRecordAndExportInTheNamedFolder) {
   // typed there is where the video goes.
   QString shown;
   const std::string video = p.state.paths.CaptureDir + c.recording + " clip.avi";
-  p.form->runDialog = [&](QDialog& dialog) {
+  p.form->setDialogRunner([&](QDialog& dialog) {
     auto* d = dynamic_cast<ExportDialog*>(&dialog);
     if (d == nullptr) return static_cast<int>(QDialog::Rejected);
     shown = d->nameEdit->text();
     d->nameEdit->setText(PathToQt(video));
     d->exportButton->click();
     return d->result();
-  };
-  emit p.form->N3->menu()->aboutToShow();
-  p.form->exportVideoItem->trigger();
+  });
+  emit p.form->controls().N3->menu()->aboutToShow();
+  p.form->controls().exportVideoItem->trigger();
   EXPECT_TRUE(shown.startsWith(QString::fromStdString(start))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QString::fromStdString(c.folder))) << shown.toStdString();
   EXPECT_EQ(PathFromQt(shown), p.state.paths.CaptureDir + "100402_153013_1.avi");  // frame 1 is shown
@@ -89,9 +89,9 @@ TEST_P(UnicodePathsTest, CaptureRecordAndExportInTheNamedFolder) {
 TEST_P(UnicodePathsTest, TheClockFileGoesToACardOfThatName) {
   QueuedPrompts prompts;
   TForm2 form(PathToQt(start), prompts);
-  form.now = [] { return QDateTime(QDate(2010, 4, 2), QTime(15, 30, 59)); };
-  form.volumes = [this] { return std::vector<Volume>{{PathToQt(start), "CARD", true}}; };
-  form.mounted = [this](const std::string& root) { return root == start; };
+  form.setClock([] { return QDateTime(QDate(2010, 4, 2), QTime(15, 30, 59)); });
+  form.setVolumeGatherer([this] { return std::vector<Volume>{{PathToQt(start), "CARD", true}}; });
+  form.setMountCheck([this](const std::string& root) { return root == start; });
   form.N4Click();
   ASSERT_TRUE(RunEventsUntil([&form] { return form.driverListBuilt(); }));
   form.Button1Click();

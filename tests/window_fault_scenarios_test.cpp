@@ -146,10 +146,10 @@ const Case kCases[] = {
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
        EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
-       EXPECT_EQ(f.a->form->BitBtn7->text(), "Record");
+       EXPECT_EQ(f.a->form->controls().BitBtn7->text(), "Record");
        EXPECT_FALSE(f.a->state.RecordingOn);
        f.a->step();  // it still plays
-       EXPECT_EQ(f.a->form->Label1->text(), "1");
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
      }},
     {"Record in a second player while the first records: refused, the first records on",
      "start",
@@ -168,7 +168,7 @@ const Case kCases[] = {
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
        for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
-       EXPECT_EQ(f.b->form->BitBtn7->text(), "Record");
+       EXPECT_EQ(f.b->form->controls().BitBtn7->text(), "Record");
        EXPECT_FALSE(f.b->state.RecordingOn);
      }},
     {"Record while another player plays record.tag: refused, the file untouched",
@@ -198,7 +198,7 @@ const Case kCases[] = {
      {kCannotCreateRecord},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 3 * kFrameBlockSize);
-       EXPECT_EQ(f.a->form->Label5->text(), "3");
+       EXPECT_EQ(f.a->form->controls().Label5->text(), "3");
      }},
     {"Opening record.tag while another player records into it: it opens, that recording goes on",
      "start",
@@ -218,8 +218,8 @@ const Case kCases[] = {
      {"notice: 5 frames recorded into {capture}record.tag"},
      [](Folder& f) {
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
-       EXPECT_EQ(f.a->form->Label5->text(), "3");
-       EXPECT_EQ(f.a->form->Label1->text(), "3");  // block 2 of record.tag is frame 3
+       EXPECT_EQ(f.a->form->controls().Label5->text(), "3");
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "3");  // block 2 of record.tag is frame 3
        EXPECT_EQ(FileSize(f.record()), 5 * kFrameBlockSize);
        for (int block = 0; block < 5; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
      }},
@@ -242,7 +242,7 @@ const Case kCases[] = {
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
        for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 4)) << block;
        f.a->step();
-       EXPECT_EQ(f.a->form->Label1->text(), "5");
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "5");
      }},
     {"record.tag opened while another player recorded into it: Record in the player showing it leaves it whole",
      "start",
@@ -259,7 +259,7 @@ const Case kCases[] = {
      {},
      [](Folder& f) {
        EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
-       EXPECT_EQ(f.a->form->BitBtn7->text(), "Record");
+       EXPECT_EQ(f.a->form->controls().BitBtn7->text(), "Record");
      }},
     {"record.tag dropped while something else held it exclusively: Record in another player leaves it whole",
      "start",
@@ -280,7 +280,7 @@ const Case kCases[] = {
        EXPECT_EQ(FileSize(f.record()), 10 * kFrameBlockSize);
        EXPECT_EQ(ReadFileBytes(f.record()), ReadFileBytes(f.video));
        f.a->step();
-       EXPECT_EQ(f.a->form->Label2->text(), "2010/04/02");
+       EXPECT_EQ(f.a->form->controls().Label2->text(), "2010/04/02");
      }},
     {"record.tag dropped while something else held it exclusively: Record in the same player leaves it whole",
      "start",
@@ -449,7 +449,7 @@ const Case kCases[] = {
      {},
      [](Folder& f) {
        ExpectOwnFile(f.tmp(), f.picture(1));
-       EXPECT_EQ(f.a->form->Label1->text(), "1");
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
      }},
     {"tmp.jpg a device: replaced, the device never opened",
      "start",
@@ -483,7 +483,7 @@ const Case kCases[] = {
      {},
      [](Folder& f) {
        EXPECT_EQ(ReadFileBytes(f.tmp() + "/inside.txt"), Bytes("keep me"));
-       EXPECT_EQ(f.a->form->Label1->text(), "1");
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
        EXPECT_EQ(f.a->state.LastShownFrame, 1);
        ExpectOwnFile(f.capture("100402_153013_1.jpg"), f.picture(1));
      }},
@@ -578,14 +578,14 @@ const Case kCases[] = {
        fs::create_directory(f.file("other"));
        ASSERT_TRUE(WriteRecording(f.file("other/REC.DAT"), spec));
        f.a->open(f.file("other/REC.DAT"));
-       ASSERT_EQ(f.a->form->Label4->text(), "3");
+       ASSERT_EQ(f.a->form->controls().Label4->text(), "3");
      },
      [](Folder& f) { f.a->open(f.video); },
      {},
      {},
      [](Folder& f) {
-       EXPECT_EQ(f.a->form->Label4->text(), "----");
-       EXPECT_EQ(f.a->form->Label5->text(), "10");
+       EXPECT_EQ(f.a->form->controls().Label4->text(), "----");
+       EXPECT_EQ(f.a->form->controls().Label5->text(), "10");
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
        EXPECT_FALSE(f.a->state.index.isOpen());
      }},
@@ -596,7 +596,7 @@ const Case kCases[] = {
        f.a->open(f.video);
        f.a->form->BitBtn3Click();
        f.a->recordFrames(2);
-       f.a->form->openFolder = [&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); };
+       f.a->form->setFolderOpener([&f](const QUrl& folder) { f.a->opened.push_back(folder.toEncoded()); });
        f.a->form->BitBtn6Click();
      },
      {kSavedNotice, "notice: 2 frames recorded into {capture}record.tag"},

@@ -11,11 +11,11 @@
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir) {
   auto form = StartPlayerWindow(state, prompts, startDir);
   form->setFramePacer(std::make_unique<ScriptedPacer>());
-  form->openFolder = [](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; };
-  form->runDialog = [](QDialog&) {
+  form->setFolderOpener([](const QUrl&) { ADD_FAILURE() << "file manager opened unexpectedly"; });
+  form->setDialogRunner([](QDialog&) {
     ADD_FAILURE() << "dialog shown with no answer scripted";
     return static_cast<int>(QDialog::Rejected);
-  };
+  });
   return form;
 }
 
@@ -49,7 +49,7 @@ std::string WindowTest::OpenRecordingFile(int frames, const std::string& name) {
   return OpenRecordingFile(spec, name);
 }
 
-int WindowTest::ShownFrame() const { return form->Label1->text().toInt(); }
+int WindowTest::ShownFrame() const { return form->controls().Label1->text().toInt(); }
 
 void ShownWindowTest::SetUp() {
   WindowTest::SetUp();

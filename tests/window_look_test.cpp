@@ -91,15 +91,15 @@ TEST_F(WindowTest, PositionSliderKeepsATickEveryPositionAtAnyMaximum) {
   for (const int maximum : {20, 200, 32767}) {
     SCOPED_TRACE(maximum);
     form->setSliderMaximum(maximum);
-    EXPECT_EQ(form->TrackBar1->tickInterval(), 1);
-    EXPECT_EQ(form->TrackBar1->tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(form->controls().TrackBar1->tickInterval(), 1);
+    EXPECT_EQ(form->controls().TrackBar1->tickPosition(), QSlider::TicksBelow);
   }
 }
 
 TEST_F(WindowTest, EveryCaptionIsSetInTheWindowFamilyWithARealBoldFace) {
-  const QWidget* captions[] = {form->BitBtn1, form->BitBtn2, form->BitBtn3, form->BitBtn4, form->BitBtn5, form->BitBtn6,
-                               form->BitBtn7, form->Label1,  form->Label2,  form->Label3,  form->Label4,  form->Label5,
-                               form->Label6,  form->Label7,  form->Label8,  form->Label9};
+  const QWidget* captions[] = {form->controls().BitBtn1, form->controls().BitBtn2, form->controls().BitBtn3, form->controls().BitBtn4, form->controls().BitBtn5, form->controls().BitBtn6,
+                               form->controls().BitBtn7, form->controls().Label1,  form->controls().Label2,  form->controls().Label3,  form->controls().Label4,  form->controls().Label5,
+                               form->controls().Label6,  form->controls().Label7,  form->controls().Label8,  form->controls().Label9};
   for (const QWidget* w : captions) {
     SCOPED_TRACE(w->objectName().isEmpty() ? w->metaObject()->className() : qPrintable(w->objectName()));
     const QFontInfo info(w->font());
@@ -108,7 +108,7 @@ TEST_F(WindowTest, EveryCaptionIsSetInTheWindowFamilyWithARealBoldFace) {
     EXPECT_EQ(info.styleName(), "Bold") << "a thickened regular face instead of the family's bold";
     EXPECT_TRUE(w->font().families().contains(kChineseFamily));
   }
-  EXPECT_EQ(QFontInfo(form->MaskEdit1->font()).family(), kWindowFamily);
+  EXPECT_EQ(QFontInfo(form->controls().MaskEdit1->font()).family(), kWindowFamily);
   EXPECT_EQ(QFontInfo(form->font()).family(), kWindowFamily);  // the menus take it from the window
 }
 
@@ -157,18 +157,18 @@ TEST(WindowFontTest, ChineseCharactersComeFromTheChineseFallbackNotAsBoxes) {
 }
 
 TEST_F(WindowTest, ADisabledControlShowsThePlatformsDisabledLook) {
-  const QPalette platform = QApplication::palette(form->BitBtn1);
+  const QPalette platform = QApplication::palette(form->controls().BitBtn1);
   struct Case {
     const char* description;
     QWidget* widget;
     QPalette::ColorRole role;
     QColor design;
   } cases[] = {
-      {"Load File's caption", form->BitBtn1, QPalette::ButtonText, QColor(0, 0, 0x80)},
-      {"Capture's caption", form->BitBtn3, QPalette::ButtonText, QColor(0x80, 0, 0x80)},
-      {"a white label", form->Label9, QPalette::WindowText, Qt::white},
-      {"the jump field's digits", form->MaskEdit1, QPalette::Text, Qt::blue},
-      {"the jump field's ground", form->MaskEdit1, QPalette::Base, Qt::white},
+      {"Load File's caption", form->controls().BitBtn1, QPalette::ButtonText, QColor(0, 0, 0x80)},
+      {"Capture's caption", form->controls().BitBtn3, QPalette::ButtonText, QColor(0x80, 0, 0x80)},
+      {"a white label", form->controls().Label9, QPalette::WindowText, Qt::white},
+      {"the jump field's digits", form->controls().MaskEdit1, QPalette::Text, Qt::blue},
+      {"the jump field's ground", form->controls().MaskEdit1, QPalette::Base, Qt::white},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -178,12 +178,12 @@ TEST_F(WindowTest, ADisabledControlShowsThePlatformsDisabledLook) {
     EXPECT_EQ(p.color(QPalette::Disabled, c.role), platform.color(QPalette::Disabled, c.role));
   }
   // And drawn so: the same button looks different once disabled.
-  const QImage enabled = form->BitBtn1->grab().toImage();
-  form->BitBtn1->setEnabled(false);
-  const QImage disabled = form->BitBtn1->grab().toImage();
+  const QImage enabled = form->controls().BitBtn1->grab().toImage();
+  form->controls().BitBtn1->setEnabled(false);
+  const QImage disabled = form->controls().BitBtn1->grab().toImage();
   EXPECT_NE(enabled, disabled);
   form->setRecordIndicator(true);  // a colour set later keeps the rule too
-  EXPECT_EQ(form->BitBtn7->palette().color(QPalette::Disabled, QPalette::ButtonText),
+  EXPECT_EQ(form->controls().BitBtn7->palette().color(QPalette::Disabled, QPalette::ButtonText),
             platform.color(QPalette::Disabled, QPalette::ButtonText));
 }
 
@@ -194,10 +194,10 @@ TEST_F(WindowTest, ControlsWithoutACaptionAreNamedForAssistiveTechnology) {
     QWidget* widget;
     TextRow name;
   } cases[] = {
-      {"position slider", form->TrackBar1, t.positionSliderName},
-      {"speed slider", form->TrackBar2, t.speedSliderName},
-      {"jump field", form->MaskEdit1, t.jumpFieldName},
-      {"picture area", form->Image1, t.pictureAreaName},
+      {"position slider", form->controls().TrackBar1, t.positionSliderName},
+      {"speed slider", form->controls().TrackBar2, t.speedSliderName},
+      {"jump field", form->controls().MaskEdit1, t.jumpFieldName},
+      {"picture area", form->controls().Image1, t.pictureAreaName},
   };
   std::set<QString> names;
   for (const auto& c : cases) {
@@ -209,23 +209,23 @@ TEST_F(WindowTest, ControlsWithoutACaptionAreNamedForAssistiveTechnology) {
     names.insert(a->text(QAccessible::Name));
   }
   EXPECT_EQ(names.size(), std::size(cases)) << "two controls share a name";
-  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->MaskEdit1);
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->controls().MaskEdit1);
   EXPECT_EQ(field->text(QAccessible::Description), QString::fromUtf8(t.jumpFieldDescription.english));
   EXPECT_TRUE(QString::fromUtf8(t.jumpFieldDescription.english).contains("seven digits"));
   EXPECT_FALSE(QString::fromUtf8(t.jumpFieldDescription.chinese).isEmpty());
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Image1)->role(), QAccessible::Graphic);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->controls().Image1)->role(), QAccessible::Graphic);
   // The captioned controls are named by their captions.
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->BitBtn1)->text(QAccessible::Name), "Load File");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->controls().BitBtn1)->text(QAccessible::Name), "Load File");
 }
 
 TEST(TimeSyncLookTest, TheWholeClockFitsTheWindowAtThirtyTwoPixels) {
   QueuedPrompts prompts;
   TForm2 form(QString(), prompts);
-  form.volumes = [] { return std::vector<Volume>{}; };
-  EXPECT_EQ(QFontInfo(form.Label1->font()).family(), kClockFamily);
-  EXPECT_EQ(form.Label1->font().pixelSize(), 32);
-  EXPECT_EQ(form.Label1->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0x80, 0x80));
-  EXPECT_EQ(QFontInfo(form.Button1->font()).family(), kWindowFamily);
+  form.setVolumeGatherer([] { return std::vector<Volume>{}; });
+  EXPECT_EQ(QFontInfo(form.controls().Label1->font()).family(), kClockFamily);
+  EXPECT_EQ(form.controls().Label1->font().pixelSize(), 32);
+  EXPECT_EQ(form.controls().Label1->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0x80, 0x80));
+  EXPECT_EQ(QFontInfo(form.controls().Button1->font()).family(), kWindowFamily);
   // Wide digits, the longest month and day numbers, and an afternoon.
   const QDateTime wide(QDate(2028, 12, 28), QTime(20, 58, 58));
   const QDateTime morning(QDate(2026, 9, 30), QTime(8, 0, 5));
@@ -235,16 +235,16 @@ TEST(TimeSyncLookTest, TheWholeClockFitsTheWindowAtThirtyTwoPixels) {
     for (const QDateTime& at : {wide, morning}) {
       SCOPED_TRACE(std::string(name) + " at " + at.toString(Qt::ISODate).toStdString());
       const QLocale locale = name == std::string("C") ? QLocale::c() : QLocale(name);
-      form.locale = [locale] { return locale; };
-      form.now = [at] { return at; };
+      form.setLocale([locale] { return locale; });
+      form.setClock([at] { return at; });
       form.Timer1Timer();
-      ASSERT_EQ(form.Label1->text(), ClockText(at, locale));
+      ASSERT_EQ(form.controls().Label1->text(), ClockText(at, locale));
       // What the label draws: the text in its own font, inside the label, and the label inside the window.
-      const int textWidth = QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text());
-      EXPECT_LE(textWidth, form.Label1->width());
-      EXPECT_LE(form.Label1->geometry().right(), form.width() - 1)
-          << "text " << textWidth << " px from x = " << form.Label1->x();
-      EXPECT_EQ(form.Label1->pos(), QPoint(48, 16));
+      const int textWidth = QFontMetrics(form.controls().Label1->font()).horizontalAdvance(form.controls().Label1->text());
+      EXPECT_LE(textWidth, form.controls().Label1->width());
+      EXPECT_LE(form.controls().Label1->geometry().right(), form.width() - 1)
+          << "text " << textWidth << " px from x = " << form.controls().Label1->x();
+      EXPECT_EQ(form.controls().Label1->pos(), QPoint(48, 16));
     }
   }
 }

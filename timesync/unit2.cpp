@@ -21,10 +21,10 @@ TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
       m_startDir(std::move(startDir)),
       m_prompts(prompts),
       m_gathering([this](std::vector<Volume>& found) { fillDriverList(std::move(found)); }) {
-  now = [] { return QDateTime::currentDateTime(); };
-  locale = [] { return QLocale::system(); };
-  volumes = MountedVolumes;
-  mounted = IsMountedRoot;
+  m_now = [] { return QDateTime::currentDateTime(); };
+  m_locale = [] { return QLocale::system(); };
+  m_gatherVolumes = MountedVolumes;
+  m_mounted = IsMountedRoot;
   // Closing the main window ends the program even while this one is up.
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(381, 192);
@@ -57,7 +57,7 @@ void TForm2::FormOnCreate() {
 }
 
 void TForm2::Timer1Timer() {
-  Label1->setText(ClockText(now(), locale()));
+  Label1->setText(ClockText(m_now(), m_locale()));
   Label1->adjustSize();  // the label grows with its text, like an auto-sized label
 }
 
@@ -80,7 +80,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
 void TForm2::gatherVolumes() {
   m_gatheringStarted = true;
   // Asking a volume whether it is ready may not return (a stale share): never here.
-  m_gathering.start([gather = volumes](JobChannel<std::vector<Volume>>& channel) { channel.post(gather()); });
+  m_gathering.start([gather = m_gatherVolumes](JobChannel<std::vector<Volume>>& channel) { channel.post(gather()); });
 }
 
 void TForm2::fillDriverList(std::vector<Volume> volumes) {
@@ -98,7 +98,7 @@ QString TForm2::selectedRoot() const {
 }
 
 void TForm2::Button1Click() {
-  const QDateTime at = now();
+  const QDateTime at = m_now();
   const TimeSyncBytes record =
       TimeSyncRecord(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute());
   const int selected = DriverList->currentIndex();
@@ -107,7 +107,7 @@ void TForm2::Button1Click() {
   const std::string target = TimeSyncPath(rootBytes);
   // The list is read once; a card taken out since leaves its mount point behind as an
   // empty folder on the system disk, which must not receive the file.
-  const bool written = !rootBytes.empty() && mounted(rootBytes) && WriteTimeSyncFile(target, record);
+  const bool written = !rootBytes.empty() && m_mounted(rootBytes) && WriteTimeSyncFile(target, record);
   const TimeSyncTextTable& t = TimeSyncTexts();
   if (written) {
     m_prompts.showNotice(std::string(t.timeSyncTo.shown()) + target + t.insertCard.shown());
