@@ -1,7 +1,6 @@
 #include "player/label_fit.h"
 
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
 
@@ -16,25 +15,42 @@ constexpr int kAirPixels = 2;
 
 LabelFit::LabelFit(QLabel* label) : m_label(label), m_font(label->font()) {
   m_largest = m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontInfo(m_font).pixelSize();
+  // A label whose size can change asks its parent for a new layout at every new text.
+  label->setFixedSize(label->size());
+}
+
+const LabelFit::Size& LabelFit::sizeAt(int step, int width) {
+  if (width != m_width) {
+    m_sizes.clear();
+    m_width = width;
+  }
+  while (static_cast<int>(m_sizes.size()) <= step) {
+    QFont font = m_font;
+    font.setPixelSize(m_largest - static_cast<int>(m_sizes.size()));
+    m_sizes.push_back({font, QFontMetrics(font)});
+  }
+  return m_sizes[static_cast<std::size_t>(step)];
 }
 
 void LabelFit::setText(const QString& text) {
   const int width = m_label->contentsRect().width() - kAirPixels;
   const int smallest = std::max(kSmallestPixels, m_largest / 2);
-  QFont font = m_font;
-  int size = m_largest;
+  int step = 0;
   bool fits = false;
-  for (;; --size) {
-    font.setPixelSize(size);
-    fits = QFontMetrics(font).horizontalAdvance(text) <= width;
-    if (fits || size <= smallest) break;
+  for (;; ++step) {
+    fits = sizeAt(step, width).metrics.horizontalAdvance(text) <= width;
+    if (fits || m_largest - step <= smallest) break;
   }
-  // Measured once per size tried: at every frame the design size fits at the first try.
-  const QFontMetrics metrics(font);
-  const bool elided = !fits;
+  const Size& size = sizeAt(step, width);
   // Setting an unchanged font would still lay the label out again, at every frame.
-  if (m_label->font().pixelSize() != size) m_label->setFont(font);
-  m_label->setText(elided ? metrics.elidedText(text, Qt::ElideMiddle, width) : text);
-  m_label->setToolTip(elided ? text : QString());
-  m_label->setAccessibleName(elided ? text : QString());
+  if (m_label->font().pixelSize() != m_largest - step) m_label->setFont(size.font);
+  const bool elided = !fits;
+  m_label->setText(elided ? size.metrics.elidedText(text, Qt::ElideMiddle, width) : text);
+  // Each tooltip set is an event to the label, and each name set one to the
+  // accessibility bridge, even when they stay empty.
+  if (elided || m_elided) {
+    m_label->setToolTip(elided ? text : QString());
+    m_label->setAccessibleName(elided ? text : QString());
+  }
+  m_elided = elided;
 }

@@ -20,8 +20,32 @@ SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, pare
 void SelectionSlider::setSelectionEnd(int end) {
   const auto stored = static_cast<std::uint16_t>(end);
   if (stored == m_selectionEnd) return;
+  const std::uint16_t old = m_selectionEnd;
   m_selectionEnd = stored;
-  update();
+  // Only the columns between the old end and the new one change; on a long recording
+  // a frame's step seldom moves the end by a pixel.
+  const int from = selectionEndColumn(old), to = selectionEndColumn(stored);
+  if (old != 0 && stored != 0 && from == to) return;
+  const int first = old == 0 || stored == 0 ? markTrack().from : std::min(from, to);
+  update(QRect(first, 0, std::max(from, to) - first + 1, height()));
+}
+
+void SelectionSlider::sliderChange(SliderChange change) {
+  if (change != SliderValueChange) {
+    QSlider::sliderChange(change);
+    m_thumbShown = thumbRect();
+    return;
+  }
+  // Only the thumb's old and new places and what lies between change; on a long
+  // recording a frame's step seldom moves the thumb by a pixel.
+  const QRect now = thumbRect();
+  if (now != m_thumbShown) update(now.united(m_thumbShown));
+  m_thumbShown = now;
+}
+
+void SelectionSlider::resizeEvent(QResizeEvent* event) {
+  QSlider::resizeEvent(event);
+  m_thumbShown = thumbRect();
 }
 
 void SelectionSlider::paintEvent(QPaintEvent*) {
@@ -34,7 +58,7 @@ void SelectionSlider::paintEvent(QPaintEvent*) {
   opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
   style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
   paintMarks(painter);
-  drawSelection(painter, opt);
+  drawSelection(painter);
 }
 
 void SelectionSlider::drawTicks(QPainter& painter, const QStyleOptionSlider& opt) const {
@@ -58,16 +82,23 @@ void SelectionSlider::drawTicks(QPainter& painter, const QStyleOptionSlider& opt
   }
 }
 
-void SelectionSlider::drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const {
+void SelectionSlider::drawSelection(QPainter& painter) const {
   if (m_selectionEnd == 0 || maximum() <= minimum()) return;
   const SliderTrack track = markTrack();
-  const int end = std::min<int>(m_selectionEnd, maximum());
-  const int to = track.from + QStyle::sliderPositionFromValue(minimum(), maximum(), end, track.span, opt.upsideDown);
+  const int to = selectionEndColumn(m_selectionEnd);
   painter.save();
   clipOutThumb(painter);
   const int y = track.groove.center().y();
   painter.fillRect(QRect(QPoint(track.from, y - 2), QPoint(to, y + 1)), QColor(0, 0, 128));
   painter.restore();
+}
+
+int SelectionSlider::selectionEndColumn(int end) const {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  const SliderTrack track = markTrack();
+  return track.from + QStyle::sliderPositionFromValue(minimum(), maximum(), std::min(end, maximum()), track.span,
+                                                      opt.upsideDown);
 }
 
 QRect SelectionSlider::thumbRect() const {

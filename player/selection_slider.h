@@ -42,12 +42,17 @@ class SelectionSlider : public QSlider {
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A new position repaints the thumb's old and new places only; other changes, all.
+  void sliderChange(SliderChange change) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // A tick below the groove for every position, each pixel column drawn once.
   void drawTicks(QPainter& painter, const QStyleOptionSlider& opt) const;
   // The highlighted range along the groove, under the thumb.
-  void drawSelection(QPainter& painter, const QStyleOptionSlider& opt) const;
+  void drawSelection(QPainter& painter) const;
+  // The column the highlighted range ends in for the selection end `end`.
+  int selectionEndColumn(int end) const;
 
   // The header scan's marks below the groove, under the thumb.
   void paintMarks(QPainter& painter) const;
@@ -57,5 +62,7 @@ class SelectionSlider : public QSlider {
   void clipOutThumb(QPainter& painter) const;
 
   std::uint16_t m_selectionEnd = 0;
+  // Where the thumb was last drawn, or is to be drawn by a repaint asked for already.
+  QRect m_thumbShown;
   SliderMarks m_marks;
 };
