@@ -32,6 +32,15 @@ FileHandle ReplaceName(const std::string& path) {
 
 bool CloseChecked(FileHandle& file) { return CloseDescriptor(file.release()); }
 
+// Makes `data` the whole content of `file`: overwritten in place, and cut only where an
+// older, longer content (or another writer's) is left behind.
+bool OverwriteWhole(const FileHandle& file, const std::uint8_t* data, std::size_t size) {
+  if (size > 0 && !file.writeAt(0, data, size)) return false;
+  const std::int64_t now = file.size();
+  if (now < 0) return false;
+  return static_cast<std::uint64_t>(now) == size || SetDescriptorSize(file.fd(), size);
+}
+
 bool IsSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
 // Mount points in the mount table escape a blank, a tab, a newline and a backslash
@@ -151,13 +160,32 @@ OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file, Bef
 
 bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   FileHandle file = OpenOwnFile(path);
-  if (!file.isOpen()) return false;
-  if (size > 0 && !file.writeAt(0, data, size)) return false;
-  // Cut only what an older, longer content left behind.
-  const std::int64_t now = file.size();
-  if (now < 0) return false;
-  if (static_cast<std::uint64_t>(now) != size && !SetDescriptorSize(file.fd(), size)) return false;
-  return CloseChecked(file);
+  return file.isOpen() && OverwriteWhole(file, data, size) && CloseChecked(file);
+}
+
+bool KeptOwnFile::writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  // A look at the name costs a fraction of an open and a close.
+  const NameInfo found = LookAtName(path);
+  if (!m_file.isOpen() || path != m_path || !IsOwnKind(found) || !SameFile(found.identity, m_identity)) {
+    close();
+    FileHandle file = OpenOwnFile(path);
+    if (!file.isOpen()) return false;
+    m_identity = IdentityOf(file.fd());
+    if (!m_identity.known) return false;
+    m_file = std::move(file);
+    m_path = path;
+  }
+  const bool written = OverwriteWhole(m_file, data, size);
+  if (written && !kOpenFilesBlockOthers) return true;
+  FileHandle file = std::move(m_file);
+  close();
+  return written && CloseChecked(file);
+}
+
+void KeptOwnFile::close() {
+  m_file.close();
+  m_path.clear();
+  m_identity = FileIdentity();
 }
 
 FileHandle OpenOwnFileForReading(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recording/file_handle.h"
+#include "recording/file_system.h"
 
 // The rules for every file the player opens or writes, in one place. Files it only
 // reads (a recording, its index) are held with a shared advisory lock; record.tag is
@@ -54,6 +55,27 @@ OwnFileOutcome OpenOwnFileEmptied(const std::string& path, FileHandle& file, Bef
 // overwritten in place and cut only when its old content was longer, which costs far
 // less per frame than emptying it first. False on any failure.
 bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// The player's own file that is rewritten whole again and again (tmp.jpg at every
+// frame), kept open between writes. Before each write the name is looked at, without
+// opening anything, and must still lead to the very file held, a regular file with one
+// link; otherwise the held file is let go and the name opened again by OpenOwnFile's
+// rules. What is held is only ever the player's own regular file, so nothing is written
+// through a link or into a FIFO put at the name since. Where an open file keeps others
+// from it, the file is closed after each write instead.
+class KeptOwnFile {
+ public:
+  // Makes `data` the whole content of the player's own file at `path`, as
+  // WriteWholeFile does. False on any failure.
+  bool writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size);
+  // Lets the held file go.
+  void close();
+
+ private:
+  std::string m_path;
+  FileHandle m_file;
+  FileIdentity m_identity;
+};
 
 // Opens the player's own file at `path` for reading: only a regular file with one link,
 // never through a link, without blocking. A closed handle for anything else.

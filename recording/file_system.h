@@ -10,6 +10,9 @@
 
 // The separator the program puts between a folder and a name: '/', or '\\' on Windows.
 extern const char kPathSeparator;
+// True where a file held open keeps others from writing, renaming or deleting it, so
+// the player's own files are not held open between writes.
+extern const bool kOpenFilesBlockOthers;
 
 // The file a descriptor is open on: same identity, same file.
 struct FileIdentity {

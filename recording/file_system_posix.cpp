@@ -16,6 +16,7 @@
 #include "recording/file_system.h"
 
 const char kPathSeparator = '/';
+const bool kOpenFilesBlockOthers = false;
 
 namespace {
 

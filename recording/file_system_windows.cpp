@@ -13,6 +13,7 @@
 #include "recording/file_system.h"
 
 const char kPathSeparator = '\\';
+const bool kOpenFilesBlockOthers = true;
 
 // Windows keeps the Linux rules by share modes: a file the player only reads is opened
 // sharing reading alone, so nobody writes to, empties or deletes it while the player

@@ -66,7 +66,7 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   // A failed write is not reported. The picture is drawn from the bytes just read,
   // which are what the file should hold, so the screen never pairs this frame's
   // texts with an older picture.
-  WriteWholeFile(state.paths.TempPicturePath, picture, fields.jpegLength);
+  state.tempPicture.writeWhole(state.paths.TempPicturePath, picture, fields.jpegLength);
 
   LoadResult result = LoadResult::Shown;
   if (!view.drawPicture(state.paths.TempPicturePath, picture, fields.jpegLength)) {

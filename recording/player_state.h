@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recording/file_handle.h"
+#include "recording/file_rules.h"
 #include "recording/file_system.h"
 #include "recording/frame_view.h"
 #include "recording/record_file.h"
@@ -47,6 +48,8 @@ struct PlayerState {
   // hold, and what a capture saves, whatever the file itself holds by then.
   std::vector<std::uint8_t> lastPicture;
   bool lastPictureRead = false;
+  // tmp.jpg, held open from frame to frame.
+  KeptOwnFile tempPicture;
   bool RecordingOn = false;
   RecordFile record;
   bool SliderSuppressed = false;

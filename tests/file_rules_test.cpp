@@ -173,6 +173,84 @@ TEST(FileRulesTest, ReplaceWholeFileGivesTheNameANewFileOrKeepsTheOldOne) {
   }
 }
 
+TEST(FileRulesTest, AKeptOwnFileWritesOnlyTheOwnFileAtItsNameNow) {
+  // Between two writes, something happens at the name of the file held open.
+  const struct {
+    const char* description;
+    std::function<void(Folder&)> meanwhile;
+    bool written;
+    // Where the first write's file went, and what it must still hold; empty when it is gone.
+    std::string movedName;
+  } cases[] = {
+      {"nothing: the longer old content is cut", [](Folder&) {}, true, ""},
+      {"the file renamed away and another put at the name",
+       [](Folder& f) {
+         fs::rename(f.name, f.dir.file("moved.bin"));
+         WriteFileBytes(f.name, kOther);
+       },
+       true, "moved.bin"},
+      {"the file removed", [](Folder& f) { fs::remove(f.name); }, true, ""},
+      {"the file renamed away and a symbolic link put at the name",
+       [](Folder& f) {
+         fs::rename(f.name, f.dir.file("moved.bin"));
+         fs::create_symlink(f.other, f.name);
+       },
+       true, "moved.bin"},
+      {"a second name given to the file",
+       [](Folder& f) { fs::create_hard_link(f.name, f.dir.file("moved.bin")); }, true, "moved.bin"},
+      {"the file removed and a FIFO put at the name",
+       [](Folder& f) {
+         fs::remove(f.name);
+         ::mkfifo(f.name.c_str(), 0644);
+       },
+       true, ""},
+      {"the file removed and a folder put at the name",
+       [](Folder& f) {
+         fs::remove(f.name);
+         fs::create_directory(f.name);
+       },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Folder f;
+    KeptOwnFile kept;
+    ASSERT_TRUE(kept.writeWhole(f.name, kOld.data(), kOld.size()));
+    ASSERT_EQ(ReadFileBytes(f.name), kOld);
+    c.meanwhile(f);
+    EXPECT_EQ(kept.writeWhole(f.name, kNew.data(), kNew.size()), c.written);
+    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file a link led to was changed";
+    if (!c.movedName.empty()) {
+      EXPECT_EQ(ReadFileBytes(f.dir.file(c.movedName)), kOld) << "written under another name";
+    }
+    if (c.written) {
+      ASSERT_TRUE(IsOwnFile(f.name)) << "not the player's own file at the name";  // a FIFO would block the read
+      EXPECT_EQ(ReadFileBytes(f.name), kNew);
+    } else {
+      EXPECT_TRUE(fs::is_directory(f.name));
+      // Once the name is free again, the next write makes the file.
+      fs::remove(f.name);
+      EXPECT_TRUE(kept.writeWhole(f.name, kNew.data(), kNew.size()));
+      EXPECT_EQ(ReadFileBytes(f.name), kNew);
+    }
+  }
+}
+
+TEST(FileRulesTest, AKeptOwnFileFollowsAnotherWriterAndANewPath) {
+  Folder f;
+  KeptOwnFile kept;
+  ASSERT_TRUE(kept.writeWhole(f.name, kNew.data(), kNew.size()));
+  // Another player in the same folder writes a longer picture into the same file.
+  ASSERT_TRUE(WriteWholeFile(f.name, kOld.data(), kOld.size()));
+  EXPECT_TRUE(kept.writeWhole(f.name, kNew.data(), kNew.size()));
+  EXPECT_EQ(ReadFileBytes(f.name), kNew) << "the other writer's longer content was not cut";
+  // Given another path, the file there is written and the first one left alone.
+  const std::string second = f.dir.file("second.bin");
+  EXPECT_TRUE(kept.writeWhole(second, kOld.data(), kOld.size()));
+  EXPECT_EQ(ReadFileBytes(second), kOld);
+  EXPECT_EQ(ReadFileBytes(f.name), kNew);
+}
+
 TEST(FileRulesTest, AReplacementThatCannotBeMadeWholeKeepsTheOlderFileExactly) {
   Folder f;
   WriteFileBytes(f.name, kNew);
