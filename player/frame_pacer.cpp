@@ -20,7 +20,15 @@ void PrecisePacer::wait(int ms, std::function<void()> due) {
   m_due = std::move(due);
   if (!m_precise) m_precise = std::make_unique<PreciseTimers>();
   // Never due inside this call: the handler that asks for a wait returns first.
-  m_timer.start(ms < 0 ? 0 : ms);
+  armTimer();
+}
+
+void PrecisePacer::armTimer() {
+  // A millisecond early, rounded down: the timer may fire up to one late, and pending
+  // messages (the last frame's paint) are to be handled before the wait's end. The last
+  // millisecond passes through the event loop, and its last fraction is waited here.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+  m_timer.start(left.count() < 2 ? 0 : static_cast<int>(left.count()) - 1);
 }
 
 void PrecisePacer::cancel() {
@@ -31,9 +39,8 @@ void PrecisePacer::cancel() {
 
 void PrecisePacer::onTimer() {
   using Clock = std::chrono::steady_clock;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
-  if (left.count() >= 1) {
-    m_timer.start(static_cast<int>(left.count()));
+  if (m_deadline - Clock::now() >= std::chrono::milliseconds(1)) {
+    armTimer();
     return;
   }
   // Under a millisecond left: waited here. A failed system timer ends the wait early,

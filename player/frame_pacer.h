@@ -34,6 +34,8 @@ class PrecisePacer : public QObject, public FramePacer {
 
  private:
   void onTimer();
+  // Wakes the event loop when the whole milliseconds left have passed.
+  void armTimer();
   // Calls the wait's handler, or keeps it until the open boxes are closed.
   void callDue();
 
