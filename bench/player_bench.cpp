@@ -123,13 +123,13 @@ struct OpenWindow {
 
   // Forgets the scan's findings and scans the recording again.
   void rescan() {
-    form.controls().TrackBar1->resetScanMarks(state.FrameCount());
+    form.scanResults().reset(state.FrameCount());
     form.headerScanner().start(prompts.path, state.FrameCount());
   }
   // Stops any scan and forgets its findings: the window as it was before scans.
   void noScan() {
     form.headerScanner().cancel();
-    form.controls().TrackBar1->resetScanMarks(state.FrameCount());
+    form.scanResults().reset(state.FrameCount());
     QCoreApplication::processEvents();
   }
 };
@@ -370,11 +370,11 @@ void BM_ScanLargestRecording(benchmark::State& state) {
     const auto t2 = Clock::now();
     windowSeconds += Seconds(t1 - t0);
     bareSeconds += Seconds(t2 - t1);
-    if (w.form.controls().TrackBar1->scanMarks().stamps().size() != kMaxFrameCount || bare.marks.size() != 3) {
+    if (w.form.scanResults().stamps().size() != kMaxFrameCount || bare.marks.size() != 3) {
       state.SkipWithError("the scan did not read every block");
       return;
     }
-    marks = w.form.controls().TrackBar1->scanMarks().marks().size();
+    marks = w.form.scanResults().marks().size();
   }
   const auto n = static_cast<double>(state.iterations());
   Report(state, "scan_largest_seconds", windowSeconds / n, 1.0, " s");
@@ -418,7 +418,7 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
     if (block >= 30000 && block < 30100) block = 30100;  // damaged: never a match
     const auto [withScan, scannedShown] = goTo(scanned, block);
     const auto [noScan, unscannedShown] = goTo(unscanned, block);
-    if (!scannedShown || !unscannedShown || !unscanned.form.controls().TrackBar1->scanMarks().stamps().empty()) {
+    if (!scannedShown || !unscannedShown || !unscanned.form.scanResults().stamps().empty()) {
       state.SkipWithError("a Go did not show the frame recorded at its time");
       return;
     }

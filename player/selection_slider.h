@@ -20,11 +20,11 @@ class SelectionSlider : public QSlider {
   void setSelectionEnd(int end);
   int selectionEnd() const { return m_selectionEnd; }
 
-  // Forgets the header scan's findings; a recording of `blockCount` blocks comes next.
-  void resetScanMarks(std::uint32_t blockCount);
-  // The scan's stamps of the blocks from `first` on, and its marks so far.
-  void addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
-  const SliderMarks& scanMarks() const { return m_marks; }
+  // Draws the marks of `results` and tells them on hover; they outlive the slider.
+  void showScanResults(const ScanResults* results) { m_marks.show(results); }
+  // The results have changed, and with them perhaps the marks: `marksBefore` tells
+  // whether there were marks to draw before the change.
+  void scanResultsChanged(bool marksBefore);
   // The tooltip shown when the pointer rests at column `x`; empty when there is none.
   QString hoverText(int x) const;
   // Where positions and the groove lie, for the selection, the scan's marks and the

@@ -33,21 +33,13 @@ SliderTrack SelectionSlider::markTrack() const {
   return track;
 }
 
-void SelectionSlider::resetScanMarks(std::uint32_t blockCount) {
-  const bool drawn = !m_marks.marks().empty();
-  m_marks.reset(blockCount);
-  if (drawn) update();
-}
-
-void SelectionSlider::addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps,
-                                 std::vector<MarkRun> marks) {
-  const bool drawn = !m_marks.marks().empty() || !marks.empty();
-  m_marks.addScanned(first, stamps, std::move(marks));
-  if (drawn) update();
+void SelectionSlider::scanResultsChanged(bool marksBefore) {
+  // A slider without marks before or after looks as it did: no repaint.
+  if (marksBefore || !m_marks.results().marks().empty()) update();
 }
 
 void SelectionSlider::paintMarks(QPainter& painter) const {
-  if (m_marks.marks().empty()) return;
+  if (m_marks.results().marks().empty()) return;
   painter.save();
   clipOutThumb(painter);
   m_marks.paint(painter, markTrack());

@@ -126,29 +126,18 @@ QString MarkText(const MarkRun& run) {
   return QString();
 }
 
-void SliderMarks::reset(std::uint32_t blockCount) {
-  m_blockCount = blockCount;
-  m_stamps.clear();
-  m_stamps.shrink_to_fit();
-  m_marks.clear();
-  m_columnsValid = false;
-}
-
-void SliderMarks::addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks) {
-  // Stretches arrive in order; one that does not continue the last is not this scan's.
-  if (first != m_stamps.size() || m_stamps.size() + stamps.size() > m_blockCount) return;
-  m_stamps.insert(m_stamps.end(), stamps.begin(), stamps.end());
-  m_marks = std::move(marks);
-  m_columnsValid = false;
+const ScanResults& SliderMarks::results() const {
+  static const ScanResults none;
+  return m_results != nullptr ? *m_results : none;
 }
 
 void SliderMarks::layoutColumns(const SliderTrack& track) const {
-  if (m_columnsValid && m_columnsGroove == track.groove && m_columnsFrom == track.from && m_columnsSpan == track.span &&
-      m_columnsMaximum == track.maximum) {
+  if (m_columnsValid && m_columnsVersion == results().version() && m_columnsGroove == track.groove &&
+      m_columnsFrom == track.from && m_columnsSpan == track.span && m_columnsMaximum == track.maximum) {
     return;
   }
   m_columns.assign(static_cast<std::size_t>(std::max(0, track.from + track.span + kMinMarkWidth)), 0);
-  for (const MarkRun& run : m_marks) {
+  for (const MarkRun& run : results().marks()) {
     const auto [left, right] = RunColumns(run, track);
     for (int x = std::max(0, left); x <= right && x < static_cast<int>(m_columns.size()); ++x) {
       m_columns[static_cast<std::size_t>(x)] |= Bit(run.kind);
@@ -158,11 +147,12 @@ void SliderMarks::layoutColumns(const SliderTrack& track) const {
   m_columnsFrom = track.from;
   m_columnsSpan = track.span;
   m_columnsMaximum = track.maximum;
+  m_columnsVersion = results().version();
   m_columnsValid = true;
 }
 
 void SliderMarks::paint(QPainter& painter, const SliderTrack& track) const {
-  if (m_marks.empty()) return;
+  if (results().marks().empty()) return;
   const int top = track.stripTop, bottom = track.stripBottom;
   if (bottom < top) return;
   layoutColumns(track);
@@ -185,7 +175,8 @@ void SliderMarks::paint(QPainter& painter, const SliderTrack& track) const {
 }
 
 QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
-  if (m_blockCount == 0) return QString();
+  const ScanResults& r = results();
+  if (r.blockCount() == 0) return QString();
   const SliderHintTextTable& t = SliderHintTexts();
   const int position = track.maximum > 0 && track.span > 0
                            ? QStyle::sliderValueFromPosition(0, track.maximum, x - track.from, track.span)
@@ -194,15 +185,15 @@ QString SliderMarks::hoverText(int x, const SliderTrack& track) const {
   // number of frames is one past the last at the right end.
   const auto frame = static_cast<std::uint32_t>(FrameAtSliderPosition(position));
 
-  QStringList lines{frame < m_blockCount ? Text(t.frame).arg(frame) : Text(t.pastEnd).arg(frame).arg(m_blockCount - 1)};
-  if (frame < m_stamps.size() && m_stamps[frame].hasPicture) {
-    const BlockStamp& s = m_stamps[frame];
+  QStringList lines{frame < r.blockCount() ? Text(t.frame).arg(frame) : Text(t.pastEnd).arg(frame).arg(r.blockCount() - 1)};
+  if (frame < r.stamps().size() && r.stamps()[frame].hasPicture) {
+    const BlockStamp& s = r.stamps()[frame];
     lines << Text(t.frameNumber).arg(s.frameNumber);
     lines << QString::fromStdString(StampText(&s));
   }
   int described = 0;
   std::uint8_t kinds = 0;
-  for (const MarkRun& run : m_marks) {
+  for (const MarkRun& run : results().marks()) {
     const auto [left, right] = RunColumns(run, track);
     if (right < x - kHoverReach || left > x + kHoverReach) continue;
     lines << MarkText(run);
@@ -220,7 +211,7 @@ std::optional<std::uint32_t> SliderMarks::markedBlockAt(QPoint point, const Slid
   // Of the marks under the point, the one whose middle is nearest.
   std::optional<std::uint32_t> block;
   int nearest = 0;
-  for (const MarkRun& run : m_marks) {
+  for (const MarkRun& run : results().marks()) {
     const auto [left, right] = RunColumns(run, track);
     if (point.x() < left || point.x() > right) continue;
     const int distance = std::abs(point.x() - (left + right) / 2);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "recording/header_scan.h"
+#include "player/scan_results.h"
 
 class QPainter;
 
@@ -26,14 +26,13 @@ struct SliderTrack {
 // What the header scan has found so far, as the position slider draws and tells it.
 class SliderMarks {
  public:
-  // Forgets everything and expects a recording of `blockCount` blocks (0: none).
-  void reset(std::uint32_t blockCount);
-  // Stamps of the blocks from `first` on, and the marks of everything scanned so far.
-  void addScanned(std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks);
-
-  std::uint32_t blockCount() const { return m_blockCount; }
-  const std::vector<BlockStamp>& stamps() const { return m_stamps; }
-  const std::vector<MarkRun>& marks() const { return m_marks; }
+  // Draws and tells `results` from now on (none: nothing); they outlive this.
+  void show(const ScanResults* results) {
+    m_results = results;
+    m_columnsValid = false;
+  }
+  // What is drawn: the results shown, or none.
+  const ScanResults& results() const;
 
   // A mark in the strip for each run, each kind in its own colour and shape, at least a
   // few pixels wide; nothing at all without runs.
@@ -49,10 +48,9 @@ class SliderMarks {
   // Kinds present in each pixel column, so a paint costs the width, not the run count.
   void layoutColumns(const SliderTrack& track) const;
 
-  std::uint32_t m_blockCount = 0;
-  std::vector<BlockStamp> m_stamps;
-  std::vector<MarkRun> m_marks;
+  const ScanResults* m_results = nullptr;
   mutable std::vector<std::uint8_t> m_columns;
+  mutable std::uint64_t m_columnsVersion = 0;
   mutable QRect m_columnsGroove;
   mutable int m_columnsFrom = -1, m_columnsSpan = -1, m_columnsMaximum = -1;
   mutable bool m_columnsValid = false;

@@ -76,7 +76,13 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
-  connect(&m_headerScanner, &HeaderScanner::scanned, TrackBar1, &SelectionSlider::addScanned);
+  TrackBar1->showScanResults(&m_scan);
+  connect(&m_headerScanner, &HeaderScanner::scanned, this,
+          [this](std::uint32_t first, const std::vector<BlockStamp>& stamps, std::vector<MarkRun> marks) {
+            const bool marksBefore = !m_scan.marks().empty();
+            m_scan.add(first, stamps, std::move(marks));
+            TrackBar1->scanResultsChanged(marksBefore);
+          });
   focusPlayButton();
 }
 
@@ -155,6 +161,8 @@ void TForm1::ExportVideoClick() {
   source.shownFrame =
       static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_state.CurrentFrame, 0, source.frameCount - 1));
   source.stampOf = [this](std::uint32_t index) {
+    // What the scan has read already is not read again.
+    if (index < m_scan.stamps().size()) return m_scan.stamps()[index];
     std::uint8_t header[kFrameHeaderFieldBytes];
     return m_state.recording.readAt(FrameBlockOffset(index), header, sizeof header) ? StampFromHeader(header)
                                                                                     : BlockStamp();
@@ -216,7 +224,7 @@ void TForm1::setTimeText(const std::string& text) {
   m_timeFit.setText(m_shownTime);
 }
 
-const std::vector<BlockStamp>& TForm1::scannedStamps() const { return TrackBar1->scanMarks().stamps(); }
+const std::vector<BlockStamp>& TForm1::scannedStamps() const { return m_scan.stamps(); }
 void TForm1::setLastFrameText(const std::string& text) { m_lastFrameFit.setText(QString::fromStdString(text)); }
 void TForm1::setTotalText(const std::string& text) { m_totalFit.setText(QString::fromStdString(text)); }
 
@@ -274,7 +282,9 @@ void TForm1::restartHeaderScan() {
   m_scannedReplacements = m_state.recordingReplacements;
   m_headerScanner.cancel();
   const bool loaded = m_state.fileState == FileState::Loaded;
-  TrackBar1->resetScanMarks(loaded ? m_state.FrameCount() : 0);
+  const bool marksBefore = !m_scan.marks().empty();
+  m_scan.reset(loaded ? m_state.FrameCount() : 0);
+  TrackBar1->scanResultsChanged(marksBefore);
   if (loaded) m_headerScanner.start(m_state.recordingPath, m_state.FrameCount(), m_state.recording.fd());
   m_timeJump.reset();
   updateRecordingItems();

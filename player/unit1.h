@@ -15,6 +15,7 @@
 #include "player/picture_zoom.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
+#include "player/scan_results.h"
 #include "player/selection_slider.h"
 #include "player/time_jump.h"
 
@@ -62,6 +63,9 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   bool playing() const { return m_playing; }
   // The header scan of the open recording, whose findings the position slider shows.
   HeaderScanner& headerScanner() { return m_headerScanner; }
+  // What the scan has found so far; tests and benchmarks may reset it before a scan of
+  // their own.
+  ScanResults& scanResults() { return m_scan; }
   // The player state the window's handlers work on.
   const PlayerState& playerState() const { return m_state; }
   // "Go to time", its dialog and its search.
@@ -173,6 +177,8 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // The latest export's job; its worker keeps a share of its own.
   std::shared_ptr<const ExportJob> m_export;
   HeaderScanner m_headerScanner;
+  // The scan's findings, which the slider, Go to time and the export read.
+  ScanResults m_scan;
   // The recording's replacements the marks were last scanned for.
   std::uint64_t m_scannedReplacements = 0;
   TimeJump m_timeJump{*this, m_state};

@@ -110,7 +110,7 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
     delays.clear();
     const std::string path = OpenRecordingFile(20, "REC.DAT");
     WaitForScan(*form);
-    ASSERT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+    ASSERT_TRUE(form->scanResults().marks().empty());
     duringDelay = [&](int n) {
       if (n != 3) return;
       // The old file, still open in the player, is cut, so its next read fails.
@@ -125,8 +125,8 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
       EXPECT_TRUE(prompts.errors.empty());
       EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
       WaitForScan(*form);
-      ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 20u);
-      EXPECT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
+      ASSERT_EQ(form->scanResults().stamps().size(), 20u);
+      EXPECT_FALSE(form->scanResults().marks().empty());
     } else {
       EXPECT_EQ(state.fileState, FileState::FileError);
       EXPECT_EQ(prompts.errors, std::vector<std::string>{"file error!"});

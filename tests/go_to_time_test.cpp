@@ -73,7 +73,7 @@ class GoToTimeTest : public WindowTest {
   }
   // Runs the window's events until the scan has handed over its first stretch.
   void WaitForFirstStretch() {
-    EXPECT_TRUE(RunEventsUntil([this] { return form->controls().TrackBar1->scanMarks().stamps().size() >= 64; }));
+    EXPECT_TRUE(RunEventsUntil([this] { return form->scanResults().stamps().size() >= 64; }));
   }
   struct Hold {
     std::atomic<bool> scan{true};
@@ -211,7 +211,7 @@ TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsTh
   HoldTheLookup();
   OpenRecordingFile(SmallRecordingSpec(400));
   WaitForFirstStretch();  // then it holds
-  const std::size_t scanned = form->controls().TrackBar1->scanMarks().stamps().size();
+  const std::size_t scanned = form->scanResults().stamps().size();
   ASSERT_LT(scanned, 400u);
   GoToTimeDialog* d = OpenFromMenu();
   // The range is still being read.
@@ -234,7 +234,7 @@ TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsTh
   // A binary search: a few headers, not every one the scan has not reached.
   EXPECT_LT(hold->reads.load(), 60);
   EXPECT_EQ(Status(), "Not every frame header has been read yet: the time may occur again later");
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), scanned);
+  EXPECT_EQ(form->scanResults().stamps().size(), scanned);
 }
 
 TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
@@ -242,7 +242,7 @@ TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
   // Back 100 seconds right after the scan's first stretch of 64 blocks.
   OpenRecordingFile(ClockBack(400, 64, 100));
   WaitForFirstStretch();
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 64u);
+  ASSERT_EQ(form->scanResults().stamps().size(), 64u);
   OpenFromMenu();
   Go("2010/04/02 15:30:42");  // frame 30, and frame 130 after the clock went back
   WaitForAnswer();

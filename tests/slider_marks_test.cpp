@@ -88,8 +88,8 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   const std::string path = OpenRecordingFile(Small(30));
   const auto bytes = ReadFileBytes(path);
   WaitForScan(*form);
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 30u);
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  ASSERT_EQ(form->scanResults().stamps().size(), 30u);
+  EXPECT_TRUE(form->scanResults().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
 
   // Two more windows made alike, one scanned to the end and one whose scan is cancelled
@@ -98,8 +98,8 @@ TEST_F(SliderMarksTest, ACleanRecordingLooksExactlyAsWithoutAScan) {
   const auto scanned = OpenWindow(path, startA.path(), true);
   const auto plain = OpenWindow(path, startB.path(), false);
   QCoreApplication::processEvents();
-  EXPECT_EQ(scanned->form->controls().TrackBar1->scanMarks().stamps().size(), 30u);
-  EXPECT_TRUE(plain->form->controls().TrackBar1->scanMarks().stamps().empty());
+  EXPECT_EQ(scanned->form->scanResults().stamps().size(), 30u);
+  EXPECT_TRUE(plain->form->scanResults().stamps().empty());
   // The first grab in a run draws the ticks in another shade, scan or none: compare the
   // second of each.
   scanned->form->grab();
@@ -137,15 +137,15 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
     const std::string path = OpenRecordingFile(c.spec, std::string(c.marked ? "MARKED" : "CLEAN") + ".DAT");
     form->headerScanner().cancel();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
+    ASSERT_TRUE(form->scanResults().stamps().empty());
     // A window's first grab differs from its later ones here and there, scan or none.
     form->grab();
     const QImage before = form->grab().toImage();
 
     form->headerScanner().start(path, 200);
     WaitForScan(*form);
-    ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 200u);
-    ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().empty(), !c.marked);
+    ASSERT_EQ(form->scanResults().stamps().size(), 200u);
+    ASSERT_EQ(form->scanResults().marks().empty(), !c.marked);
     const QImage after = form->grab().toImage();
     ASSERT_EQ(after.size(), before.size());
     if (!c.marked) {
@@ -204,7 +204,7 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
   WaitForScan(*form);
   EXPECT_GT(deliveries, 0);
   EXPECT_EQ(offThread, 0);
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 200u);
+  ASSERT_EQ(form->scanResults().stamps().size(), 200u);
   EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
   EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
   EXPECT_EQ(handlesDuringScan.load(), 2);
@@ -222,7 +222,7 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
   spec.clockShiftFrom = {{95, -7201}};
   OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 3u);
+  ASSERT_EQ(form->scanResults().marks().size(), 3u);
 
   struct Case {
     const char* description;
@@ -273,9 +273,9 @@ TEST_F(SliderMarksTest, ADroppedRecordingIsScannedAsAChosenOneIs) {
   QCoreApplication::processEvents();  // the opening runs once the drop has returned
   ASSERT_EQ(state.recordingPath, path);
   WaitForScan(*form);
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 40u);
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 1u);
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().marks().front().kind, MarkKind::Damaged);
+  EXPECT_EQ(form->scanResults().stamps().size(), 40u);
+  ASSERT_EQ(form->scanResults().marks().size(), 1u);
+  EXPECT_EQ(form->scanResults().marks().front().kind, MarkKind::Damaged);
 }
 
 TEST_F(SliderMarksTest, ThePointerRestingOnTheSliderShowsTheTooltip) {
@@ -300,7 +300,7 @@ TEST_F(SliderMarksTest, ClickingTheSliderDoesWhatItDidWithoutMarks) {
   for (int i = 0; i < 60; i += 2) spec.damaged[i] = FrameDamage::WrongMagic;
   const std::string path = OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
+  ASSERT_FALSE(form->scanResults().marks().empty());
   TempDir otherStart;
   const auto plain = OpenWindow(path, otherStart.path(), false);
   // A drag of the thumb from its place at the left to three quarters along.
@@ -340,9 +340,9 @@ TEST_F(SliderMarksTest, OpeningAnotherRecordingCancelsTheScanAndDropsItsResults)
   WaitForScan(*form);
   // Stretches of the second only: the first's hold was let go by the cancel, and its
   // scan read nothing after it.
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().blockCount(), 50u);
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 50u);
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_EQ(form->scanResults().blockCount(), 50u);
+  EXPECT_EQ(form->scanResults().stamps().size(), 50u);
+  EXPECT_TRUE(form->scanResults().marks().empty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
   EXPECT_EQ(held.load(), 1);  // the second recording's only stretch is its last
 }
@@ -361,13 +361,13 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
   form->close();
   EXPECT_FALSE(scanner.scanning());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
+  EXPECT_TRUE(form->scanResults().stamps().empty());
 }
 
 TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   const std::string path = OpenRecordingFile(Small(60));
   WaitForScan(*form);
-  ASSERT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 60u);
+  ASSERT_EQ(form->scanResults().stamps().size(), 60u);
   // Another recording renamed over the open one's name: the player still reads its own.
   RecordingSpec other = Small(60);
   for (int i = 0; i < 60; ++i) other.damaged[i] = FrameDamage::WrongMagic;
@@ -376,16 +376,16 @@ TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
   ASSERT_EQ(std::rename(swapped.c_str(), path.c_str()), 0);
 
   HeaderScanner& scanner = form->headerScanner();
-  form->controls().TrackBar1->resetScanMarks(60);
+  form->scanResults().reset(60);
   scanner.start(path, 60, state.recording.fd());
   WaitForScan(*form);
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().stamps().empty());
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(form->scanResults().stamps().empty());
+  EXPECT_TRUE(form->scanResults().marks().empty());
   // Without the player's descriptor to compare with, the new file is what is read.
-  form->controls().TrackBar1->resetScanMarks(60);
+  form->scanResults().reset(60);
   scanner.start(path, 60);
   WaitForScan(*form);
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().marks().size(), 1u);
+  EXPECT_EQ(form->scanResults().marks().size(), 1u);
 }
 
 TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
@@ -400,8 +400,8 @@ TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
   };
   OpenRecordingFile(Small(200));
   WaitForScan(*form);
-  EXPECT_EQ(form->controls().TrackBar1->scanMarks().stamps().size(), 100u);
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_EQ(form->scanResults().stamps().size(), 100u);
+  EXPECT_TRUE(form->scanResults().marks().empty());
   // Past the cut the hover knows the frame's place only.
   EXPECT_EQ(form->controls().TrackBar1->hoverText(ColumnOf(99)), "frame 198");
   EXPECT_TRUE(Errors().empty());
@@ -414,18 +414,18 @@ TEST_F(SliderMarksTest, NoRecordingNoHoverAndAFailedOpeningForgetsTheLastScan) {
   spec.damaged[3] = FrameDamage::WrongMagic;
   OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
+  ASSERT_FALSE(form->scanResults().marks().empty());
 
   // Cancelling the dialog keeps the recording and its marks.
   prompts.files.push_back("");
   form->BitBtn1Click();
-  EXPECT_FALSE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_FALSE(form->scanResults().marks().empty());
 
   prompts.files.push_back(dir.file("nothing-here.dat"));
   form->BitBtn1Click();
   EXPECT_EQ(Errors(), std::vector<std::string>{"file error!"});
   EXPECT_FALSE(form->headerScanner().scanning());
-  EXPECT_TRUE(form->controls().TrackBar1->scanMarks().marks().empty());
+  EXPECT_TRUE(form->scanResults().marks().empty());
   EXPECT_TRUE(form->controls().TrackBar1->hoverText(100).isEmpty());
   EXPECT_TRUE(MarkColumns(SliderImage()).empty());
 }

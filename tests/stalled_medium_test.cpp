@@ -157,8 +157,8 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
     if (!r.rescans) continue;
     EXPECT_EQ(p.form->controls().Label5->text(), "4");
     EXPECT_TRUE(RunEventsUntil([&] { return !p.form->headerScanner().scanning(); }));
-    EXPECT_EQ(p.form->controls().TrackBar1->scanMarks().blockCount(), 4u);
-    EXPECT_EQ(p.form->controls().TrackBar1->scanMarks().stamps().size(), 4u);
+    EXPECT_EQ(p.form->scanResults().blockCount(), 4u);
+    EXPECT_EQ(p.form->scanResults().stamps().size(), 4u);
   }
 }
 
@@ -340,7 +340,7 @@ TEST(StalledMediumTest, GoToTimeWhoseReadDoesNotReturnShowsABusyCursorAndFreezes
   SKIP_WITHOUT_MOUNT(p);
   // Reads from block 100 on do not return: the scan's, and the time search's past it.
   ASSERT_TRUE(p.openHeldFrom(100, 300));
-  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->controls().TrackBar1->scanMarks().stamps().empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->scanResults().stamps().empty(); }));
   ReleaseLater unstick(p.mount, 5);
   EXPECT_LT(AnswerTime([&] { p.form->timeJump().open(); }).count(), 500);
   GoToTimeDialog* d = p.form->timeJump().dialog();
