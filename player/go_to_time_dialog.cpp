@@ -1,6 +1,7 @@
 #include "player/go_to_time_dialog.h"
 
-#include <QDateTimeEdit>
+#include "player/time_field.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,17 +9,28 @@
 
 #include "look/qt_text.h"
 #include "recording/recording_format.h"
-#include "texts/text_table.h"
 #include "recording/time_search.h"
+#include "texts/text_table.h"
 
 namespace {
 
-// Recorded times are the recorder's clock fields as they stand: no time zone, no
-// daylight-saving gaps in which a typed time could not exist.
-QDateTime FieldTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
-
 QString RangeText(const TextRow& row, const BlockStamp* stamp) {
   return Text(row).arg(QString::fromStdString(StampText(stamp)));
+}
+
+// The line that says why `typed`, shown as `shown`, is not searched.
+QString ProblemText(const TypedTime& typed, const QString& shown) {
+  const GoToTimeTextTable& t = GoToTimeTexts();
+  const auto& f = typed.fields;
+  switch (typed.problem) {
+    case TypedTimeProblem::None:
+    case TypedTimeProblem::Incomplete: return Text(t.incompleteTime);
+    case TypedTimeProblem::Year: return Text(t.noSuchYear).arg(f[0]);
+    case TypedTimeProblem::Month: return Text(t.noSuchMonth).arg(shown.left(10)).arg(f[1]);
+    case TypedTimeProblem::Day: return Text(t.noSuchDay).arg(shown.left(10)).arg(DaysInMonth(f[0], f[1]));
+    case TypedTimeProblem::Time: return Text(t.noSuchTime).arg(shown.mid(11));
+  }
+  return {};
 }
 
 }  // namespace
@@ -29,13 +41,8 @@ GoToTimeDialog::GoToTimeDialog(QWidget* parent) : QDialog(parent) {
   setModal(false);
 
   auto* fieldLabel = new QLabel(Text(t.recordedTime), this);
-  timeField = new QDateTimeEdit(this);
-  timeField->setTimeSpec(Qt::UTC);
-  // The year byte counts from 2000 and reaches 2255.
-  timeField->setDateTimeRange(FieldTime(QDate(2000, 1, 1), QTime(0, 0, 0)),
-                              FieldTime(QDate(2255, 12, 31), QTime(23, 59, 59)));
-  timeField->setDisplayFormat("yyyy/MM/dd HH:mm:ss");
-  timeField->setDateTime(FieldTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
+  timeField = new TimeField(this);
+  timeField->setText(QStringLiteral("2000/01/01 00:00:00"));
   fieldLabel->setBuddy(timeField);
 
   // One line for each thing said, never cut: the dialog widens to the longest.
@@ -62,26 +69,26 @@ GoToTimeDialog::GoToTimeDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lastLabel);
   layout->addLayout(buttons);
 
-  connect(goButton, &QPushButton::clicked, this, [this] { emit goRequested(typedSeconds()); });
+  connect(goButton, &QPushButton::clicked, this, [this] {
+    const TypedTime typed = timeField->typed();
+    if (typed.problem != TypedTimeProblem::None) {
+      statusLabel->setText(ProblemText(typed, QString::fromStdString(timeField->shownText())));
+      return;
+    }
+    emit goRequested(typed.seconds);
+  });
+  // What was said about the text before no longer holds for the one typed now.
+  connect(timeField, &QLineEdit::textEdited, statusLabel, &QLabel::clear);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::int64_t GoToTimeDialog::typedSeconds() const {
-  const QDateTime typed = timeField->dateTime();
-  const QDate d = typed.date();
-  const QTime t = typed.time();
-  return RecordedSeconds(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-}
+std::int64_t GoToTimeDialog::typedSeconds() const { return timeField->typed().seconds; }
 
 bool GoToTimeDialog::setTyped(const QString& dateText, const QString& timeText) {
-  const QDate date = QDate::fromString(dateText, "yyyy/MM/dd");
-  const QTime time = QTime::fromString(timeText, "HH:mm:ss");
-  const QDateTime typed = FieldTime(date, time);
-  if (!date.isValid() || !time.isValid() || typed < timeField->minimumDateTime() ||
-      typed > timeField->maximumDateTime()) {
-    return false;
-  }
-  timeField->setDateTime(typed);
+  const QString text = dateText + QLatin1Char(' ') + timeText;
+  if (ParseTypedTime(text.toStdString()).problem != TypedTimeProblem::None) return false;
+  timeField->setText(text);
+  timeField->selectAll();
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "recording/header_scan.h"
 
-class QDateTimeEdit;
+class TimeField;
 class QLabel;
 class QPushButton;
 
@@ -18,14 +18,15 @@ class GoToTimeDialog : public QDialog {
  public:
   explicit GoToTimeDialog(QWidget* parent = nullptr);
 
-  QDateTimeEdit* timeField;
+  TimeField* timeField;
   QLabel* statusLabel;
   QLabel* firstLabel;
   QLabel* lastLabel;
   QPushButton* goButton;
   QPushButton* closeButton;
 
-  // The typed time in seconds since 2000-01-01 00:00:00, as headers are counted.
+  // The typed time in seconds since 2000-01-01 00:00:00, as headers are counted; -1
+  // while the field holds no possible date and time.
   std::int64_t typedSeconds() const;
   // Puts a frame's date and time texts ("2010/04/02", "15:30:12") in the field; false,
   // the field unchanged, for texts that are no date and time it can hold (placeholders).
@@ -34,6 +35,7 @@ class GoToTimeDialog : public QDialog {
   void setRange(const BlockStamp* first, const BlockStamp* last);
 
  signals:
-  // Go was pressed (or Return typed) with the field holding `seconds`.
+  // Go was pressed (or Return typed) with the field holding `seconds`. A field that
+  // holds no possible date and time is not searched: the dialog says what is wrong.
   void goRequested(std::int64_t seconds);
 };

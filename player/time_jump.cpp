@@ -5,9 +5,10 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "player/go_to_time_dialog.h"
-#include "recording/player_state.h"
 #include "look/qt_text.h"
+#include "player/go_to_time_dialog.h"
+#include "player/time_field.h"
+#include "recording/player_state.h"
 #include "texts/text_table.h"
 
 namespace {
@@ -85,6 +86,7 @@ void TimeJump::go(std::int64_t seconds) {
   if (!m_host.gateLoaded()) return;
   m_repeats = m_lastGo == seconds ? m_repeats + 1 : 0;
   m_lastGo = seconds;
+  m_goText = QString::fromStdString(m_dialog->timeField->shownText());
   search(seconds, true);
 }
 
@@ -123,9 +125,21 @@ void TimeJump::show(const TimeSearch& search, bool go) {
   if (!m_dialog) return;
   m_dialog->setRange(search.first ? &search.first->stamp : nullptr, search.last ? &search.last->stamp : nullptr);
   if (!go) return;
-  m_dialog->statusLabel->setText(StatusText(search, m_repeats));
+  QString status = StatusText(search, m_repeats);
   const auto block = ShownBlock(search, m_repeats);
-  if (block && m_state.fileState == FileState::Loaded) m_host.jumpTo(*block);
+  if (block && m_state.fileState == FileState::Loaded) {
+    m_host.jumpTo(*block);
+    // A time inside a gap finds the next frame recorded: said, so the frame is not
+    // taken for one recorded at the time typed.
+    const QString shown = m_host.shownDateText() + QLatin1Char(' ') + m_host.shownTimeText();
+    if (search.place == TimePlace::Found && shown != m_goText) {
+      const bool sameDay = shown.left(10) == m_goText.left(10);
+      const QString gap =
+          Text(GoToTimeTexts().notRecorded).arg(sameDay ? m_goText.mid(11) : m_goText, sameDay ? shown.mid(11) : shown);
+      status = status.isEmpty() ? gap : gap + QLatin1Char('\n') + status;
+    }
+  }
+  m_dialog->statusLabel->setText(status);
 }
 
 void TimeJump::stopWaiting() {

@@ -83,5 +83,7 @@ class TimeJump : public QObject {
   // The time of the last Go, and how many Go's in a row had it.
   std::optional<std::int64_t> m_lastGo;
   std::uint32_t m_repeats = 0;
+  // The field's text at the last Go, as typed.
+  QString m_goText;
   bool m_busy = false;
 };

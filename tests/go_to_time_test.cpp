@@ -1,8 +1,8 @@
 // "Go to time", offscreen: from the menu item to the frame shown, with the header scan
 // over, held part way, and during playback.
 
+#include <QClipboard>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "player/go_to_time_dialog.h"
+#include "player/time_field.h"
 #include "tests/window_fixture.h"
 #include "texts/text_table.h"
 #include "tools/recording_writer.h"
@@ -52,9 +53,16 @@ class GoToTimeTest : public WindowTest {
   QString Status() const { return dialog()->statusLabel->text(); }
   // Types a recorded time into the field and presses Go.
   void Go(const QString& typed) {
-    dialog()->timeField->setDateTime(QDateTime::fromString(typed, "yyyy/MM/dd HH:mm:ss"));
+    TypeOver(typed);
     ASSERT_EQ(dialog()->timeField->text(), typed);
     dialog()->goButton->click();
+  }
+  // Selects the field's whole text, as Ctrl+A does, and types `keys` over it.
+  void TypeOver(const QString& keys) {
+    TimeField* field = dialog()->timeField;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, keys);
   }
 
   // Holds the header scan after its first stretch until it is given up.
@@ -147,8 +155,7 @@ TEST_F(GoToTimeTest, FromTheMenuToTheShownFrameAndEachOccurrenceInTurn) {
     }
   }
   // Return in the field is Go.
-  d->timeField->setDateTime(QDateTime::fromString("2010/04/02 15:30:20", "yyyy/MM/dd HH:mm:ss"));
-  d->timeField->setFocus();
+  TypeOver("2010/04/02 15:30:20");
   QTest::keyClick(d->timeField, Qt::Key_Return);
   EXPECT_EQ(ShownFrame(), 8);
   EXPECT_TRUE(d->isVisible());
@@ -274,6 +281,150 @@ TEST_F(GoToTimeTest, ClosingTheDialogGivesUpAWaitingGo) {
   Go("2010/04/02 15:30:22");
   WaitForAnswer();
   EXPECT_EQ(ShownFrame(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// What a user does to the field: keys in turn, or a paste.
+struct FieldInput {
+  enum Kind { Keys, Key, Paste } kind;
+  QString text;
+  int key = 0;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+FieldInput Keys(const QString& text) { return {FieldInput::Keys, text}; }
+FieldInput Press(int key, int times = 1, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return {FieldInput::Key, QString::number(times), key, modifiers};
+}
+FieldInput Paste(const QString& text) { return {FieldInput::Paste, text}; }
+
+TEST_F(GoToTimeTest, WhatIsTypedIsWhatTheFieldShowsAndWhatGoSearches) {
+  // Frame 0 at 15:30:12, one a second; frame 13 is 15:30:25.
+  OpenRecordingFile(ClockBack(60, 40, 20));
+  WaitForScan(*form);
+  struct Case {
+    const char* description;
+    std::vector<FieldInput> inputs;  // on the fresh dialog, its text selected
+    QString shown;
+    int frame;  // -1: nothing is loaded
+    QString status;
+  } cases[] = {
+      {"the text typed with its separators", {Keys("2010/04/02 15:30:25")}, "2010/04/02 15:30:25", 13, ""},
+      {"the digits alone", {Keys("20100402153025")}, "2010/04/02 15:30:25", 13, ""},
+      {"Ctrl+A, then digits",
+       {Press(Qt::Key_A, 1, Qt::ControlModifier), Keys("20100402153025")},
+       "2010/04/02 15:30:25",
+       13,
+       ""},
+      {"pasted with separators", {Paste("2010/04/02 15:30:25")}, "2010/04/02 15:30:25", 13, ""},
+      {"pasted as digits", {Paste("20100402153025")}, "2010/04/02 15:30:25", 13, ""},
+      {"the seconds edited with the cursor",
+       {Press(Qt::Key_End), Press(Qt::Key_Left, 2), Keys("25")},
+       "2010/04/02 15:30:25",
+       13,
+       ""},
+      {"Up on the seconds, 8 times", {Press(Qt::Key_End), Press(Qt::Key_Up, 8)}, "2010/04/02 15:30:25", 13, ""},
+      {"Down on the minutes stops at 00",
+       {Press(Qt::Key_End), Press(Qt::Key_Left, 3), Press(Qt::Key_Down, 40)},
+       "2010/04/02 15:00:17",
+       0,
+       "This time is before the first frame's: shown is the first frame"},
+      {"30 February is refused, never changed",
+       {Keys("2024/02/30 00:00:00")},
+       "2024/02/30 00:00:00",
+       -1,
+       "2024/02/30 is not a date: that month has 29 days"},
+      {"29 February of a year that has none",
+       {Keys("20230229120000")},
+       "2023/02/29 12:00:00",
+       -1,
+       "2023/02/29 is not a date: that month has 28 days"},
+      {"29 February 2100: a century that is no leap year",
+       {Keys("2100/02/29 12:00:00")},
+       "2100/02/29 12:00:00",
+       -1,
+       "2100/02/29 is not a date: that month has 28 days"},
+      {"month 13",
+       {Keys("2010/13/02 15:30:25")},
+       "2010/13/02 15:30:25",
+       -1,
+       "2010/13/02 is not a date: there is no month 13"},
+      {"hour 25", {Keys("2010/04/02 25:30:25")}, "2010/04/02 25:30:25", -1, "25:30:25 is not a time of day"},
+      {"a year before the recorder's",
+       {Keys("1999/04/02 15:30:25")},
+       "1999/04/02 15:30:25",
+       -1,
+       "There is no year 1999 on the recorder: its years go from 2000 to 2255"},
+      {"emptied",
+       {Press(Qt::Key_Backspace)},
+       "    /  /     :  :  ",
+       -1,
+       "Type the whole date and time as the frame shows it: 2010/04/02 15:30:12"},
+      {"cut short",
+       {Keys("2010/04/02 15")},
+       "2010/04/02 15:  :  ",
+       -1,
+       "Type the whole date and time as the frame shows it: 2010/04/02 15:30:12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    form->jumpTo(5);
+    GoToTimeDialog* d = OpenFromMenu();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->timeField->text(), "2010/04/02 15:30:17");
+    d->timeField->setFocus();
+    for (const FieldInput& input : c.inputs) {
+      switch (input.kind) {
+        case FieldInput::Keys: QTest::keyClicks(d->timeField, input.text); break;
+        case FieldInput::Key:
+          for (int i = 0; i < input.text.toInt(); ++i)
+            QTest::keyClick(d->timeField, Qt::Key(input.key), input.modifiers);
+          break;
+        case FieldInput::Paste:
+          QGuiApplication::clipboard()->setText(input.text);
+          QTest::keyClick(d->timeField, Qt::Key_V, Qt::ControlModifier);
+          break;
+      }
+    }
+    EXPECT_EQ(QString::fromStdString(d->timeField->shownText()), c.shown);
+    QTest::keyClick(d->timeField, Qt::Key_Return);
+    WaitForAnswer();
+    EXPECT_EQ(QString::fromStdString(d->timeField->shownText()), c.shown) << "Go changed the field";
+    EXPECT_EQ(ShownFrame(), c.frame < 0 ? 5 : c.frame);
+    EXPECT_EQ(Status(), c.status);
+    d->closeButton->click();
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GoToTimeTest, ATimeInAGapSaysNoFrameWasRecordedThenAndWhenTheShownOneWas) {
+  // An hour passes unrecorded between frame 29 (15:30:41) and frame 30 (16:30:42).
+  RecordingSpec spec = SmallRecordingSpec(60);
+  spec.clockShiftFrom = {{30, 3600}};
+  OpenRecordingFile(spec);
+  WaitForScan(*form);
+  OpenFromMenu();
+  struct Case {
+    const char* description;
+    QString typed;
+    int frame;
+    QString status;
+  } cases[] = {
+      {"in the gap", "2010/04/02 15:50:00", 30,
+       "No frame was recorded at 15:50:00; shown is the next one, recorded at 16:30:42"},
+      {"just after the last frame before it", "2010/04/02 15:30:42", 30,
+       "No frame was recorded at 15:30:42; shown is the next one, recorded at 16:30:42"},
+      {"a time recorded exactly says nothing", "2010/04/02 16:30:43", 31, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Go(c.typed);
+    WaitForAnswer();
+    EXPECT_EQ(ShownFrame(), c.frame);
+    EXPECT_EQ(Status(), c.status);
+  }
 }
 
 }  // namespace

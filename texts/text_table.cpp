@@ -119,6 +119,13 @@ const GoToTimeTextTable& GoToTimeTexts() {
       {"此录像没有可读的记录时间", "No frame of this recording has a recorded time"},
       {"帧头尚未全部读取：后面可能还有此时间",
        "Not every frame header has been read yet: the time may occur again later"},
+      {"请按帧上显示的格式输入完整的日期和时间：2010/04/02 15:30:12",
+       "Type the whole date and time as the frame shows it: 2010/04/02 15:30:12"},
+      {"没有%1年：录像机的年份从2000到2255", "There is no year %1 on the recorder: its years go from 2000 to 2255"},
+      {"%1不是日期：没有%2月", "%1 is not a date: there is no month %2"},
+      {"%1不是日期：该月只有%2天", "%1 is not a date: that month has %2 days"},
+      {"%1不是一天中的时间", "%1 is not a time of day"},
+      {"%1没有记录帧；显示的是下一帧，记录于%2", "No frame was recorded at %1; shown is the next one, recorded at %2"},
   };
   return table;
 }
@@ -145,13 +152,13 @@ const ExportTextTable& ExportTexts() {
       {"这一段的每个帧头都已损坏，没有可导出的帧。",
        "Every header in this stretch is damaged: there is no frame to export."},
       {"无法读取录像文件：未保存任何文件。", "The recording could not be read: nothing was saved."},
-      {"导出期间录像文件已被更改：未保存任何文件。",
-       "The recording changed while it was exported: nothing was saved."},
+      {"导出期间录像文件已被更改：未保存任何文件。", "The recording changed while it was exported: nothing was saved."},
       {"目标磁盘空间不足：需要%1 GB，可用%2 GB。", "Not enough space on the target: %1 GB needed, %2 GB free."},
       {"视频将有%1 GB，超过FAT32存储卡单个文件可容纳的4 GB：请选择较短的片段或其他目标。",
        "The video would be %1 GB, more than the 4 GB a FAT32 card holds in one file: choose a shorter stretch or "
        "another target."},
-      {"写入视频时目标磁盘已满：未保存任何文件。", "The target filled up while the video was written: nothing was saved."},
+      {"写入视频时目标磁盘已满：未保存任何文件。",
+       "The target filled up while the video was written: nothing was saved."},
       {"视频超过目标磁盘单个文件的大小上限：请选择较短的片段或其他目标。",
        "The video is larger than the target takes in one file: choose a shorter stretch or another target."},
       {"目标文件系统不接受文件名中的“%1”：请另选一个名称。",

@@ -123,6 +123,14 @@ struct GoToTimeTextTable {
   TextRow afterLast;
   TextRow noRecordedTime;
   TextRow notAllRead;
+  // A typed text that is no possible date and time, said instead of a search.
+  TextRow incompleteTime;
+  TextRow noSuchYear;
+  TextRow noSuchMonth;
+  TextRow noSuchDay;
+  TextRow noSuchTime;
+  // A time at which no frame was recorded: %1 the time typed, %2 the shown frame's.
+  TextRow notRecorded;
 };
 
 // The main window's table, filled at start-up.
