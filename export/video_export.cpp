@@ -19,6 +19,7 @@
 #include "recording/recording_format.h"
 #include "export/sha256.h"
 #include "export/staged_files.h"
+#include "export/stale_exports.h"
 
 namespace {
 
@@ -353,6 +354,9 @@ struct Exporter {
     if (!staged.create()) {
       failed.failure = errno == EINVAL ? ExportFailure::NameRefused : WriteFailure(errno);
       return fail(ExportOutcome::Failed);
+    }
+    if (!staged.unnamed() && !request.staleFoldersList.empty()) {
+      RememberExportFolder(request.staleFoldersList, FolderOf(paths.video));
     }
     Sha256Digest videoDigest{};
     if (!writeVideo(layout, staged.file(kVideo), videoDigest)) return fail(ExportOutcome::Failed);

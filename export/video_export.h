@@ -35,6 +35,10 @@ struct ExportRequest {
   std::uint64_t partBytes = kAviPartBytes;
   // Without one, every picture counts as decoding and the video is 640x480.
   PictureProbe probe;
+  // Where to remember a target folder whose file system makes no unnamed files, so the
+  // next start removes what an export cut short there leaves (see stale_exports.h);
+  // nothing is remembered when empty.
+  std::string staleFoldersList;
   // Tells what the target folder's file system is and holds; LookAtTarget without one.
   std::function<TargetVolume(const std::string& folder)> lookAtTarget;
   // Runs on the export's thread after each block read, with the count so far (tests).

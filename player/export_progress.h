@@ -40,7 +40,7 @@ class ExportProgressDialog : public QDialog {
   // Starts the worker and shows the dialog, modal to its window but not blocking.
   void start();
   // The job, for whoever needs to know when the worker has ended.
-  std::shared_ptr<const ExportJob> job() const { return m_job; }
+  std::shared_ptr<ExportJob> job() const { return m_job; }
 
   QLabel* progressLabel;
   QPushButton* cancelButton;

@@ -30,6 +30,11 @@ std::string QtPrompts::chooseSaveFile(const std::string& suggested) {
   return PathFromQt(path);
 }
 
+bool QtPrompts::askYesNo(const std::string& question) {
+  return QMessageBox::question(m_owner, m_title, QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }
 
 void QtPrompts::showInformation(const std::string& text) { ShowBox(m_owner, QMessageBox::Information, m_title, text); }

@@ -20,6 +20,7 @@ class QtPrompts : public Prompts {
   void showInformation(const std::string& text) override;
   void showNotice(const std::string& text) override;
   std::string chooseSaveFile(const std::string& suggested) override;
+  bool askYesNo(const std::string& question) override;
 
  private:
   QWidget* m_owner;

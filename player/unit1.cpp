@@ -1,6 +1,7 @@
 #include "player/unit1.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include "player/dropped_file.h"
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
+#include "export/stale_exports.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
 #include "recording/frame_loader.h"
@@ -124,6 +126,9 @@ void TForm1::FormCreate() {
   Image1->setAccessibleName(Text(t.pictureAreaName));
   MaskEdit1->setText("0000000");
   m_state.CaptureNoticeShown = false;
+  // What exports cut short on a card left behind last time goes now, off this thread:
+  // the card may not answer. Nothing waits for it, so it needs no job of its own.
+  std::thread([list = exportFoldersList()] { RemoveStaleExports(list); }).detach();
 
   // The client area is fixed at 860x561 below the menu.
   setFixedSize(860, 561 + menuBar()->sizeHint().height());
@@ -182,6 +187,7 @@ void TForm1::ExportVideoClick() {
   request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
   request.probe = ReadJpegSize;
   request.afterBlock = m_exportAfterBlock;
+  request.staleFoldersList = exportFoldersList();
   auto* progress = new ExportProgressDialog(request, this);
   connect(progress, &ExportProgressDialog::ended, this,
           [this, progress, path = request.videoPath](const ExportResult& result) {
@@ -454,7 +460,18 @@ void TForm1::TrackBar1MarkClick(std::uint32_t block) {
   jumpTo(block);
 }
 
+std::string TForm1::exportFoldersList() const { return m_state.paths.StartDir + kPathSeparator + ".vantrel-exports"; }
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing while an export runs asks first; a Yes cancels it and closes at once, never
+  // waiting for its worker, which may be inside a write to a card that does not answer.
+  if (exportRunning()) {
+    if (!m_prompts.askYesNo(ExportTexts().quitDuringExport.shown())) {
+      event->ignore();
+      return;
+    }
+    CancelExport(m_export->control);
+  }
   // A close during playback ends it first, as a Pause followed by its check would.
   if (playing()) endPlayback();
   m_headerScanner.cancel();

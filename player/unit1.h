@@ -149,6 +149,8 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void updateRecordingItems();
   // Tells how the export ended: a notice with the folder, or what went wrong.
   void reportExport(const ExportResult& result, const std::string& videoPath);
+  // The list of folders an export wrote hidden temporaries to, in the start folder.
+  std::string exportFoldersList() const;
   // The old scan ends, and a loaded recording's starts.
   void restartHeaderScan();
   // LoadFrame of `index`, and a new scan when the load reopened the recording onto
@@ -175,7 +177,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   // The latest export's job; its worker keeps a share of its own.
-  std::shared_ptr<const ExportJob> m_export;
+  std::shared_ptr<ExportJob> m_export;
   HeaderScanner m_headerScanner;
   // The scan's findings, which the slider, Go to time and the export read.
   ScanResults m_scan;

@@ -19,4 +19,9 @@ class Prompts {
     (void)suggested;
     return {};
   }
+  // A question with Yes and No: true for Yes. Prompts that never ask answer No.
+  virtual bool askYesNo(const std::string& question) {
+    (void)question;
+    return false;
+  }
 };

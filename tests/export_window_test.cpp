@@ -124,6 +124,10 @@ TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing)
       {"a name that exists", "0", "5", QString::fromStdString(Video("taken.avi")),
        "A file of that name exists already; choose another name."},
       {"no name", "0", "5", " ", "Give the name to save as."},
+      {"a name ending in a separator", "0", "5", QString::fromStdString(state.paths.CaptureDir),
+       "The name to save as is a folder, with no file name: give a file name."},
+      {"a name that is only the extension", "0", "5", QString::fromStdString(Video(".avi")),
+       "The name to save as is a folder, with no file name: give a file name."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);

@@ -36,6 +36,17 @@ std::string QueuedPrompts::chooseSaveFile(const std::string& suggested) {
   return answer;
 }
 
+bool QueuedPrompts::askYesNo(const std::string& question) {
+  questions.push_back(question);
+  if (answers.empty()) {
+    ADD_FAILURE() << "question asked with no answer queued: " << question;
+    return false;
+  }
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
 std::string QueuedPrompts::chooseFile() {
   if (files.empty()) {
     ADD_FAILURE() << "open dialog shown with no answer queued";

@@ -48,9 +48,12 @@ class QueuedPrompts : public Prompts {
   std::deque<std::string> saveFiles;         // the same for the save dialog
   std::vector<std::string> saveSuggestions;  // what each save dialog was opened at
   std::vector<std::string> errors, informations, notices;
+  std::deque<bool> answers;         // for the yes-or-no questions, in turn
+  std::vector<std::string> questions;  // what each asked
 
   std::string chooseFile() override;
   std::string chooseSaveFile(const std::string& suggested) override;
+  bool askYesNo(const std::string& question) override;
   void showError(const std::string& text) override { errors.push_back(text); }
   void showInformation(const std::string& text) override { informations.push_back(text); }
   void showNotice(const std::string& text) override { notices.push_back(text); }

@@ -4,7 +4,10 @@
 // opens RECORDING through Load File and prints "scanned" once its header scan is over
 // (or at once, if the scan is held); then reads commands, one a line:
 //   play   presses Play and prints "playing" once the play loop runs
-//   close  closes the main window as the user does
+//   export VIDEO  exports the whole recording to VIDEO through the Export video dialog and
+//          prints "exporting" once its worker runs
+//   close  closes the main window as the user does; asked whether to cancel an export,
+//          it answers Yes
 // and returns from the message loop as the program does, its objects going in the same order.
 
 #include <QCoreApplication>
@@ -14,6 +17,10 @@
 #include <string>
 #include <unistd.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "player/export_dialog.h"
 #include "player/player_application.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
@@ -33,6 +40,10 @@ class ProbePrompts : public Prompts {
   void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
   void showInformation(const std::string& text) override { std::fprintf(stderr, "information: %s\n", text.c_str()); }
   void showNotice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
+  bool askYesNo(const std::string& text) override {
+    std::fprintf(stderr, "question: %s\n", text.c_str());
+    return true;
+  }
 
  private:
   std::string m_file;
@@ -81,6 +92,18 @@ int main(int argc, char** argv) {
       QTimer::singleShot(50, &form1, [&form1] {
         if (form1.playing()) Say("playing");
       });
+    } else if (command.rfind("export ", 0) == 0) {
+      const std::string video = command.substr(7, command.find('\n') - 7);
+      form1.setDialogRunner([video](QDialog& dialog) {
+        auto& exportDialog = dynamic_cast<ExportDialog&>(dialog);
+        exportDialog.fromEdit->setText("0");
+        exportDialog.toEdit->setText(QString::number(g_player.FrameCount() - 1));
+        exportDialog.nameEdit->setText(QString::fromStdString(video));
+        exportDialog.exportButton->click();
+        return dialog.result();
+      });
+      form1.controls().exportVideoItem->trigger();
+      if (form1.exportRunning()) Say("exporting");
     } else if (command.rfind("close", 0) == 0) {
       form1.close();
     }

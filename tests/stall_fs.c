@@ -7,6 +7,14 @@
  *                      path ends so; "workers" after that only reads by a thread that is
  *                      not its process's first (a program's worker, not its window's).
  *                      While a read waits, CONTROL/holding exists.
+ *   CONTROL/hold-write the same for writes: a write that reaches the byte offset (and,
+ *                      after it, of a file whose path ends in the name, "-" for any)
+ *                      waits while the file exists, with CONTROL/holding there.
+ *   CONTROL/hold-sync  while it exists, fsync of a file whose path ends in the name in
+ *                      it ("-" or nothing for any) waits, as on a card that takes the
+ *                      data but not the write-back. The flush at each close goes on:
+ *                      the kernel sends it with no way to give up, so holding it would
+ *                      keep even a killed process from ending.
  *   CONTROL/stall-statfs  while it exists, asking the file system about itself (statfs)
  *                      waits, as a stale network share does.
  *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
@@ -32,6 +40,8 @@
 
 static const char* g_source;
 static char g_holdFile[PATH_MAX];
+static char g_holdWriteFile[PATH_MAX];
+static char g_holdSyncFile[PATH_MAX];
 static char g_failSyncFile[PATH_MAX];
 static char g_holdingFile[PATH_MAX];
 static char g_stallStatfsFile[PATH_MAX];
@@ -73,9 +83,17 @@ static int is_killed(pid_t tid) {
   return killed;
 }
 
-/* True while a read of `path` up to byte `end`, by the thread `tid`, is to wait. */
-static int held(const char* path, off_t end, pid_t tid) {
-  FILE* f = fopen(g_holdFile, "r");
+/* True when `path` ends in `name`, or `name` is "-". */
+static int path_ends_in(const char* path, const char* name) {
+  if (strcmp(name, "-") == 0) return 1;
+  const size_t pl = strlen(path), nl = strlen(name);
+  return nl <= pl && strcmp(path + pl - nl, name) == 0;
+}
+
+/* True while a read (or write, as told by `holdFile`) of `path` up to byte `end`, by
+ * the thread `tid`, is to wait. */
+static int held_by(const char* holdFile, const char* path, off_t end, pid_t tid) {
+  FILE* f = fopen(holdFile, "r");
   if (f == NULL) return 0;
   long long from = 0;
   char name[PATH_MAX] = "-";
@@ -83,13 +101,47 @@ static int held(const char* path, off_t end, pid_t tid) {
   const int n = fscanf(f, "%lld %4095s %31s", &from, name, who);
   fclose(f);
   if (n < 1) from = 0;
-  if (strcmp(name, "-") != 0) {
-    const size_t pl = strlen(path), nl = strlen(name);
-    if (nl > pl || strcmp(path + pl - nl, name) != 0) return 0;
-  }
+  if (!path_ends_in(path, name)) return 0;
   if (strcmp(who, "workers") == 0 && !is_worker(tid)) return 0;
   return end > from;
 }
+
+/* True while a flush of `path` is to wait. */
+static int sync_held(const char* path) {
+  FILE* f = fopen(g_holdSyncFile, "r");
+  if (f == NULL) return 0;
+  char name[PATH_MAX] = "-";
+  const int n = fscanf(f, "%4095s", name);
+  fclose(f);
+  return n < 1 || path_ends_in(path, name);
+}
+
+/* Waits while `still` says so, telling CONTROL/holding; a caller being killed ends the
+ * wait, as on a share that gives up a request when its caller is killed; otherwise
+ * its process could not end at all. False when it was. */
+static int wait_while(int (*still)(const void*), const void* what, pid_t tid) {
+  if (!still(what)) return 1;
+  close(open(g_holdingFile, O_WRONLY | O_CREAT, 0644));
+  while (still(what)) {
+    if (is_killed(tid)) return 0;
+    usleep(5000);
+  }
+  return 1;
+}
+
+struct io_request {
+  const char* holdFile;
+  const char* path;
+  off_t end;
+  pid_t tid;
+};
+
+static int io_held(const void* what) {
+  const struct io_request* r = what;
+  return held_by(r->holdFile, r->path, r->end, r->tid);
+}
+
+static int sync_held_for(const void* what) { return sync_held(what); }
 
 static int sv_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   if (fi != NULL) return fstat((int)fi->fh, st) == 0 ? 0 : -errno;
@@ -135,21 +187,16 @@ static int sv_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 
 static int sv_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
   const pid_t tid = fuse_get_context()->pid;
-  if (held(path, offset + (off_t)size, tid)) {
-    close(open(g_holdingFile, O_WRONLY | O_CREAT, 0644));
-    /* A reader being killed ends the wait, as on a share that gives up a read when
-     * its reader is killed; otherwise its process could not end at all. */
-    while (held(path, offset + (off_t)size, tid)) {
-      if (is_killed(tid)) return -EINTR;
-      usleep(5000);
-    }
-  }
+  const struct io_request request = {g_holdFile, path, offset + (off_t)size, tid};
+  if (!wait_while(io_held, &request, tid)) return -EINTR;
   const ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
 
 static int sv_write(const char* path, const char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
-  (void)path;
+  const pid_t tid = fuse_get_context()->pid;
+  const struct io_request request = {g_holdWriteFile, path, offset + (off_t)size, tid};
+  if (!wait_while(io_held, &request, tid)) return -EINTR;
   const ssize_t n = pwrite((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
@@ -168,7 +215,7 @@ static int sv_flush(const char* path, struct fuse_file_info* fi) {
 }
 
 static int sv_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
-  (void)path;
+  if (!wait_while(sync_held_for, path, fuse_get_context()->pid)) return -EINTR;
   if (exists(g_failSyncFile)) return -EIO;
   const int r = datasync ? fdatasync((int)fi->fh) : fsync((int)fi->fh);
   return r == 0 ? 0 : -errno;
@@ -266,6 +313,8 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   g_source = argv[1];
   snprintf(g_holdFile, sizeof g_holdFile, "%s/hold", argv[3]);
+  snprintf(g_holdWriteFile, sizeof g_holdWriteFile, "%s/hold-write", argv[3]);
+  snprintf(g_holdSyncFile, sizeof g_holdSyncFile, "%s/hold-sync", argv[3]);
   snprintf(g_failSyncFile, sizeof g_failSyncFile, "%s/fail-sync", argv[3]);
   snprintf(g_holdingFile, sizeof g_holdingFile, "%s/holding", argv[3]);
   snprintf(g_stallStatfsFile, sizeof g_stallStatfsFile, "%s/stall-statfs", argv[3]);

@@ -64,11 +64,23 @@ void StallMount::holdReadsFrom(std::uint64_t from, const std::string& name, Read
                                         << (readers == Readers::Workers ? "workers" : "all") << "\n";
 }
 
+void StallMount::holdWritesFrom(std::uint64_t from, const std::string& name) {
+  ::unlink(m_control.file("holding").c_str());
+  std::ofstream(m_control.file("hold-write")) << from << " " << (name.empty() ? "-" : name) << "\n";
+}
+
+void StallMount::holdFlushes(const std::string& name) {
+  ::unlink(m_control.file("holding").c_str());
+  std::ofstream(m_control.file("hold-sync")) << (name.empty() ? "-" : name) << "\n";
+}
+
 void StallMount::stallStatfs() { std::ofstream(m_control.file("stall-statfs")) << "on\n"; }
 
 void StallMount::release() {
   ::unlink(m_control.file("stall-statfs").c_str());
   ::unlink(m_control.file("hold").c_str());
+  ::unlink(m_control.file("hold-write").c_str());
+  ::unlink(m_control.file("hold-sync").c_str());
   ::unlink(m_control.file("holding").c_str());
 }
 

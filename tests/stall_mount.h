@@ -31,11 +31,17 @@ class StallMount {
   // reaches byte `from` waits until release; with Workers, only a read by a thread that
   // is not its process's first, so a window's own reads go on.
   void holdReadsFrom(std::uint64_t from, const std::string& name = "", Readers readers = Readers::All);
+  // From now on, a write that reaches byte `from` of a file whose path ends in `name`
+  // (any file when empty) waits until release.
+  void holdWritesFrom(std::uint64_t from, const std::string& name = "");
+  // From now on, fsync of a file whose path ends in `name` (any when empty) waits until
+  // release; the flush at each close goes on.
+  void holdFlushes(const std::string& name = "");
   // From now on, asking the file system about itself (statfs) waits until release.
   void stallStatfs();
-  // Lets every held read and question go on; afterwards nothing is held.
+  // Lets every held read, write, flush and question go on; afterwards nothing is held.
   void release();
-  // Waits until a read is being held, for at most `seconds`; false if none came.
+  // Waits until a read, write or flush is being held, for at most `seconds`; false if none came.
   bool waitUntilHolding(int seconds = 10) const;
   // While on, every flush of a file on the mount fails with EIO.
   void failFlushes(bool on);

@@ -11,7 +11,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <QLineEdit>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +27,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "export/staged_files.h"
+#include "player/export_dialog.h"
+#include "player/export_progress.h"
 #include "player/go_to_time_dialog.h"
 #include "tests/stall_mount.h"
 #include "tests/window_fixture.h"
@@ -293,6 +301,194 @@ TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
     EXPECT_LT(took, 1000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+// The names in `folder`, the recording, its index and the player's own files aside:
+// what an export left.
+std::set<std::string> LeftIn(const std::string& folder) {
+  const std::set<std::string> known = {"VIDEO01.DAT", "INDEX.CFG", "tmp.jpg", "capture", ".vantrel-exports"};
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (known.count(name) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// Where an export is held on a target that does not answer.
+enum class HeldAt { Write, Flush };
+
+void HoldExport(StallMount& mount, HeldAt at) {
+  if (at == HeldAt::Write) {
+    mount.holdWritesFrom(0, kStagedMarker);
+  } else {
+    mount.holdFlushes(kStagedMarker);
+  }
+}
+
+// An export whose writes or final flush do not return, cancelled or quit: nothing of it
+// is ever left, not when the hold lets go, and the user is told nothing was saved only
+// by the export's absence: no notice, no error.
+TEST(StalledMediumTest, AnExportCancelledOrQuitWhileItsTargetIsHeldLeavesNothing) {
+  const struct {
+    const char* description;
+    HeldAt at;
+    bool quit;  // the window closed, Yes to the question; else Cancel in the progress
+  } rows[] = {
+      {"Cancel during a held write", HeldAt::Write, false},
+      {"Cancel during the held final flush", HeldAt::Flush, false},
+      {"the window closed during a held write", HeldAt::Write, true},
+      {"the window closed during the held final flush", HeldAt::Flush, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.description);
+    MountedPlayer p;
+    SKIP_WITHOUT_MOUNT(p);
+    p.open(40);
+    const std::string video = p.mount.file("out.avi");
+    p.form->setDialogRunner([&](QDialog& dialog) {
+      auto& exportDialog = dynamic_cast<ExportDialog&>(dialog);
+      exportDialog.fromEdit->setText("0");
+      exportDialog.toEdit->setText("39");
+      exportDialog.nameEdit->setText(QString::fromStdString(video));
+      exportDialog.exportButton->click();
+      return dialog.result();
+    });
+    HoldExport(p.mount, r.at);
+    ReleaseLater unstick(p.mount, 10);
+    p.form->controls().exportVideoItem->trigger();
+    ASSERT_TRUE(p.form->exportRunning());
+    ASSERT_TRUE(p.mount.waitUntilHolding());
+    auto* progress = p.form->findChild<ExportProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    if (r.quit) {
+      p.prompts.answers.push_back(true);
+      bool closed = false;
+      EXPECT_LT(AnswerTime([&] { closed = p.form->close(); }).count(), 500);
+      EXPECT_TRUE(closed);
+      EXPECT_EQ(p.prompts.questions, std::vector<std::string>{"An export is in progress. Cancel it and quit?"});
+    } else {
+      EXPECT_LT(AnswerTime([&] { progress->cancelButton->click(); }).count(), 500);
+      EXPECT_FALSE(progress->isVisible());
+    }
+    p.mount.release();
+    ASSERT_TRUE(RunEventsUntil([&] { return !p.form->exportRunning(); }));
+    EXPECT_EQ(LeftIn(p.mount.path()), std::set<std::string>{});
+    EXPECT_TRUE(p.prompts.notices.empty());
+    EXPECT_TRUE(p.prompts.errors.empty());
+  }
+}
+
+TEST(StalledMediumTest, ClosingTheWindowDuringAnExportAsksAndNoKeepsItGoing) {
+  MountedPlayer p;
+  SKIP_WITHOUT_MOUNT(p);
+  p.open(20);
+  const std::string video = p.mount.file("kept.avi");
+  p.form->setDialogRunner([&](QDialog& dialog) {
+    auto& exportDialog = dynamic_cast<ExportDialog&>(dialog);
+    exportDialog.nameEdit->setText(QString::fromStdString(video));
+    exportDialog.exportButton->click();
+    return dialog.result();
+  });
+  p.mount.holdFlushes(kStagedMarker);
+  ReleaseLater unstick(p.mount, 10);
+  p.form->controls().exportVideoItem->trigger();
+  ASSERT_TRUE(p.mount.waitUntilHolding());
+  p.prompts.answers.push_back(false);
+  EXPECT_FALSE(p.form->close()) << "No keeps the window";
+  EXPECT_EQ(p.prompts.questions.size(), 1u);
+  p.mount.release();
+  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->exportRunning() && !p.prompts.notices.empty(); }));
+  EXPECT_EQ(LeftIn(p.mount.path()).size(), 5u);
+  EXPECT_TRUE(std::filesystem::exists(video));
+}
+
+// The program itself, closed while its export is held: it ends at once and leaves only
+// its own hidden temporaries (the mount makes no unnamed files), which the next start
+// of the program removes, and nothing else.
+TEST(StalledMediumTest, AProgramEndedDuringAHeldExportLeavesNothingAfterItsNextStart) {
+  for (const HeldAt at : {HeldAt::Write, HeldAt::Flush}) {
+    SCOPED_TRACE(at == HeldAt::Write ? "a held write" : "a held final flush");
+    StallMount mount;
+    if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
+    TempDir start;
+    RecordingSpec spec;
+    spec.frames = 40;
+    spec.width = 160;
+    spec.height = 120;
+    ASSERT_TRUE(WriteRecording(mount.beneath("VIDEO01.DAT"), spec));
+    // Not the player's: a name like a temporary's but without the marker, the marker
+    // on a name that is not hidden, and a folder with a temporary's name.
+    const std::set<std::string> others = {".out.avi.1.0", "out.avi.1.0.vantrel-partial", ".dir.1.0.vantrel-partial"};
+    ASSERT_TRUE(WriteFileBytes(mount.beneath(".out.avi.1.0"), {1}));
+    ASSERT_TRUE(WriteFileBytes(mount.beneath("out.avi.1.0.vantrel-partial"), {1}));
+    std::filesystem::create_directory(mount.beneath(".dir.1.0.vantrel-partial"));
+    {
+      Probe p(mount.file("VIDEO01.DAT"), start.path());
+      ASSERT_TRUE(p.waitForLine("scanned"));
+      HoldExport(mount, at);
+      p.send("export " + mount.file("out.avi"));
+      ASSERT_TRUE(p.waitForLine("exporting"));
+      ASSERT_TRUE(mount.waitUntilHolding());
+      p.send("close");
+      int status = -1;
+      const long took = p.millisecondsToEnd(status);
+      EXPECT_GE(took, 0);
+      EXPECT_LT(took, 1000);
+    }
+    mount.release();
+    std::set<std::string> left = LeftIn(mount.path());
+    for (const std::string& name : others) EXPECT_EQ(left.erase(name), 1u) << name;
+    EXPECT_EQ(left.size(), 5u) << "the five hidden temporaries";
+    for (const std::string& name : left) EXPECT_EQ(name.find(".out."), 0u) << name;
+
+    Probe next(mount.file("VIDEO01.DAT"), start.path());
+    ASSERT_TRUE(next.waitForLine("scanned"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LeftIn(mount.path()) != others && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(LeftIn(mount.path()), others);
+  }
+}
+
+// Another process writes 64 bytes into a picture while the export's writes are held:
+// the export saves nothing and says why, so no manifest can name content the video
+// does not hold.
+TEST(StalledMediumTest, ARecordingRewrittenByAnotherProcessDuringAnExportSavesNothing) {
+  MountedPlayer p;
+  SKIP_WITHOUT_MOUNT(p);
+  const std::string recording = p.open(300);
+  const std::string video = p.mount.file("out.avi");
+  p.form->setDialogRunner([&](QDialog& dialog) {
+    auto& exportDialog = dynamic_cast<ExportDialog&>(dialog);
+    exportDialog.fromEdit->setText("0");
+    exportDialog.toEdit->setText("299");
+    exportDialog.nameEdit->setText(QString::fromStdString(video));
+    exportDialog.exportButton->click();
+    return dialog.result();
+  });
+  p.mount.holdWritesFrom(0, kStagedMarker);
+  ReleaseLater unstick(p.mount, 10);
+  p.form->controls().exportVideoItem->trigger();
+  ASSERT_TRUE(p.mount.waitUntilHolding());
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(recording.c_str(), O_WRONLY);
+    char bytes[64];
+    std::memset(bytes, 0x55, sizeof bytes);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes, sizeof bytes,
+                                        static_cast<off_t>(FrameBlockOffset(200) + kFrameHeaderSize + 300)) == 64;
+    ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  p.mount.release();
+  ASSERT_TRUE(RunEventsUntil([&] { return !p.form->exportRunning() && !p.prompts.errors.empty(); }));
+  EXPECT_EQ(p.prompts.errors, std::vector<std::string>{"Can't save the video!\nThe recording changed while it was "
+                                                       "exported: nothing was saved."});
+  EXPECT_EQ(LeftIn(p.mount.path()), std::set<std::string>{});
 }
 
 TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardOnANameNotUtf8) {

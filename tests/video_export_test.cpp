@@ -15,6 +15,8 @@
 #include "export/avi_layout.h"
 #include "export/export_files.h"
 #include "export/export_texts.h"
+#include "export/staged_files.h"
+#include "export/stale_exports.h"
 #include "export/sha256.h"
 #include "export/video_export.h"
 #include "picture/jpeg_decoder.h"
@@ -820,6 +822,41 @@ TEST_F(VideoExportTest, ProgressCountsEveryBlockOfTheStretch) {
   EXPECT_EQ(control.blocksDone.load(), 20u);
   ASSERT_EQ(seen.size(), 20u);
   for (std::uint32_t k = 0; k < 20; ++k) EXPECT_EQ(seen[k], k + 1);
+}
+
+// The next start removes what an export cut short left, and only that: never a
+// temporary whose export still runs (it holds its lock), never a name not the
+// program's own, never in a folder it was not told of.
+TEST(StaleExportsTest, OnlyTheProgramsOwnAbandonedTemporariesGo) {
+  TempDir dir;
+  const std::string list = dir.file(".vantrel-exports");
+  const std::string card = dir.file("card"), other = dir.file("other"), gone = dir.file("gone");
+  fs::create_directory(card);
+  fs::create_directory(other);
+  const std::string abandoned = card + "/.a.avi.7.0" + kStagedMarker;
+  const std::string busy = card + "/.b.avi.7.0" + kStagedMarker;
+  const std::set<std::string> kept = {".b.avi.7.0" + std::string(kStagedMarker), ".a.avi.7.0",
+                                      "a.avi.7.0" + std::string(kStagedMarker), "a.avi"};
+  for (const std::string& name : kept) ASSERT_TRUE(WriteFileBytes(card + "/" + name, {1}));
+  ASSERT_TRUE(WriteFileBytes(abandoned, {1}));
+  ASSERT_TRUE(WriteFileBytes(other + "/.c.avi.7.0" + kStagedMarker, {1}));
+  FileHandle owner(::open(busy.c_str(), O_RDONLY));
+  ASSERT_TRUE(TryLock(owner.fd(), LockKind::Exclusive));
+
+  ASSERT_TRUE(RememberExportFolder(list, gone));
+  ASSERT_TRUE(RememberExportFolder(list, card));
+  RemoveStaleExports(list);
+  EXPECT_EQ(FilesIn(card), kept);
+  EXPECT_EQ(FilesIn(other).size(), 1u) << "a folder not in the list";
+  const auto remembered = ReadFileBytes(list);
+  EXPECT_EQ(std::string(remembered.begin(), remembered.end()), gone + "\n" + card + "\n")
+      << "the folder with a busy temporary and the one not there now stay listed";
+
+  owner.close();
+  RemoveStaleExports(list);
+  EXPECT_EQ(FilesIn(card).count(".b.avi.7.0" + std::string(kStagedMarker)), 0u) << "its owner let go";
+  const auto after = ReadFileBytes(list);
+  EXPECT_EQ(std::string(after.begin(), after.end()), gone + "\n");
 }
 
 TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {

@@ -164,7 +164,8 @@ const ExportTextTable& ExportTexts() {
       {"目标文件系统不接受文件名中的“%1”：请另选一个名称。",
        "The target's file system does not take “%1” in a file name: choose another name."},
       {"无法将视频写入目标：未保存任何文件。", "The video could not be written to the target: nothing was saved."},
-      {"名称以文件夹分隔符结尾：请输入文件名。", "The name ends in a folder separator: give a file name."},
+      {"保存的名称是文件夹，没有文件名：请输入文件名。", "The name to save as is a folder, with no file name: give a file name."},
+      {"正在导出视频。取消导出并退出吗？", "An export is in progress. Cancel it and quit?"},
   };
   return table;
 }

@@ -176,8 +176,10 @@ struct ExportTextTable {
   TextRow tooLargeForTarget;
   TextRow nameRefused;
   TextRow writeFailed;
-  // The name to save as ends in a separator.
+  // The name to save as ends in a separator, or is only ".avi".
   TextRow nameIsFolder;
+  // Asked when the window is closed while an export runs.
+  TextRow quitDuringExport;
 };
 
 // The export's texts.
