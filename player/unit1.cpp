@@ -32,6 +32,8 @@
 #include "player/main_window_layout.h"
 #include "recording/open_recording.h"
 #include "player/record_notice.h"
+#include "recording/recorded_pace.h"
+#include "texts/review_texts.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "texts/fault_text.h"
@@ -75,6 +77,8 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(N3->menu(), &QMenu::aboutToShow, this, &TForm1::updateRecordingItems);
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
+  AddReviewControls(*this, controls(), *this);
+  m_gapNote = MakePictureNote(*Image1);
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
@@ -321,14 +325,65 @@ void TForm1::BitBtn2Click() {
     resetPlayButton();
     return;
   }
+  startPlayback(PlayDirection::Forward);
+}
+
+void TForm1::startPlayback(PlayDirection direction) {
   BitBtn1->setEnabled(false);
   BitBtn2->setText(Text(MainTexts().pause));
   SetTextColour(BitBtn2, kRed);
   m_state.SliderSuppressed = true;
   m_state.CurrentFrame = m_state.LastShownFrame;
   m_playing = true;
+  m_direction = direction;
   prepareNextPicture();
   m_pacer->wait(100, [this] { playPass(); });
+}
+
+std::optional<PlayDirection> TForm1::playDirection() const {
+  if (!m_playing) return std::nullopt;
+  return m_direction;
+}
+
+void TForm1::playTowards(PlayDirection direction) {
+  if (!gateLoaded()) return;
+  if (m_playing) {
+    // Turns around at the next pass, from the frame shown.
+    m_direction = direction;
+    prepareNextPicture();
+    return;
+  }
+  startPlayback(direction);
+}
+
+void TForm1::setRecordedPace(bool on) {
+  m_recordedPace = on;
+  updateSpeedHint();
+}
+
+void TForm1::updateSpeedHint() {
+  if (!m_recordedPace) {
+    TrackBar2->setToolTip(Text(KeyTexts().speedSliderHint));
+    return;
+  }
+  const double factor = PaceFactor(TrackBar2->value());
+  TrackBar2->setToolTip(Text(ReviewTexts().paceFactorHint).arg(QString::number(factor, 'g', 2)));
+}
+
+int TForm1::nextWait() {
+  const int fixed = m_state.PlaybackSpeed * 10 + 2;
+  if (!m_recordedPace) return fixed;
+  const std::int64_t next = m_state.CurrentFrame + (m_direction == PlayDirection::Forward ? 1 : -1);
+  if (m_state.CurrentFrame < 0 || next < 0 || next >= m_state.FrameCount()) return fixed;
+  const PacedStep step = RecordedStep(scannedStamps(), static_cast<std::uint32_t>(m_state.CurrentFrame),
+                                      static_cast<std::uint32_t>(next));
+  if (!step.known) return fixed;
+  if (step.skippedGapSeconds > 0) {
+    m_gapNote->setText(Text(ReviewTexts().gapShortened).arg(step.skippedGapSeconds));
+    m_gapNote->adjustSize();
+    m_gapNote->show();
+  }
+  return PacedWaitMs(step, TrackBar2->value());
 }
 
 void TForm1::playPass() {
@@ -338,16 +393,26 @@ void TForm1::playPass() {
     endPlayback();
     return;
   }
-  ++m_state.CurrentFrame;
+  m_gapNote->hide();
+  // Backwards, frame 0 is the end; the frames past the last one that steps may have
+  // counted are counted down on the way.
+  const bool backwards = m_direction == PlayDirection::Backward;
+  if (backwards && m_state.CurrentFrame <= 0) {
+    m_prompts.showInformation(MainTexts().playFinished.shown());
+    if (m_state.RecordingOn) EndRecording(m_state, *this);
+    endPlayback();
+    return;
+  }
+  m_state.CurrentFrame += backwards ? -1 : 1;
   const LoadResult result = load(static_cast<std::uint32_t>(m_state.CurrentFrame));
-  if (result == LoadResult::PastEnd) {
+  if (result == LoadResult::PastEnd && !backwards) {
     m_prompts.showInformation(MainTexts().playFinished.shown());
     if (m_state.RecordingOn) EndRecording(m_state, *this);
     endPlayback();
     return;
   }
   prepareNextPicture();
-  m_pacer->wait(m_state.PlaybackSpeed * 10 + 2, [this] { afterPlayWait(); });
+  m_pacer->wait(nextWait(), [this] { afterPlayWait(); });
 }
 
 void TForm1::afterPlayWait() {
@@ -360,6 +425,7 @@ void TForm1::afterPlayWait() {
 
 void TForm1::endPlayback() {
   m_pacer->cancel();
+  m_gapNote->hide();
   m_playing = false;
   m_ahead.cancel();
   resetPlayButton();
@@ -373,9 +439,9 @@ void TForm1::resetPlayButton() {
 }
 
 void TForm1::prepareNextPicture() {
-  // The next pass most likely loads the block after CurrentFrame; a nested step, jump
+  // The next pass most likely loads the block after CurrentFrame (before it, backwards); a nested step, jump
   // or reopen only means its load decodes as usual.
-  const std::int64_t next = m_state.CurrentFrame + 1;
+  const std::int64_t next = m_state.CurrentFrame + (m_direction == PlayDirection::Forward ? 1 : -1);
   if (m_state.fileState == FileState::Loaded && next > 0 && next < m_state.FrameCount()) {
     m_ahead.prepare(m_state.recording.fd(), static_cast<std::uint32_t>(next));
   }
@@ -437,7 +503,10 @@ void TForm1::TrackBar1OnChange() {
   load(static_cast<std::uint32_t>(m_state.CurrentFrame));
 }
 
-void TForm1::SpdOnChange() { m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value(); }
+void TForm1::SpdOnChange() {
+  m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
+  if (m_recordedPace) updateSpeedHint();
+}
 
 void TForm1::MaskEditOnChange() {
   if (!gateLoaded()) return;

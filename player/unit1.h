@@ -13,6 +13,7 @@
 #include "player/main_window_controls.h"
 #include "player/picture_widget.h"
 #include "player/picture_zoom.h"
+#include "player/review_controls.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
 #include "player/scan_results.h"
@@ -32,7 +33,8 @@ class QUrl;
 // The main window: the picture area, the playback controls, capture and record, and
 // the frame view the recording side draws through. Controls keep the names of the
 // window design; tests reach them through controls().
-class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, private MainWindowControls {
+class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, private ReviewHost,
+               private MainWindowControls {
   Q_OBJECT
  public:
   // `prompts` answers every dialog and box; `splash` is the JPEG shown at start.
@@ -127,8 +129,15 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void loadStep();
   // Hands the picture the play loop will most likely load next to the worker.
   void prepareNextPicture();
+  // Playback from the frame shown towards the end or towards frame 0.
+  void startPlayback(PlayDirection direction);
   // One frame of playback, then the wait before the next; the check after the wait.
   void playPass();
+  // The wait after the frame just shown: the speed slider's interval, or at the recorded
+  // pace the recording's own time to the next frame (a long gap named on the picture).
+  int nextWait();
+  // The speed slider's tooltip, for the pace it sets.
+  void updateSpeedHint();
   void afterPlayWait();
   // Playback is over: the worker's picture dropped, the buttons as before Play.
   void endPlayback();
@@ -137,6 +146,11 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void drawImage2IntoImage1();
   // A modal error box owned by the window.
   void showErrorBox(const std::string& text);
+  // ReviewHost
+  std::optional<PlayDirection> playDirection() const override;
+  void playTowards(PlayDirection direction) override;
+  void setRecordedPace(bool on) override;
+  bool recordedPace() const override { return m_recordedPace; }
   // TimeJumpHost
   QString shownDateText() const override { return m_shownDate; }
   QString shownTimeText() const override { return m_shownTime; }
@@ -172,6 +186,10 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // Paces playback's frames; playing from Play until the pass or check that ends it.
   std::unique_ptr<FramePacer> m_pacer;
   bool m_playing = false;
+  PlayDirection m_direction = PlayDirection::Forward;
+  bool m_recordedPace = false;
+  // Names a long gap of the recording on the picture while its wait plays it shortened.
+  QLabel* m_gapNote = nullptr;
   // The date and time texts last put on screen.
   QString m_shownDate{kDatePlaceholder}, m_shownTime{kTimePlaceholder};
   // The frame texts and the counts, fitted into their labels.

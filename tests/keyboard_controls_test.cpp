@@ -228,9 +228,9 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItAndTheOtherControlsSayHowTheyWork)
     const char* tooltip;
   } cases[] = {
       {"Load File", form->controls().BitBtn1, KeyTexts().loadFileKey, "Load File (Ctrl+O)"},
-      {"Play", form->controls().BitBtn2, KeyTexts().playKey, "Play / Pause (Space)"},
-      {"1<", form->controls().BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow)"},
-      {">1", form->controls().BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow)"},
+      {"Play", form->controls().BitBtn2, KeyTexts().playKey, "Play / Pause (Space); L plays, J plays backwards, K pauses"},
+      {"1<", form->controls().BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow, comma, or J with K held)"},
+      {">1", form->controls().BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow, period, or L with K held)"},
       {"the jump field's seven digits", form->controls().MaskEdit1, KeyTexts().jumpFieldHint,
        "Type 7 digits: 0000042 shows frame 42"},
       {"the speed slider's direction", form->controls().TrackBar2, KeyTexts().speedSliderHint,

@@ -56,9 +56,9 @@ const TimeSyncTextTable& TimeSyncTexts() {
 const KeyTextTable& KeyTexts() {
   static const KeyTextTable table{
       {"加载文件 (Ctrl+O)", "Load File (Ctrl+O)"},
-      {"播放 / 暂停 (空格键)", "Play / Pause (Space)"},
-      {"后退一帧 (左方向键)", "One frame back (Left arrow)"},
-      {"前进一帧 (右方向键)", "One frame forward (Right arrow)"},
+      {"播放 / 暂停 (空格键)；L 向前播放，J 倒放，K 暂停", "Play / Pause (Space); L plays, J plays backwards, K pauses"},
+      {"后退一帧 (左方向键、逗号键，或按住 K 再按 J)", "One frame back (Left arrow, comma, or J with K held)"},
+      {"前进一帧 (右方向键、句号键，或按住 K 再按 L)", "One frame forward (Right arrow, period, or L with K held)"},
       {"退出", "Quit"},
       {"输入7位数字：0000042 显示第42帧", "Type 7 digits: 0000042 shows frame 42"},
       {"播放速度：越往右越快", "Playback speed: to the right is faster"},
