@@ -90,7 +90,9 @@ TEST(RecordedPaceTest, TwiceAsFastHalvesTheWaitOrDoublesTheFactorUpToTheFastest)
     SCOPED_TRACE(position);
     const int faster = TwiceAsFastPosition(position, true);
     EXPECT_GT(faster, position);
-    if (faster < 20) EXPECT_NEAR(PaceFactor(faster) / PaceFactor(position), 2.0, 0.45);
+    if (faster < 20) {
+      EXPECT_NEAR(PaceFactor(faster) / PaceFactor(position), 2.0, 0.45);
+    }
   }
 }
 
