@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   TForm2 form2(PathToQt(g_player.paths.StartDir), syncPrompts);
   syncPrompts.setOwner(&form2);
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
+  QObject::connect(&form2, &TForm2::clockFileWritten, &form1, &TForm1::clockFileWritten);
 
   form1.show();
   // Opened from the message loop, once the window is up: its boxes then belong to it.

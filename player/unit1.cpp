@@ -194,8 +194,10 @@ void TForm1::ExportVideoClick() {
   request.staleFoldersList = exportFoldersList();
   auto* progress = new ExportProgressDialog(request, this);
   connect(progress, &ExportProgressDialog::ended, this,
-          [this, progress, path = request.videoPath](const ExportResult& result) {
+          [this, progress, path = request.videoPath, first = request.first,
+           last = request.last](const ExportResult& result) {
             progress->deleteLater();
+            m_actions.exported(first, last, path, result);
             reportExport(result, path);
           });
   m_export = progress->job();
@@ -255,6 +257,13 @@ void TForm1::setSliderPosition(int position) { TrackBar1->setValue(position); }
 void TForm1::setSliderSelectionEnd(int end) { TrackBar1->setSelectionEnd(end); }
 
 void TForm1::setRecordIndicator(bool on) {
+  if (on) {
+    m_actions.recordStarted();
+  } else if (m_state.RecordingOn) {
+    // Told once the record file is flushed and closed, which the end does after this.
+    QMetaObject::invokeMethod(
+        this, [this] { m_actions.recordStopped(); }, Qt::QueuedConnection);
+  }
   BitBtn7->setText(Text(on ? MainTexts().stop : MainTexts().record));
   SetTextColour(BitBtn7, on ? kRed : kPurple);
 }
@@ -267,7 +276,9 @@ void TForm1::showErrorBox(const std::string& text) { m_prompts.showError(text); 
 
 void TForm1::BitBtn1Click() {
   m_ahead.cancel();
-  if (OpenRecording(m_state, *this, m_prompts) != OpenOutcome::Cancelled) afterOpening();
+  const OpenOutcome outcome = OpenRecording(m_state, *this, m_prompts);
+  if (outcome == OpenOutcome::Opened) m_actions.opened();
+  if (outcome != OpenOutcome::Cancelled) afterOpening();
   focusPlayButton();
 }
 
@@ -303,7 +314,7 @@ void TForm1::restartHeaderScan() {
 void TForm1::openFile(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
   m_ahead.cancel();
-  OpenRecordingFrom(m_state, *this, [&path] { return path; });
+  if (OpenRecordingFrom(m_state, *this, [&path] { return path; }) == OpenOutcome::Opened) m_actions.opened();
   afterOpening();
   focusPlayButton();
 }
@@ -451,7 +462,10 @@ void TForm1::BitBtn3Click() {
   if (!gateLoaded()) return;
   // Held through the box too: a step made while it is up loads nothing.
   m_state.CaptureBusy = true;
-  switch (CapturePicture(m_state)) {
+  std::string saved;
+  const CaptureOutcome outcome = CapturePicture(m_state, &saved);
+  if (outcome != CaptureOutcome::NotSaved) m_actions.captured(saved);
+  switch (outcome) {
     case CaptureOutcome::NotSaved: showErrorBox(MainTexts().cannotSavePicture.shown()); break;
     case CaptureOutcome::SavedFirstInRun:
       m_prompts.showNotice(MainTexts().pictureSaveTo.shown() + m_state.paths.CaptureDir);

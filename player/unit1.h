@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "player/action_recorder.h"
 #include "player/decode_ahead.h"
 #include "player/frame_pacer.h"
 #include "recording/frame_loader.h"
@@ -84,6 +85,10 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   DecodeAhead& decodeAhead() { return m_ahead; }
   // The user's zoom and pan of the picture area.
   PictureZoom& pictureZoom() { return *m_pictureZoom; }
+  // What the window tells the action log.
+  ActionRecorder& actionRecorder() { return m_actions; }
+  // The time-sync window wrote the clock file `file` with the computer's time `at`.
+  void clockFileWritten(const std::string& file, const QDateTime& at) { m_actions.timeSynced(file, at); }
 
   // FrameView
   void setFrameNumberText(const std::string& text) override;
@@ -202,6 +207,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // The recording's replacements the marks were last scanned for.
   std::uint64_t m_scannedReplacements = 0;
   TimeJump m_timeJump{*this, m_state};
+  ActionRecorder m_actions{m_state, m_prompts};
   // Last, so its worker is joined before anything else of the window goes.
   DecodeAhead m_ahead;
 };

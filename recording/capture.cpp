@@ -31,13 +31,14 @@ NewFileOutcome CopyToNewFile(const std::string& from, const std::string& to) {
   return FinishNewFile(target, to, ok) ? NewFileOutcome::Written : NewFileOutcome::Failed;
 }
 
-CaptureOutcome CapturePicture(PlayerState& state) {
+CaptureOutcome CapturePicture(PlayerState& state, std::string* savedTo) {
   const auto saves = [&state](const std::string& name) {
     return (state.lastPictureRead ? WriteNewFile(name, state.lastPicture.data(), state.lastPicture.size())
                                   : CopyToNewFile(state.paths.TempPicturePath, name)) == NewFileOutcome::Written;
   };
   const std::string saved = FirstNumberedName(state.paths.CaptureDir + state.CaptureBaseName, ".jpg", saves);
   if (saved.empty()) return CaptureOutcome::NotSaved;
+  if (savedTo) *savedTo = saved;
   if (state.CaptureNoticeShown) return CaptureOutcome::Saved;
   state.CaptureNoticeShown = true;
   return CaptureOutcome::SavedFirstInRun;

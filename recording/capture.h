@@ -18,5 +18,6 @@ enum class CaptureOutcome { Saved, SavedFirstInRun, NotSaved };
 // in the same folder, or a full disk, may have changed that); before any picture was read
 // in this run, a copy of tmp.jpg. It goes to CaptureDir + CaptureBaseName + n + ".jpg" for
 // the first n in 1..999 whose name is free and whose file is made whole. The first save
-// of the run is SavedFirstInRun, and marks the capture notice shown.
-CaptureOutcome CapturePicture(PlayerState& state);
+// of the run is SavedFirstInRun, and marks the capture notice shown. The name saved to
+// goes to `savedTo` when given.
+CaptureOutcome CapturePicture(PlayerState& state, std::string* savedTo = nullptr);

@@ -188,6 +188,19 @@ void KeptOwnFile::close() {
   m_identity = FileIdentity();
 }
 
+bool AppendToOwnFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  FileHandle file = OpenOwnFile(path);
+  if (!file.isOpen() || !TryLock(file.fd(), LockKind::Exclusive)) return false;
+  const std::int64_t end = file.size();
+  if (end < 0) return false;
+  const auto at = static_cast<std::uint64_t>(end);
+  if (size > 0 && !file.writeAt(at, data, size)) {
+    SetDescriptorSize(file.fd(), at);
+    return false;
+  }
+  return FlushDescriptor(file.fd()) && CloseChecked(file);
+}
+
 FileHandle OpenOwnFileForReading(const std::string& path) {
   FileHandle file(OpenDescriptor(path, OpenMode::ReadNoFollow));
   if (!file.isOpen() || !IsOwnKind(DescribeDescriptor(file.fd()))) return FileHandle();

@@ -77,6 +77,12 @@ class KeptOwnFile {
   FileIdentity m_identity;
 };
 
+// Appends `data` to the player's own file at `path` (made when missing, replaced when
+// not a regular file with one link, as OpenOwnFile does) under an exclusive lock, and
+// flushes it to the medium. The bytes go in whole or not at all: a failed or short write
+// is cut back to the old end. False on any failure, the lock held by another included.
+bool AppendToOwnFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
 // Opens the player's own file at `path` for reading: only a regular file with one link,
 // never through a link, without blocking. A closed handle for anything else.
 FileHandle OpenOwnFileForReading(const std::string& path);

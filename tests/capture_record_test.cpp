@@ -181,7 +181,10 @@ TEST_F(CaptureRecordTest, RecordKeepsThePreviousRecordingUnderTheFirstFreeNumber
     EXPECT_EQ(prompts.notices, std::vector<std::string>{expected});
     for (const auto& [path, bytes] : others) EXPECT_EQ(ReadFileBytes(path), bytes) << path;
     std::size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) files += entry.is_regular_file();
+    // The action log beside them is the window's own.
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) {
+      files += entry.is_regular_file() && entry.path().filename() != "actions.log";
+    }
     EXPECT_EQ(files, others.size() + 1 + (c.keptAs ? 1 : 0));
   }
   EXPECT_TRUE(prompts.errors.empty());

@@ -51,7 +51,10 @@ class ExportWindowTest : public WindowTest {
 
   std::size_t FilesInCapture() const {
     std::size_t n = 0;
-    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) n += entry.path().filename() != "tmp.jpg";
+    // The action log is the window's, not the export's.
+    for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) {
+      n += entry.path().filename() != "tmp.jpg" && entry.path().filename() != "actions.log";
+    }
     return n;
   }
 };

@@ -77,6 +77,7 @@ struct MountedPlayer {
 
 TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
   const std::string kCannotWrite = MainTexts().cannotWriteRecord.shown();
+  const std::string kCannotLog = HandOverTexts().cannotWriteActionLog.shown();
   struct Row {
     const char* description;
     bool failing;
@@ -92,7 +93,8 @@ TEST(StalledMediumTest, ARecordFileThatFailsAtWriteBackIsToldOnce) {
       {"Load File of another recording ends the recording on a failing medium",
        true,
        [](MountedPlayer& p) { p.open(4, "OTHER.DAT"); },
-       {kCannotWrite}},
+       // The opening's line in the action log, on the same medium, fails its flush too.
+       {kCannotWrite, kCannotLog}},
       {"the play loop reaching the end ends the recording on a failing medium",
        true,
        [](MountedPlayer& p) { p.form->BitBtn2Click(); },

@@ -184,3 +184,10 @@ const CommandLineTextTable& CommandLineTexts() {
   };
   return table;
 }
+
+const HandOverTextTable& HandOverTexts() {
+  static const HandOverTextTable table{
+      {"操作记录不能写入！", "Can't write the action log!"},
+  };
+  return table;
+}

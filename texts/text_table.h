@@ -196,3 +196,11 @@ struct CommandLineTextTable {
 
 // The command lines' texts.
 const CommandLineTextTable& CommandLineTexts();
+
+// The texts of what is handed over with a recording: the action log's error.
+struct HandOverTextTable {
+  TextRow cannotWriteActionLog;
+};
+
+// The hand-over texts.
+const HandOverTextTable& HandOverTexts();

@@ -110,6 +110,7 @@ void TForm2::Button1Click() {
   const bool written = !rootBytes.empty() && m_mounted(rootBytes) && WriteTimeSyncFile(target, record);
   const TimeSyncTextTable& t = TimeSyncTexts();
   if (written) {
+    emit clockFileWritten(target, at);
     m_prompts.showNotice(std::string(t.timeSyncTo.shown()) + target + t.insertCard.shown());
   } else {
     m_prompts.showError(t.cannotCreate.shown());

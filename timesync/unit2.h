@@ -53,6 +53,10 @@ class TForm2 : public QWidget, private TimeSyncControls {
   // True once the volumes gathered at the first showing are in DriverList.
   bool driverListBuilt() const { return m_listBuilt; }
 
+ signals:
+  // The clock file `file` (the file system's bytes) was written, holding the time `at`.
+  void clockFileWritten(const std::string& file, const QDateTime& at);
+
  public slots:
   void Timer1Timer();
   void Button1Click();
