@@ -124,7 +124,10 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
     case OpenMode::Read:
       return Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _O_RDONLY);
     case OpenMode::ReadNoFollow:
-      return Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, _O_RDONLY);
+      // The player's own files, which their lock keeps: read beside the player's own
+      // writing handle too, as when the previous record.tag is copied aside.
+      return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                  _O_RDONLY);
     case OpenMode::WriteNoFollow:
       return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, _O_WRONLY);
     case OpenMode::CreateNew:

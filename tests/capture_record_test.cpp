@@ -153,9 +153,11 @@ TEST_F(CaptureRecordTest, RecordKeepsThePreviousRecordingUnderTheFirstFreeNumber
       {"an empty record.tag: nothing to keep", [&] { WriteFileBytes(state.paths.RecordPath, {}); }, nullptr, 0},
       {"no record.tag: nothing to keep", [] {}, nullptr, 0},
   };
+  int opened = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    OpenRecordingFile(10);
+    // A recording of its own each time: Windows refuses to rewrite the one the player holds.
+    OpenRecordingFile(10, "VIDEO" + std::to_string(++opened) + ".DAT");
     for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) fs::remove(entry.path());
     c.before();
     std::map<std::string, std::vector<std::uint8_t>> others;
@@ -204,6 +206,7 @@ TEST_F(CaptureRecordTest, WhenThePreviousRecordingCannotBeKeptNothingIsRecordedA
 }
 
 TEST_F(CaptureRecordTest, RecordInFileErrorClosesTheRecordingThenSaysFileError) {
+  SKIP_ON_WINDOWS("cutting and deleting the recording the player holds");
   const std::string source = OpenRecordingFile(10);
   form->BitBtn7Click();
   form->BitBtn5Click();

@@ -9,8 +9,8 @@
 
 #include "recording/file_handle.h"
 #include "recording/file_rules.h"
-#include "tools/recording_writer.h"
 #include "tests/test_support.h"
+#include "tools/recording_writer.h"
 
 namespace {
 
@@ -106,6 +106,7 @@ TEST_F(DecodeAheadTest, ANewRequestDropsThePictureDecodedBefore) {
 }
 
 TEST_F(DecodeAheadTest, LeavesTheRecordingsOffsetAloneAndOutlivesItsDescriptor) {
+  SKIP_ON_WINDOWS("a descriptor's file offset as lseek moves it");
   RecordingSpec spec;
   spec.frames = 2;
   Make(spec);
@@ -154,6 +155,7 @@ std::size_t OpenDescriptors() {
 }
 
 TEST_F(DecodeAheadTest, EveryDuplicateIsClosedWhateverBecomesOfItsRequest) {
+  SKIP_ON_WINDOWS("the open descriptors counted in /proc/self/fd");
   RecordingSpec spec;
   spec.frames = 2;
   Make(spec);

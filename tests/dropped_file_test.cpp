@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "player/dropped_file.h"
 #include "look/qt_path.h"
+#include "player/dropped_file.h"
 #include "tests/window_fixture.h"
 
 namespace {
@@ -160,7 +160,7 @@ TEST(DroppedFileTest, OneLocalFileOpensAsLoadFileDoes) {
 
 TEST_F(WindowTest, DropsThatAreNotOneLocalFileDoNothing) {
   const std::string first = OpenRecordingFile(6);
-  const std::string other = dir.file("OTHER.DAT");
+  const std::string other = PathApart("OTHER.DAT");
   RecordingSpec spec;
   spec.frames = 12;
   ASSERT_TRUE(WriteRecording(other, spec));
@@ -194,7 +194,7 @@ TEST_F(WindowTest, DropsThatAreNotOneLocalFileDoNothing) {
 
 TEST_F(WindowTest, DropIsRefusedWhileLoadFileIsDisabled) {
   const std::string first = OpenRecordingFile(8);
-  const std::string other = dir.file("OTHER.DAT");
+  const std::string other = PathApart("OTHER.DAT");
   ASSERT_TRUE(WriteRecording(other, RecordingSpec{}));
   bool taken = true;
   duringDelay = [&](int n) {
@@ -246,7 +246,7 @@ TEST_F(WindowTest, FileDroppedOnAnyControlOpens) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     ++frames;
-    const std::string path = dir.file("DROP" + std::to_string(frames) + ".DAT");
+    const std::string path = PathApart("DROP" + std::to_string(frames) + ".DAT");
     RecordingSpec spec;
     spec.frames = frames;
     ASSERT_TRUE(WriteRecording(path, spec));
@@ -272,6 +272,7 @@ TEST_F(WindowTest, DroppedFileWithANonAsciiNameOpens) {
 }
 
 TEST_F(WindowTest, DroppedFileWhoseNameIsNotUtf8OpensByItsBytes) {
+  SKIP_ON_WINDOWS("a file name that is not UTF-8");
   // As a file manager sends it: the bytes percent-encoded, one by one.
   const auto urlOf = [](const std::string& path) {
     return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));

@@ -227,6 +227,7 @@ TEST_F(ExportWindowTest, CancelAnswersWhileTheWorkerIsHeldAndNothingIsLeft) {
 }
 
 TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
+  SKIP_ON_WINDOWS("cutting the recording the player holds");
   OpenRecordingFile(SmallRecordingSpec(20));
   bool cut = false;
   const std::string recording = state.recordingPath;
@@ -237,8 +238,9 @@ TEST_F(ExportWindowTest, AFailedExportSaysSoAndLeavesNothing) {
   EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning() && !prompts.errors.empty(); }))
       << "the export did not end";
   EXPECT_TRUE(cut);
-  EXPECT_EQ(prompts.errors, std::vector<std::string>{
-                                "Can't save the video!\nThe recording changed while it was exported: nothing was saved."});
+  EXPECT_EQ(prompts.errors,
+            std::vector<std::string>{
+                "Can't save the video!\nThe recording changed while it was exported: nothing was saved."});
   EXPECT_EQ(FilesInCapture(), 0u);
 }
 

@@ -15,11 +15,11 @@
 #include <QUrl>
 #include <functional>
 
+#include "look/qt_path.h"
 #include "player/go_to_time_dialog.h"
 #include "player/keyboard_controls.h"
-#include "look/qt_path.h"
-#include "texts/text_table.h"
 #include "tests/window_fixture.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(KeyboardTest, CtrlOIsLoadFileFromEveryControl) {
   for (const Focus& focus : EveryFocus()) {
     SCOPED_TRACE(focus.name);
     ++frames;
-    const std::string path = dir.file("KEYS" + std::to_string(frames) + ".DAT");
+    const std::string path = PathApart("KEYS" + std::to_string(frames) + ".DAT");
     RecordingSpec spec;
     spec.frames = frames;
     ASSERT_TRUE(WriteRecording(path, spec));
@@ -294,7 +294,7 @@ TEST_F(KeyboardTest, EveryKindOfOpeningPutsTheFocusBackOnThePlayButton) {
   int frames = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    const std::string path = dir.file("FOCUS" + std::to_string(++frames) + ".DAT");
+    const std::string path = PathApart("FOCUS" + std::to_string(++frames) + ".DAT");
     RecordingSpec spec;
     spec.frames = frames;
     ASSERT_TRUE(WriteRecording(path, spec));

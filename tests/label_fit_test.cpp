@@ -10,10 +10,10 @@
 #include <climits>
 #include <functional>
 
+#include "look/window_look.h"
 #include "player/label_fit.h"
 #include "recording/recording_format.h"
 #include "tests/window_fixture.h"
-#include "look/window_look.h"
 
 namespace {
 
@@ -80,8 +80,11 @@ TEST_F(WindowTest, TheWidestValuesShowWholeInTheirLabels) {
     QLabel* label = c.label(*form);
     const QFont design = label->font();
     ASSERT_EQ(QFontInfo(design).family(), kWindowFamily) << "measured with another font than the window's";
+#ifndef _WIN32
     // The design font does not hold these: the label has to do something about it.
+    // (Windows draws the family a little narrower, so there some may fit already.)
     ASSERT_GT(QFontMetrics(design).horizontalAdvance(QString::fromStdString(c.text)), label->contentsRect().width());
+#endif
     c.show(*form, c.text);
     EXPECT_EQ(label->text().toStdString(), c.text) << "not shown whole";
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());

@@ -37,3 +37,12 @@ class FileSizeLimit {
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::uintmax_t FileSize(const std::string& path);
+
+// Leaves the case out on Windows, where what it tests cannot happen there (links,
+// FIFOs, flock, the stalling mount, rewriting a file the player holds); the run lists it
+// as skipped, with `reason`.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "cannot happen on Windows: " << (reason)
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "recording/file_system.h"
 #include "tests/scripted_pacer.h"
 
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir) {
@@ -36,11 +37,28 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() { form.reset(); }
 
 std::string WindowTest::OpenRecordingFile(const RecordingSpec& spec, const std::string& name) {
-  const std::string path = dir.file(name);
-  EXPECT_TRUE(WriteRecording(path, spec));
+  std::string path = dir.file(name);
+  bool written = WriteRecording(path, spec);
+#ifdef _WIN32
+  // Windows refuses to rewrite the recording the player holds: one written again under
+  // the same name goes, still under that name, into a folder of its own.
+  for (int n = 2; !written && n < 10; ++n) {
+    const std::string folder = dir.file("again " + std::to_string(n));
+    std::filesystem::create_directories(std::filesystem::u8path(folder));
+    path = folder + kPathSeparator + name;
+    written = WriteRecording(path, spec);
+  }
+#endif
+  EXPECT_TRUE(written) << path;
   prompts.files.push_back(path);
   form->BitBtn1Click();
   return path;
+}
+
+std::string WindowTest::PathApart(const std::string& name) const {
+  const std::string folder = dir.file("apart " + name);
+  std::filesystem::create_directories(std::filesystem::u8path(folder));
+  return folder + kPathSeparator + name;
 }
 
 std::string WindowTest::OpenRecordingFile(int frames, const std::string& name) {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "tests/fake_frame_view.h"
-#include "recording/player_state.h"
-#include "tests/player_window.h"
-#include "tools/recording_writer.h"
-#include "tests/test_support.h"
 #include "player/unit1.h"
+#include "recording/player_state.h"
+#include "tests/fake_frame_view.h"
+#include "tests/player_window.h"
+#include "tests/test_support.h"
+#include "tools/recording_writer.h"
 
 // A main window for a test (StartPlayerWindow's), whose waits are over at once and whose
 // file manager and unscripted dialogs fail the test when they are opened.
@@ -49,6 +49,10 @@ class WindowTest : public ::testing::Test {
   // Writes a recording into the start directory and opens it through Load File.
   std::string OpenRecordingFile(const RecordingSpec& spec, const std::string& name = "VIDEO01.DAT");
   std::string OpenRecordingFile(int frames, const std::string& name = "VIDEO01.DAT");
+  // The path of a recording named `name` in a new folder of its own in the start
+  // directory: written there it leaves alone the INDEX.CFG beside the recording open,
+  // which Windows lets no one rewrite while the player holds it.
+  std::string PathApart(const std::string& name) const;
 
   // The frame number shown, as a number.
   int ShownFrame() const;

@@ -24,6 +24,14 @@ mkdir -p "$tree/fonts"
 cp "${window_fonts[@]}" "$tree/fonts/"
 export WINEQT_QPA_FONTDIR="Z:${tree//\//\\}\\fonts"
 
+# The Chinese and German locales the path tests run under, made inside the tree (the
+# machine's own list of locales is left as it is): Wine takes its code page from them.
+mkdir -p "$tree/locales"
+for locale in zh_CN de_DE; do
+  [ -d "$tree/locales/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$tree/locales/$locale.UTF-8"
+done
+export LOCPATH=$tree/locales
+
 # Makes the prefix $1 once. Wine fills in a prefix only when its folder is new, so
 # nothing may be put inside it (a drive link) before this.
 make_prefix() {
@@ -47,26 +55,10 @@ trap stop_wine EXIT
 start=$SECONDS
 make_prefix "$tree/wine-headless"
 start_wine
-# Cases that rest on what only Linux allows or has: rewriting or deleting the index file
-# of a folder whose recording is open, or cutting the open recording (Windows refuses
-# all three while the player holds them), names that are not UTF-8, the descriptor's own
-# offset, /proc/self/fd, and label widths measured in Linux's font rendering.
-linux_only='^(WindowTest\.(OpeningASecondRecordingEndsTheRecordingFirst|DropsThatAreNotOneLocalFileDoNothing'
-linux_only+='|OpeningVariantsThroughTheWindow|DroppedFileWhoseNameIsNotUtf8OpensByItsBytes'
-linux_only+='|DropIsRefusedWhileLoadFileIsDisabled|FileDroppedOnAnyControlOpens|TheWidestValuesShowWholeInTheirLabels)'
-linux_only+='|KeyboardTest\.(SpacePlaysFromEveryControlButTheJumpField|ArrowsStepExceptOnASliderOrTheJumpField'
-linux_only+='|CtrlOIsLoadFileFromEveryControl|EveryKindOfOpeningPutsTheFocusBackOnThePlayButton)'
-linux_only+='|PictureZoomTest\.(WheelShowsTheNearestRecordedPixelsOfThePartUnderThePointer'
-linux_only+='|DoubleClickAndZeroGoBackToFittedPixelForPixel)'
-linux_only+='|DecodeAheadTest\.(LeavesTheRecordingsOffsetAloneAndOutlivesItsDescriptor'
-linux_only+='|EveryDuplicateIsClosedWhateverBecomesOfItsRequest)'
-linux_only+='|CaptureRecordTest\.RecordInFileErrorClosesTheRecordingThenSaysFileError'
-linux_only+='|ExportWindowTest\.AFailedExportSaysSoAndLeavesNothing)$'
-# Not yet working under Wine: these wait for an answer that never comes there.
-not_yet='^(GoToTimeTest\..*|ExportWindowTest\.TheDialogStartsAtTheFrameShownAndEndsAtTheLast)$'
-# A program that hangs under Wine now and then is stopped at its time-out and run again.
-WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --repeat until-pass:3 \
-  -E "$linux_only|$not_yet"
+# Every test program, every case: those that cannot happen on Windows skip themselves
+# and are listed as skipped. A program that hangs under Wine now and then is stopped at
+# its time-out and run again.
+WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --repeat until-pass:3
 stop_wine
 echo "windows: the tests under Wine took $((SECONDS - start)) s"
 
@@ -85,3 +77,15 @@ start_wine
 SMOKE_SHOT="$tree/smoke-failure.png" bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
 stop_wine
 echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
+
+# The installer in the same X server, in a prefix of its own as a fresh user's.
+start=$SECONDS
+# Wine links the user's Pictures and Documents to the home folder when it makes a
+# prefix: a home of its own keeps what the program writes there inside the tree.
+rm -rf "$tree/wine-install" "$tree/wine-install-home"
+mkdir -p "$tree/wine-install-home"
+HOME=$tree/wine-install-home make_prefix "$tree/wine-install"
+start_wine
+bash "$here/installer_test.sh" "$tree/vantrel-player-setup.exe" "$tree/zip/vantrel-player"
+stop_wine
+echo "windows: the installer's test under Wine took $((SECONDS - start)) s"
