@@ -41,6 +41,10 @@ windows_packages=(
   wine64                            # runs the Windows tests
   xvfb xdotool x11-utils            # the Windows program's smoke test in a real X server
   zip                               # packs the Windows zip
+  icoutils                          # the Windows program's icon, from the PNG icons
+  nsis                              # the Windows installer
+  locales                           # Chinese and German locales for the tests under Wine
+  ffmpeg                            # the Windows smoke test checks the exported video's frames
 )
 
 wanted=("${run_packages[@]}")

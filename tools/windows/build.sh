@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the player for 64-bit Windows on this Debian machine and packs
-# build-windows/vantrel-player-windows-x64.zip. Installs what it needs; fetches the
+# build-windows/vantrel-player-windows-x64.zip and the installer vantrel-player-setup.exe
+# beside it. Installs what it needs; fetches the
 # source packages of the installed Qt base, libjpeg-turbo and GoogleTest through a
 # private apt configuration inside build-windows/ (the machine's own is left as it is);
 # cross-builds them once into a cache outside the clone, reused while the source
@@ -125,22 +126,76 @@ player() {
     { grep -A12 -m5 'error' "$tree/player-build.log" || tail -n 60 "$tree/player-build.log"; exit 1; }
 }
 
-# The zip: the program, every DLL it loads (found by following the imports of the
-# program and its plugins), the platform and style plugins, the fonts the windows name,
-# and a short README.
+# The programs the zip and the installer carry, from the build's top folder: add a new
+# program's name here and both take it, with every DLL it loads.
+programs=(vantrel-player)
+
+# Each bundled component's licence as Debian gives it (the copyright file of the package
+# it was built from or taken from), and the full texts those files refer to.
+licences=(
+  "Qt.txt /usr/share/doc/libqt6core6/copyright"
+  "libjpeg-turbo.txt /usr/share/doc/libjpeg62-turbo/copyright"
+  "GCC-runtime.txt /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright"
+  "MinGW-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright"
+  "DejaVu-fonts.txt /usr/share/doc/fonts-dejavu-core/copyright"
+  "Liberation-fonts.txt /usr/share/doc/fonts-liberation/copyright"
+  "WenQuanYi-Micro-Hei-font.txt /usr/share/doc/fonts-wqy-microhei/copyright"
+  "LGPL-3.txt /usr/share/common-licenses/LGPL-3"
+  "GPL-3.txt /usr/share/common-licenses/GPL-3"
+  "GPL-2.txt /usr/share/common-licenses/GPL-2"
+)
+
+# The zip: the programs, every DLL they load (found by following the imports of the
+# programs and the plugins), the platform and style plugins, the fonts the windows name,
+# the licences and a short README.
 pack() {
-  local top=$tree/zip/vantrel-player
+  local top=$tree/zip/vantrel-player program entry
   rm -rf "$tree/zip" "$tree/vantrel-player-windows-x64.zip"
-  mkdir -p "$top/platforms" "$top/styles" "$top/fonts"
-  cp "$tree/player/vantrel-player.exe" "$top/"
+  mkdir -p "$top/platforms" "$top/styles" "$top/fonts" "$top/LICENSES"
+  local binaries=("$top/platforms/qwindows.dll" "$top/styles/qwindowsvistastyle.dll")
+  for program in "${programs[@]}"; do
+    cp "$tree/player/$program.exe" "$top/"
+    binaries+=("$top/$program.exe")
+  done
   cp "$cache/qtbase/plugins/platforms/qwindows.dll" "$top/platforms/"
   cp "$cache/qtbase/plugins/styles/qwindowsvistastyle.dll" "$top/styles/"
-  "$here/dlls.sh" "$top" "$top/vantrel-player.exe" "$top/platforms/qwindows.dll" "$top/styles/qwindowsvistastyle.dll"
+  "$here/dlls.sh" "$top" "${binaries[@]}"
   find "$top" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
   cp "${window_fonts[@]}" "$top/fonts/"
+  for entry in "${licences[@]}"; do
+    cp "${entry#* }" "$top/LICENSES/${entry%% *}"
+  done
   cp "$here/README.txt" "$top/"
   (cd "$tree/zip" && zip -q -r -9 "$tree/vantrel-player-windows-x64.zip" vantrel-player)
   echo "windows: $tree/vantrel-player-windows-x64.zip ($(du -k "$tree/vantrel-player-windows-x64.zip" | cut -f1) KiB)"
+}
+
+# The installer, next to the zip: the zip's folder, file by file. files.nsh lists each
+# file to install and, the other way round, each file and folder the uninstaller removes.
+installer() {
+  local top=$tree/zip/vantrel-player files=$tree/installer-files.nsh dir file version
+  version=$(sed -n 's/^project(vantrel_player VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+  {
+    echo "!define VERSION $version"
+    echo "!macro InstallFiles"
+    while read -r dir; do
+      echo "  SetOutPath \"\$INSTDIR${dir:+\\${dir//\//\\}}\""
+      find "$top/${dir:-.}" -maxdepth 1 -type f | sort | while read -r file; do echo "  File \"$file\""; done
+    done < <(cd "$top" && find . -type d | sed 's|^\./\?||' | sort)
+    echo "!macroend"
+    echo "!macro UninstallFiles"
+    (cd "$top" && find . -type f | sed 's|^\./||' | sort) | while read -r file; do
+      echo "  Delete \"\$INSTDIR\\${file//\//\\}\""
+    done
+    (cd "$top" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r dir; do
+      echo "  RMDir \"\$INSTDIR\\${dir//\//\\}\""
+    done
+    echo "!macroend"
+  } >"$files"
+  rm -f "$tree/vantrel-player-setup.exe"
+  makensis -V2 -DFILES="$files" -DOUTFILE="$tree/vantrel-player-setup.exe" "$here/installer.nsi" \
+    >"$tree/installer.log" 2>&1 || { cat "$tree/installer.log"; exit 1; }
+  echo "windows: $tree/vantrel-player-setup.exe ($(du -k "$tree/vantrel-player-setup.exe" | cut -f1) KiB)"
 }
 
 stage "installing packages" tools/install-deps.sh windows
@@ -148,3 +203,4 @@ stage "cross-built libraries" libraries
 export VANTREL_WINDOWS_PREFIXES="$cache/qtbase;$cache/libjpeg-turbo;$cache/googletest"
 stage "the player and its tests" player
 stage "the zip" pack
+stage "the installer" installer
