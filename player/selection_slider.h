@@ -36,12 +36,15 @@ class SelectionSlider : public QSlider {
   void userScrollEnded();
   // A click on a mark, with the first block of its run.
   void markClicked(std::uint32_t block);
+  // The mouse button was let go after a click or a drag on the slider.
+  void pointerReleased();
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // A new position repaints the thumb's old and new places only; other changes, all.
   void sliderChange(SliderChange change) override;
   void resizeEvent(QResizeEvent* event) override;

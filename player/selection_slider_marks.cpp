@@ -62,6 +62,11 @@ void SelectionSlider::mousePressEvent(QMouseEvent* event) {
   QSlider::mousePressEvent(event);
 }
 
+void SelectionSlider::mouseReleaseEvent(QMouseEvent* event) {
+  QSlider::mouseReleaseEvent(event);
+  emit pointerReleased();
+}
+
 bool SelectionSlider::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);

@@ -69,6 +69,9 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1OnChange);
   connect(TrackBar1, &SelectionSlider::userScrollEnded, this, &TForm1::TrackBar1OnChange);
   connect(TrackBar1, &SelectionSlider::markClicked, this, &TForm1::TrackBar1MarkClick);
+  // A click or drag would leave the focus on the slider, where Left and Right move two
+  // frames; the slider's own keys stay for a user who tabs into it.
+  connect(TrackBar1, &SelectionSlider::pointerReleased, this, &TForm1::focusPlayButton);
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);

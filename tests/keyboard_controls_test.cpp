@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QUrl>
 #include <functional>
@@ -103,19 +105,23 @@ TEST_F(KeyboardTest, ArrowsStepExceptOnASliderOrTheJumpField) {
     std::int64_t currentFrame;  // from frame 2, on screen
     int speedPosition;          // from the design's 5
   } cases[] = {
-      {"Right on a button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }, Qt::Key_Right, 3, 5},
+      {"Right on a button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }, Qt::Key_Right, 3,
+       5},
       {"Left on a button steps back", [](TForm1& f) -> QWidget* { return f.controls().BitBtn1; }, Qt::Key_Left, 1, 5},
-      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }, Qt::Key_Right, 3, 5},
-      {"Right on the position slider moves it one step, two frames", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
-       Qt::Key_Right, 4, 5},
-      {"Left on the position slider moves it one step back", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; },
-       Qt::Key_Left, 0, 5},
-      {"Right on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }, Qt::Key_Right, 2, 6},
-      {"Left on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }, Qt::Key_Left, 2, 4},
+      {"Right on the Play button steps forward", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; },
+       Qt::Key_Right, 3, 5},
+      {"Right on the position slider moves it one step, two frames",
+       [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; }, Qt::Key_Right, 4, 5},
+      {"Left on the position slider moves it one step back",
+       [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; }, Qt::Key_Left, 0, 5},
+      {"Right on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; },
+       Qt::Key_Right, 2, 6},
+      {"Left on the speed slider moves it", [](TForm1& f) -> QWidget* { return f.controls().TrackBar2; }, Qt::Key_Left,
+       2, 4},
       {"Right in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; },
        Qt::Key_Right, 2, 5},
-      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; }, Qt::Key_Left,
-       2, 5},
+      {"Left in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; },
+       Qt::Key_Left, 2, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -132,6 +138,69 @@ TEST_F(KeyboardTest, ArrowsStepExceptOnASliderOrTheJumpField) {
     EXPECT_EQ(state.PlaybackSpeed, 20 - c.speedPosition);
     const bool inField = c.focus(*form) == form->controls().MaskEdit1;
     EXPECT_EQ(form->controls().MaskEdit1->cursorPosition(), inField ? (c.key == Qt::Key_Right ? 4 : 2) : 3);
+    EXPECT_TRUE(prompts.errors.empty());
+  }
+}
+
+// Where the style draws `part` of `slider`.
+QRect SliderPart(const QSlider& slider, QStyle::SubControl part) {
+  QStyleOptionSlider opt;
+  opt.initFrom(&slider);
+  opt.minimum = slider.minimum();
+  opt.maximum = slider.maximum();
+  opt.sliderPosition = slider.sliderPosition();
+  opt.sliderValue = slider.value();
+  opt.orientation = slider.orientation();
+  opt.tickPosition = slider.tickPosition();
+  opt.subControls = QStyle::SC_All;
+  return slider.style()->subControlRect(QStyle::CC_Slider, &opt, part, &slider);
+}
+
+TEST_F(KeyboardTest, AfterTheMouseOnThePositionSliderTheArrowsStepOneFrame) {
+  struct Case {
+    const char* description;
+    // What the user does to the slider, which stands at frame 10's step.
+    std::function<void(QSlider& slider)> act;
+    // Frame shown after the act, then after Right.
+    std::int64_t afterAct;
+    std::int64_t afterRight;
+    bool playFocused;
+  } cases[] = {
+      {"a click on the groove right of the thumb",
+       [](QSlider& s) {
+         const QRect groove = SliderPart(s, QStyle::SC_SliderGroove);
+         QTest::mouseClick(&s, Qt::LeftButton, Qt::NoModifier, QPoint(groove.right() - 5, groove.center().y()));
+       },
+       -1, -1, true},
+      {"a drag of the thumb",
+       [](QSlider& s) {
+         const QPoint thumb = SliderPart(s, QStyle::SC_SliderHandle).center();
+         QTest::mousePress(&s, Qt::LeftButton, Qt::NoModifier, thumb);
+         QMouseEvent move(QEvent::MouseMove, QPointF(thumb + QPoint(40, 0)),
+                          s.mapToGlobal(QPointF(thumb + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&s, &move);
+         QTest::mouseRelease(&s, Qt::LeftButton, Qt::NoModifier, thumb + QPoint(40, 0));
+       },
+       -1, -1, true},
+      {"tabbed into: the slider's own keys, two frames a step", [](QSlider& s) { s.setFocus(Qt::TabFocusReason); }, 10,
+       12, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    OpenRecordingFile(60);
+    form->jumpTo(10);
+    ASSERT_EQ(ShownFrame(), 10);
+    QSlider& slider = *form->controls().TrackBar1;
+    c.act(slider);
+    const std::int64_t after = c.afterAct < 0 ? state.CurrentFrame : c.afterAct;
+    if (c.afterAct < 0) {
+      EXPECT_NE(after, 10) << "the mouse did not move the slider";
+    }
+    EXPECT_EQ(ShownFrame(), after);
+    EXPECT_EQ(form->controls().BitBtn2->hasFocus(), c.playFocused);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(ShownFrame(), c.afterRight < 0 ? after + 1 : c.afterRight);
+    EXPECT_EQ(state.CurrentFrame, c.afterRight < 0 ? after + 1 : c.afterRight);
     EXPECT_TRUE(prompts.errors.empty());
   }
 }
