@@ -86,6 +86,14 @@ void AddReviewControls(QWidget& window, const MainWindowControls& c, ReviewHost&
   pace->setAutoRepeat(false);
   QObject::connect(pace, &QAction::toggled, &window, [&host](bool on) { host.setRecordedPace(on); });
 
+  auto* bookmark = new QAction(Text(t.bookmarkItem), &window);
+  bookmark->setShortcut(QKeySequence(Qt::Key_B));
+  bookmark->setShortcutContext(Qt::WindowShortcut);
+  bookmark->setAutoRepeat(false);
+  QObject::connect(bookmark, &QAction::triggered, &window, [&host] { host.bookmarkShownFrame(); });
+  auto* bookmarks = new QAction(Text(t.bookmarksItem), &window);
+  QObject::connect(bookmarks, &QAction::triggered, &window, [&host] { host.showBookmarks(); });
+
   // Above the separator before Quit, with the other functions that act on the recording.
   QAction* before = c.quitItem;
   const QList<QAction*> items = menu->actions();
@@ -93,8 +101,9 @@ void AddReviewControls(QWidget& window, const MainWindowControls& c, ReviewHost&
   if (quitAt > 0 && items[quitAt - 1]->isSeparator()) before = items[quitAt - 1];
   menu->insertAction(before, backwards);
   menu->insertAction(before, pace);
-  window.addAction(backwards);
-  window.addAction(pace);
+  menu->insertAction(before, bookmark);
+  menu->insertAction(before, bookmarks);
+  for (QAction* item : {backwards, pace, bookmark}) window.addAction(item);
 
   auto* k = new HeldKeyWatch(&window);
   JogKey(window, c, host, k, Qt::Key_L, PlayDirection::Forward);

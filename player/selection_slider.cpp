@@ -58,6 +58,7 @@ void SelectionSlider::paintEvent(QPaintEvent*) {
   opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
   style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
   paintMarks(painter);
+  paintBookmarks(painter);
   drawSelection(painter);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSlider>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "player/slider_marks.h"
@@ -25,6 +26,9 @@ class SelectionSlider : public QSlider {
   // The results have changed, and with them perhaps the marks: `marksBefore` tells
   // whether there were marks to draw before the change.
   void scanResultsChanged(bool marksBefore);
+  // Draws a bookmark above the groove at each of `blocks`; a click on one is a mark click.
+  void setBookmarks(std::vector<std::uint32_t> blocks);
+  const std::vector<std::uint32_t>& bookmarks() const { return m_bookmarks; }
   // The tooltip shown when the pointer rests at column `x`; empty when there is none.
   QString hoverText(int x) const;
   // Where positions and the groove lie, for the selection, the scan's marks and the
@@ -59,6 +63,11 @@ class SelectionSlider : public QSlider {
 
   // The header scan's marks below the groove, under the thumb.
   void paintMarks(QPainter& painter) const;
+  // The bookmarks above the groove, and the one a click at `at` lands on.
+  void paintBookmarks(QPainter& painter) const;
+  std::optional<std::uint32_t> bookmarkAt(const QPoint& at) const;
+  // The column of block `block`'s position.
+  int columnOfBlock(std::uint32_t block) const;
   // The thumb as the style places it now.
   QRect thumbRect() const;
   // Clips `painter` to all but the thumb, so the thumb stays on top of what is drawn next.
@@ -68,4 +77,5 @@ class SelectionSlider : public QSlider {
   // Where the thumb was last drawn, or is to be drawn by a repaint asked for already.
   QRect m_thumbShown;
   SliderMarks m_marks;
+  std::vector<std::uint32_t> m_bookmarks;
 };

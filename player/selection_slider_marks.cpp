@@ -52,7 +52,8 @@ void SelectionSlider::mousePressEvent(QMouseEvent* event) {
   // A click on a mark goes to its run; the thumb, drawn over the marks, still drags.
   if (event->button() == Qt::LeftButton) {
     const QPoint at = event->position().toPoint();
-    const auto block = thumbRect().contains(at) ? std::nullopt : m_marks.markedBlockAt(at, markTrack());
+    auto block = thumbRect().contains(at) ? std::nullopt : m_marks.markedBlockAt(at, markTrack());
+    if (!block && !thumbRect().contains(at)) block = bookmarkAt(at);
     if (block) {
       event->accept();
       emit markClicked(*block);

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "recording/capture.h"
+#include "player/bookmark_dialogs.h"
 #include "player/dropped_file.h"
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
@@ -288,6 +289,59 @@ void TForm1::BitBtn1Click() {
 void TForm1::afterOpening() {
   m_pictureZoom->fit();
   restartHeaderScan();
+  openBookmarks();
+}
+
+void TForm1::openBookmarks() {
+  if (m_state.fileState != FileState::Loaded) {
+    m_bookmarks.close();
+  } else {
+    const BookmarkStore::Opened opened = m_bookmarks.open(m_state.paths.CaptureDir + "bookmarks.csv",
+                                                          m_state.recordingPath, IdentityOf(m_state.recording.fd()));
+    if (!opened.keptAside.empty()) {
+      m_prompts.showNotice(
+          Text(ReviewTexts().bookmarksKeptAside).arg(PathToQt(opened.keptAside)).toStdString());
+    }
+  }
+  showBookmarkFlags();
+}
+
+void TForm1::showBookmarkFlags() {
+  std::vector<std::uint32_t> blocks;
+  for (const Bookmark& b : m_bookmarks.bookmarks()) blocks.push_back(b.position);
+  TrackBar1->setBookmarks(std::move(blocks));
+}
+
+void TForm1::bookmarkShownFrame() {
+  if (!gateLoaded() || m_state.FrameCount() == 0) return;
+  Bookmark bookmark;
+  bookmark.position = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(m_state.LastShownFrame, 0, m_state.FrameCount() - 1));
+  std::uint8_t header[kFrameHeaderFieldBytes];
+  const bool read = m_state.recording.readAt(FrameBlockOffset(bookmark.position), header, sizeof header);
+  const BlockStamp stamp = read ? StampFromHeader(header) : BlockStamp();
+  bookmark.frameNumber = stamp.frameNumber;
+  bookmark.recordedTime = StampText(read && IsValidHeader(stamp) ? &stamp : nullptr);
+  BookmarkNoteDialog dialog(bookmark.position, bookmark.recordedTime, this);
+  if (m_runDialog(dialog) != QDialog::Accepted) return;
+  bookmark.note = dialog.note();
+  if (!m_bookmarks.add(bookmark)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+  showBookmarkFlags();
+}
+
+void TForm1::showBookmarks() {
+  if (!gateLoaded()) return;
+  BookmarksDialog dialog(m_bookmarks.bookmarks(), this);
+  connect(&dialog, &BookmarksDialog::goToRequested, this, [this](std::uint32_t position) { jumpTo(position); });
+  connect(&dialog, &BookmarksDialog::removeRequested, this, [this, &dialog](std::size_t index) {
+    if (!m_bookmarks.remove(index)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+    dialog.showBookmarks(m_bookmarks.bookmarks());
+    showBookmarkFlags();
+  });
+  connect(&dialog, &BookmarksDialog::noteEdited, this, [this](std::size_t index, const std::string& note) {
+    if (!m_bookmarks.setNote(index, note)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+  });
+  m_runDialog(dialog);
 }
 
 void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }

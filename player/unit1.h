@@ -6,6 +6,7 @@
 
 #include "player/action_recorder.h"
 #include "player/decode_ahead.h"
+#include "recording/bookmark_file.h"
 #include "player/frame_pacer.h"
 #include "recording/frame_loader.h"
 #include "recording/frame_view.h"
@@ -156,6 +157,11 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void playTowards(PlayDirection direction) override;
   void setRecordedPace(bool on) override;
   bool recordedPace() const override { return m_recordedPace; }
+  void bookmarkShownFrame() override;
+  void showBookmarks() override;
+  // The bookmarks of the recording just opened, and their flags on the slider.
+  void openBookmarks();
+  void showBookmarkFlags();
   // TimeJumpHost
   QString shownDateText() const override { return m_shownDate; }
   QString shownTimeText() const override { return m_shownTime; }
@@ -193,6 +199,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   bool m_playing = false;
   PlayDirection m_direction = PlayDirection::Forward;
   bool m_recordedPace = false;
+  BookmarkStore m_bookmarks;
   // Names a long gap of the recording on the picture while its wait plays it shortened.
   QLabel* m_gapNote = nullptr;
   // The date and time texts last put on screen.

@@ -11,6 +11,21 @@ struct ReviewTextTable {
   TextRow gapShortened;
   // The speed slider's tooltip at the recorded pace: the factor it plays at.
   TextRow paceFactorHint;
+  // Bookmarks: the menu items, the note dialog, the list and what can go wrong.
+  TextRow bookmarkItem;
+  TextRow bookmarksItem;
+  TextRow bookmarkTitle;
+  TextRow bookmarkNote;
+  TextRow bookmarksTitle;
+  TextRow columnFrame;
+  TextRow columnFrameNumber;
+  TextRow columnRecorded;
+  TextRow columnNote;
+  TextRow goToBookmark;
+  TextRow removeBookmark;
+  TextRow closeBookmarks;
+  TextRow cannotSaveBookmarks;
+  TextRow bookmarksKeptAside;
 };
 
 // The review texts.
