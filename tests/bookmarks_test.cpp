@@ -123,12 +123,14 @@ TEST_F(BookmarksTest, TheListGoesToABookmarkEditsItsNoteAndRemovesIt) {
 }
 
 TEST_F(BookmarksTest, ADamagedBookmarksFileIsKeptAsideAndTheBookmarksItCouldReadStay) {
-  std::filesystem::create_directories(BookmarksFile().parent_path());
-  const std::string recording = (std::filesystem::path(dir.path()) / "VIDEO01.DAT").string();
+  const std::string recording = OpenRecordingFile(10);
+  EXPECT_TRUE(prompts.notices.empty());
+  // Known by its path alone: no identity in the line.
   const std::string damaged = "recording,device,file,position,frame_number,recorded_time,note\n" + recording +
                               ",0,0,4,4,2010/04/02 15:30:16,kept\nnot a bookmark at all\n\"open quote,\n";
   std::ofstream(BookmarksFile(), std::ios::binary) << damaged;
-  OpenRecordingFile(10);
+  prompts.files.push_back(recording);
+  form->BitBtn1Click();
   ASSERT_EQ(prompts.notices.size(), 1u);
   EXPECT_NE(prompts.notices[0].find("bookmarks_damaged_1.csv"), std::string::npos) << prompts.notices[0];
   EXPECT_EQ(ReadText(BookmarksFile().parent_path() / "bookmarks_damaged_1.csv"), damaged);
