@@ -124,6 +124,36 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& wid
   return true;
 }
 
+namespace {
+
+// Every warning libjpeg gives (corrupt entropy data, a premature end, extra bytes
+// before a marker) counts: a stream that needed one is not whole.
+void OnEmitCounting(j_common_ptr cinfo, int level) {
+  if (level < 0) cinfo->err->num_warnings++;
+}
+
+bool ReadCoefficients(jpeg_decompress_struct* cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (setjmp(err->jump)) return false;
+  jpeg_read_coefficients(cinfo);
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool DecodesCleanly(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || !StartsJpegStream(data, size)) return false;
+  Decompressor d;
+  d.err.pub.emit_message = OnEmitCounting;
+  DecodeState st;
+  if (!ReadHeader(&d.cinfo, data, size, &st) || !WithinBounds(st)) return false;
+  // Entropy decoding of every coefficient, without the inverse DCT or colour conversion:
+  // the whole stream is read and checked at a fraction of a full decode's cost.
+  if (!ReadCoefficients(&d.cinfo)) return false;
+  return d.err.pub.num_warnings == 0 && d.cinfo.src->bytes_in_buffer == 0;
+}
+
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
   if (data == nullptr || !StartsJpegStream(data, size)) return false;
 

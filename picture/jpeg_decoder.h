@@ -31,3 +31,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);
 // Reads a JPEG stream's headers up to its first scan, without decoding a pixel: true,
 // with the picture's size, when DecodeJpeg would get as far as decoding rows.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);
+
+// Strict: true only when the stream decodes from its start marker to its end marker
+// with no error and no warning, and the end marker is its last two bytes.
+bool DecodesCleanly(const std::uint8_t* data, std::size_t size);

@@ -31,6 +31,8 @@ test_packages=(
   libfuse3-dev fuse3                # tests: a pass-through mount whose reads stall, as a failing card's do
   ffmpeg                            # export tests: ffprobe and framehash check the video
   mediainfo                         # export tests: the frame count and rate a receiver's tool reads
+  dosfstools mtools exfatprogs      # recovery tests: real FAT and exFAT card images, made without mounting
+  testdisk                          # recovery benchmark: the general-purpose carver's count, for comparison
 )
 
 windows_packages=(

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Recovering the frames of a damaged or formatted card, or of a recording that was
+// never closed: one read-only pass over the source, then the recordings put back
+// together in a folder of the user's, with a list of every block and a report.
+
+struct RecoveryRequest {
+  std::string source;        // an image file or a device
+  std::string outputFolder;  // an existing folder, not on the source
+  std::string programName;   // for the report: which face ran it
+};
+
+enum class RecoveryOutcome {
+  Written,           // at least one recording was written
+  NoneFound,         // the source holds no frame; only the report was written
+  SourceUnreadable,  // the source could not be opened; nothing written
+  OutputRefused,     // the output folder is missing or on the source; nothing written
+  WriteFailed,       // a write failed; nothing written, nothing left behind
+  Cancelled,         // stopped by the user; nothing written, nothing left behind
+};
+
+struct RecoveryCounts {
+  std::uint64_t whole = 0;
+  std::uint64_t joined = 0;
+  std::uint64_t partial = 0;
+  std::uint64_t duplicatesDropped = 0;
+  std::uint64_t recordings = 0;
+  std::uint64_t blocksWritten = 0;
+};
+
+struct RecoveryResult {
+  RecoveryOutcome outcome = RecoveryOutcome::SourceUnreadable;
+  // The message for the user when the outcome is not Written, in the shown language.
+  std::string message;
+  RecoveryCounts counts;
+  std::vector<std::string> recordingPaths;  // each RECOVERED_NN/RECOVERED_NN.DAT written
+  std::string reportPath;
+  std::string sourceDigest;  // hexadecimal SHA-256 of every byte read from the source
+  std::uint64_t unreadableBytes = 0;
+};
+
+enum class RecoveryPhase { Reading, Writing };
+
+struct RecoveryProgress {
+  RecoveryPhase phase = RecoveryPhase::Reading;
+  std::uint64_t done = 0;   // bytes of the source read, or blocks written
+  std::uint64_t total = 0;  // the source's size, or the blocks to write
+  std::uint64_t framesFound = 0;
+};
+
+// Runs a whole recovery on the calling thread. `progress` is called from it after each
+// large read and every few blocks written; `stop` ends it, leaving nothing behind.
+RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atomic<bool>& stop,
+                                 const std::function<void(const RecoveryProgress&)>& progress);

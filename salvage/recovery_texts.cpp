@@ -1,0 +1,32 @@
+#include "salvage/recovery_texts.h"
+
+const RecoveryTextTable& RecoveryTexts() {
+  static const RecoveryTextTable table{
+      {"恢复录像…", "Recover recordings…"},
+      {"恢复的录像不能保存！", "Can't save the recovered recordings!"},
+      {"没有找到任何帧。", "No frames were found."},
+      {"找不到源：", "There is no such card, device or file: "},
+      {"你没有读取此设备的权限。请以 root 身份用 dd 制作它的映像"
+       "（例如 dd if=设备 of=card.img bs=4M conv=noerror,sync），再从映像恢复；"
+       "或者请管理员把你加入 disk 组后重新登录。设备：",
+       "You may not read this device. Make an image of it as root (for example "
+       "dd if=DEVICE of=card.img bs=4M conv=noerror,sync) and recover from the image, "
+       "or ask the administrator to add you to the disk group and log in again. Device: "},
+      {"这不是可以读取的卡、设备或映像文件：", "This is not a card, a device or an image file that can be read: "},
+      {"无法读取源：", "Can't read the source: "},
+      {"输出文件夹不存在或不是文件夹：", "The output folder does not exist or is not a folder: "},
+      {"输出文件夹位于要恢复的卡上。请选择另一个磁盘上的文件夹，以免覆盖要恢复的数据。",
+       "The output folder is on the card being recovered. Choose a folder on another disk, "
+       "so that nothing on the card is overwritten."},
+      {"恢复已取消，没有写入任何文件。", "Recovery cancelled; nothing was written."},
+      {"已恢复的录像数：", "Recordings recovered: "},
+      {"用法：vantrel-recover 源 输出文件夹", "Usage: vantrel-recover SOURCE OUTPUT-FOLDER"},
+      {"已读取", "read"},
+      {"找到帧数", "frames found"},
+      {"剩余", "left"},
+      {"块已写入", "blocks written"},
+      {"已恢复：", "Recovered: "},
+      {"报告：", "Report: "},
+  };
+  return table;
+}

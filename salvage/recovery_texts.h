@@ -1,0 +1,27 @@
+#pragma once
+
+#include "texts/text_table.h"
+
+// The texts of recovering recordings, shown by the command line and the window alike.
+struct RecoveryTextTable {
+  TextRow menuItem;
+  TextRow cannotSave;
+  TextRow noneFound;
+  TextRow sourceMissing;
+  TextRow sourceNotPermitted;
+  TextRow sourceNotSource;
+  TextRow sourceFailed;
+  TextRow outputNotFolder;
+  TextRow outputOnSource;
+  TextRow cancelled;
+  TextRow written;
+  TextRow usage;
+  TextRow progressRead;
+  TextRow progressFrames;
+  TextRow progressLeft;
+  TextRow progressWriting;
+  TextRow recovered;
+  TextRow reportAt;
+};
+
+const RecoveryTextTable& RecoveryTexts();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recording/file_handle.h"
+
+// The recovery's source as the system knows it: a card image or any regular file, or a
+// block device (a card, a partition of one). Opened read-only and nothing else: no lock,
+// no mount, no write, so the source stays exactly as it was.
+
+struct SourceFacts {
+  std::string path;
+  bool isDevice = false;
+  std::uint64_t size = 0;
+  // What the system tells of the device; empty when it tells nothing (an image file).
+  std::string model;
+  std::string serial;
+  // The device's own number, for telling whether a folder lies on it.
+  std::uint64_t deviceNumber = 0;
+};
+
+enum class SourceOpening {
+  Opened,
+  Missing,       // no such file or device
+  NotPermitted,  // the user may not read it (a device only root and the disk group read)
+  NotSource,     // a folder, a FIFO, a terminal: nothing that can be read as a card
+  Failed,        // any other failure, its errno in `error`
+};
+
+// Opens `path` read-only, without blocking and without a lock, and tells its size and
+// what the system knows of it.
+FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, SourceFacts& facts, int& error);
+
+// True when `folder` lies on the source: on the device itself or on a partition of it.
+bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts);

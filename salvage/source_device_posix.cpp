@@ -1,0 +1,83 @@
+#include "salvage/source_device.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "recording/file_system.h"
+
+namespace {
+
+// The first line of a small text file the kernel keeps under /sys, trimmed; empty
+// when there is none.
+std::string SysText(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+std::string SysFolder(std::uint64_t device) {
+  return "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+}
+
+// The whole disk a partition belongs to; the device itself when it is not a partition.
+std::uint64_t DiskOf(std::uint64_t device) {
+  const std::string folder = SysFolder(device);
+  if (SysText(folder + "/partition").empty()) return device;
+  const std::string parent = SysText(folder + "/../dev");
+  unsigned maj = 0, min = 0;
+  if (std::sscanf(parent.c_str(), "%u:%u", &maj, &min) != 2) return device;
+  return makedev(maj, min);
+}
+
+}  // namespace
+
+FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, SourceFacts& facts, int& error) {
+  facts = {};
+  facts.path = path;
+  error = 0;
+  FileHandle file(OpenDescriptor(path, OpenMode::Read));
+  if (!file.isOpen()) {
+    error = errno;
+    outcome = error == ENOENT || error == ENOTDIR ? SourceOpening::Missing
+              : error == EACCES || error == EPERM ? SourceOpening::NotPermitted
+              : error == EISDIR                   ? SourceOpening::NotSource
+                                                  : SourceOpening::Failed;
+    return {};
+  }
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) {
+    error = errno;
+    outcome = SourceOpening::Failed;
+    return {};
+  }
+  if (S_ISREG(st.st_mode)) {
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+  } else if (S_ISBLK(st.st_mode)) {
+    facts.isDevice = true;
+    facts.deviceNumber = st.st_rdev;
+    const off_t end = ::lseek(file.fd(), 0, SEEK_END);
+    facts.size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    const std::string disk = SysFolder(DiskOf(st.st_rdev));
+    facts.model = SysText(disk + "/device/model");
+    if (facts.model.empty()) facts.model = SysText(disk + "/device/name");  // an SD card in a card slot
+    facts.serial = SysText(disk + "/device/serial");
+  } else {
+    outcome = SourceOpening::NotSource;
+    return {};
+  }
+  outcome = SourceOpening::Opened;
+  return file;
+}
+
+bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts) {
+  if (!facts.isDevice) return false;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  return st.st_dev == facts.deviceNumber || DiskOf(st.st_dev) == facts.deviceNumber;
+}
