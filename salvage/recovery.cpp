@@ -88,7 +88,7 @@ RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atom
   facts.bytesRead = stream.bytesRead();
   facts.sourceDigest = HexOf(stream.finish());
   facts.unreadable = stream.unreadable();
-  for (const UnreadableRange& range : facts.unreadable) result.unreadableBytes += range.length;
+  result.unreadable = facts.unreadable;
   result.sourceDigest = facts.sourceDigest;
 
   const RecordingArrangement arrangement = ArrangeRecordings(found);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "salvage/source_stream.h"
+
 // Recovering the frames of a damaged or formatted card, or of a recording that was
 // never closed: one read-only pass over the source, then the recordings put back
 // together in a folder of the user's, with a list of every block and a report.
@@ -42,7 +44,8 @@ struct RecoveryResult {
   std::vector<std::string> recordingPaths;  // each RECOVERED_NN/RECOVERED_NN.DAT written
   std::string reportPath;
   std::string sourceDigest;  // hexadecimal SHA-256 of every byte read from the source
-  std::uint64_t unreadableBytes = 0;
+  // The ranges of the source skipped because reads there failed.
+  std::vector<UnreadableRange> unreadable;
 };
 
 enum class RecoveryPhase { Reading, Writing };

@@ -84,7 +84,9 @@ std::string ReportText(const ReportFacts& facts, const std::vector<FoundBlock>& 
   if (facts.unreadable.empty()) {
     text += "Unreadable ranges: none\n";
   } else {
-    text += "Unreadable ranges (byte offset, length), left out of the SHA-256:\n";
+    // After repeated errors the step over a bad place grows, so a range may end past
+    // the last bad byte.
+    text += "Unreadable ranges (byte offset, length), skipped and left out of the SHA-256:\n";
     for (const UnreadableRange& range : facts.unreadable) {
       text += "  " + std::to_string(range.first) + ", " + std::to_string(range.length) + "\n";
     }

@@ -36,7 +36,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 id=org.vantrel.Player
 
 # Every file in its place.
-for f in bin/vantrel-player bin/vantrel-player-launcher; do
+for f in bin/vantrel-player bin/vantrel-player-launcher bin/vantrel-recover; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
 entry="$prefix/share/applications/$id.desktop"
@@ -86,7 +86,7 @@ else
 fi
 grep -q '<image type="source">https://.*/main-window.png</image>' "$metainfo" || fail "metainfo does not show the screenshot"
 # The manual pages, one for each command.
-for page in vantrel-player vantrel-player-launcher; do
+for page in vantrel-player vantrel-player-launcher vantrel-recover; do
   [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
 done
 

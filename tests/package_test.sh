@@ -47,9 +47,9 @@ dpkg-deb -x "$deb" "$work/unpacked"
 (cd "$work/installed" && find . -type f | sort) >"$work/installed.list"
 (cd "$work/unpacked" && find . -type f | sort) >"$work/unpacked.list"
 diff "$work/installed.list" "$work/unpacked.list" || fail "the package and the install hold different files"
-# The package strips the program; every other file is the same byte for byte.
+# The package strips the programs; every other file is the same byte for byte.
 while read -r f; do
-  [ "$f" = ./usr/bin/vantrel-player ] && continue
+  [ "$f" = ./usr/bin/vantrel-player ] || [ "$f" = ./usr/bin/vantrel-recover ] && continue
   cmp -s "$work/installed/$f" "$work/unpacked/$f" || fail "$f differs between the package and the install"
 done <"$work/installed.list"
 grep -qx 'Exec=/usr/bin/vantrel-player-launcher %f' "$work/unpacked/usr/share/applications/org.vantrel.Player.desktop" ||

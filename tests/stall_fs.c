@@ -19,6 +19,9 @@
  *                      waits, as a stale network share does.
  *   CONTROL/fail-sync  while it exists, flushing a file (fsync, and the flush at each
  *                      close) fails with EIO, as a medium that fails at write-back does.
+ *   CONTROL/fail-reads while it exists, a read that touches a byte from FROM up to TO
+ *                      (two decimal numbers in it) fails with EIO, as a card's bad
+ *                      sectors do.
  * Usage: stall_fs SOURCE MOUNTPOINT CONTROL [fuse options...]
  */
 #define FUSE_USE_VERSION 31
@@ -43,6 +46,7 @@ static char g_holdFile[PATH_MAX];
 static char g_holdWriteFile[PATH_MAX];
 static char g_holdSyncFile[PATH_MAX];
 static char g_failSyncFile[PATH_MAX];
+static char g_failReadsFile[PATH_MAX];
 static char g_holdingFile[PATH_MAX];
 static char g_stallStatfsFile[PATH_MAX];
 
@@ -143,6 +147,16 @@ static int io_held(const void* what) {
 
 static int sync_held_for(const void* what) { return sync_held(what); }
 
+/* True when a read of bytes `from` up to `end` touches the failing range. */
+static int fails(off_t from, off_t end) {
+  FILE* f = fopen(g_failReadsFile, "r");
+  if (f == NULL) return 0;
+  long long first = 0, last = 0;
+  const int n = fscanf(f, "%lld %lld", &first, &last);
+  fclose(f);
+  return n == 2 && from < last && end > first;
+}
+
 static int sv_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   if (fi != NULL) return fstat((int)fi->fh, st) == 0 ? 0 : -errno;
   char p[PATH_MAX];
@@ -189,6 +203,7 @@ static int sv_read(const char* path, char* buf, size_t size, off_t offset, struc
   const pid_t tid = fuse_get_context()->pid;
   const struct io_request request = {g_holdFile, path, offset + (off_t)size, tid};
   if (!wait_while(io_held, &request, tid)) return -EINTR;
+  if (fails(offset, offset + (off_t)size)) return -EIO;
   const ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
@@ -316,6 +331,7 @@ int main(int argc, char** argv) {
   snprintf(g_holdWriteFile, sizeof g_holdWriteFile, "%s/hold-write", argv[3]);
   snprintf(g_holdSyncFile, sizeof g_holdSyncFile, "%s/hold-sync", argv[3]);
   snprintf(g_failSyncFile, sizeof g_failSyncFile, "%s/fail-sync", argv[3]);
+  snprintf(g_failReadsFile, sizeof g_failReadsFile, "%s/fail-reads", argv[3]);
   snprintf(g_holdingFile, sizeof g_holdingFile, "%s/holding", argv[3]);
   snprintf(g_stallStatfsFile, sizeof g_stallStatfsFile, "%s/stall-statfs", argv[3]);
   char* args[64];

@@ -101,6 +101,10 @@ void StallMount::failFlushes(bool on) {
   }
 }
 
+void StallMount::failReads(std::uint64_t from, std::uint64_t to) {
+  std::ofstream(m_control.file("fail-reads")) << from << " " << to << "\n";
+}
+
 void StallMount::takeDown() {
   release();
   failFlushes(false);

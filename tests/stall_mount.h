@@ -45,6 +45,8 @@ class StallMount {
   bool waitUntilHolding(int seconds = 10) const;
   // While on, every flush of a file on the mount fails with EIO.
   void failFlushes(bool on);
+  // From now on, every read that touches a byte from `from` up to `to` fails with EIO.
+  void failReads(std::uint64_t from, std::uint64_t to);
 
  private:
   void takeDown();
