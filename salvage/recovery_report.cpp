@@ -32,7 +32,7 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
   year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-std::string FrameTimeText(const FoundBlock& block) { return DateText(block.stamp) + " " + TimeText(block.stamp); }
+std::string FrameTimeText(const FoundBlock& block) { return StampText(&block.stamp); }
 
 }  // namespace
 
