@@ -334,7 +334,12 @@ TEST(RecoveryOutputTest, AFolderWhoseFlushesFailLeavesNothingHalfWritten) {
   mount.failFlushes(false);
   EXPECT_EQ(result.outcome, RecoveryOutcome::WriteFailed);
   EXPECT_EQ(result.message, RecoveryTexts().cannotSave.shown());
-  EXPECT_TRUE(Names(mount.path()).empty()) << *Names(mount.path()).begin();
+  // A file removed just after its close can still be open inside the mount for a moment
+  // (the close's release reaches it later): it shows under a hidden name of the mount's
+  // own until then, never under one of the recovery's.
+  std::set<std::string> left = Names(mount.path());
+  for (auto name = left.begin(); name != left.end();) name = name->rfind(".fuse_hidden", 0) == 0 ? left.erase(name) : std::next(name);
+  EXPECT_TRUE(left.empty()) << *left.begin();
 }
 
 struct RefusalCase {
