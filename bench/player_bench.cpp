@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "tools/recording_writer.h"
 #include "tests/test_support.h"
 #include "player/unit1.h"
+#include "texts/review_texts.h"
 #include "export/video_export.h"
 
 namespace {
@@ -272,6 +275,43 @@ void BM_FastPlayback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FastPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Plays a recording backwards from its last frame to frame 0 at the fastest speed, as
+// Other functions › Play backwards does; the mean frame interval.
+double PlayBackwardsInterval(OpenWindow& w, const BenchRecording& rec) {
+  QAction* backwards = nullptr;
+  for (QAction* item : w.form.controls().N3->menu()->actions()) {
+    if (item->text() == QString::fromUtf8(ReviewTexts().playBackwardsItem.english)) backwards = item;
+  }
+  if (!backwards || rec.first != 0) std::abort();
+  w.state.LastShownFrame = static_cast<std::int64_t>(rec.pictures.size()) - 1;
+  const auto p0 = Clock::now();
+  backwards->trigger();
+  RunUntilPlaybackEnds(w.form);
+  // The 100 ms before the first frame, then a wait after each of frames N-2..0.
+  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
+}
+
+// Backwards playback at the fastest speed against forwards playback of the same frames,
+// in turns on one window, so a busy machine slows both alike: every frame is a whole
+// picture, so going back costs what going on does.
+void BM_BackwardsPlayback(benchmark::State& state) {
+  BenchRecording rec(300);
+  OpenWindow w(rec.path);
+  w.form.controls().TrackBar2->setValue(20);
+  for (auto _ : state) {
+    constexpr int kRounds = 3;
+    double forwards = 0, backwards = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      forwards += PlayInterval(w, rec);
+      backwards += PlayBackwardsInterval(w, rec);
+    }
+    Report(state, "backwards_vs_forwards_playback_ratio", backwards / forwards, 1.05, "");
+    state.counters["backwards_interval_ms"] = backwards / kRounds * 1e3;
+    state.counters["forwards_interval_ms"] = forwards / kRounds * 1e3;
+  }
+}
+BENCHMARK(BM_BackwardsPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Fast playback while the header scan runs against the same playback without one, in
 // turns on one window. `slowCard`: one scan that lasts the whole playback, its reads

@@ -56,3 +56,14 @@ JsonLine TimeSyncLine(const std::string& file, const std::string& pcTime) {
 JsonLine ReportLine(const std::string& source, const std::string& file, const std::string& sha256) {
   return JsonLine().text("source", source).text("file", file).text("sha256", sha256);
 }
+
+JsonLine BookmarkLine(const std::string& source, const std::string& change, std::uint32_t frame,
+                      std::int32_t frameNumber, const std::string& recordedTime, const std::string& note) {
+  return JsonLine()
+      .text("source", source)
+      .text("change", change)
+      .number("frame", frame)
+      .number("frame_number", frameNumber)
+      .text("recorded_time", recordedTime)
+      .text("note", note);
+}

@@ -18,6 +18,7 @@ inline constexpr const char* kRecordStopAction = "record_stop";
 inline constexpr const char* kExportAction = "export";
 inline constexpr const char* kTimeSyncAction = "time_sync";
 inline constexpr const char* kReportAction = "report";
+inline constexpr const char* kBookmarkAction = "bookmark";
 
 // A recording opened: its path, size in bytes, the file's identity on its device
 // (device and file number, so a file put at the same name later is told apart) and its
@@ -69,3 +70,8 @@ JsonLine TimeSyncLine(const std::string& file, const std::string& pcTime);
 
 // An examination report written for `source`, and its SHA-256.
 JsonLine ReportLine(const std::string& source, const std::string& file, const std::string& sha256);
+
+// A bookmark set, its note edited, or removed ("set", "note", "removed"): the block
+// index, its frame number and recorded date and time, and the note.
+JsonLine BookmarkLine(const std::string& source, const std::string& change, std::uint32_t frame,
+                      std::int32_t frameNumber, const std::string& recordedTime, const std::string& note);

@@ -128,3 +128,8 @@ void ActionRecorder::timeSynced(const std::string& file, const QDateTime& at) {
 void ActionRecorder::reported(const std::string& source, const std::string& file) {
   m_log.write(kReportAction, ReportLine(source, file, Sha256HexOfOwnFile(file)));
 }
+
+void ActionRecorder::bookmarked(const std::string& change, const Bookmark& bookmark) {
+  m_log.write(kBookmarkAction, BookmarkLine(m_state.recordingPath, change, bookmark.position, bookmark.frameNumber,
+                                            bookmark.recordedTime, bookmark.note));
+}

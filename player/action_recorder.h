@@ -9,6 +9,7 @@
 #include "handover/action_log.h"
 #include "handover/file_digest.h"
 #include "jobs/background_job.h"
+#include "recording/bookmark_file.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
 
@@ -41,6 +42,10 @@ class ActionRecorder : public QObject {
   void timeSynced(const std::string& file, const QDateTime& at);
   // An examination report written to `file` for the open recording.
   void reported(const std::string& source, const std::string& file);
+
+  // A bookmark of the open recording set, its note edited, or removed (`change`: "set",
+  // "note", "removed").
+  void bookmarked(const std::string& change, const Bookmark& bookmark);
 
   // True while a record.tag is being hashed for its stop line.
   bool hashing() const { return m_recordHash.running(); }

@@ -325,7 +325,11 @@ void TForm1::bookmarkShownFrame() {
   BookmarkNoteDialog dialog(bookmark.position, bookmark.recordedTime, this);
   if (m_runDialog(dialog) != QDialog::Accepted) return;
   bookmark.note = dialog.note();
-  if (!m_bookmarks.add(bookmark)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+  if (m_bookmarks.add(bookmark)) {
+    m_actions.bookmarked("set", bookmark);
+  } else {
+    showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+  }
   showBookmarkFlags();
 }
 
@@ -334,12 +338,21 @@ void TForm1::showBookmarks() {
   BookmarksDialog dialog(m_bookmarks.bookmarks(), this);
   connect(&dialog, &BookmarksDialog::goToRequested, this, [this](std::uint32_t position) { jumpTo(position); });
   connect(&dialog, &BookmarksDialog::removeRequested, this, [this, &dialog](std::size_t index) {
-    if (!m_bookmarks.remove(index)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+    const Bookmark removed = index < m_bookmarks.bookmarks().size() ? m_bookmarks.bookmarks()[index] : Bookmark();
+    if (m_bookmarks.remove(index)) {
+      m_actions.bookmarked("removed", removed);
+    } else {
+      showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+    }
     dialog.showBookmarks(m_bookmarks.bookmarks());
     showBookmarkFlags();
   });
   connect(&dialog, &BookmarksDialog::noteEdited, this, [this](std::size_t index, const std::string& note) {
-    if (!m_bookmarks.setNote(index, note)) showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+    if (m_bookmarks.setNote(index, note)) {
+      m_actions.bookmarked("note", m_bookmarks.bookmarks()[index]);
+    } else {
+      showErrorBox(ReviewTexts().cannotSaveBookmarks.shown());
+    }
   });
   m_runDialog(dialog);
 }

@@ -63,6 +63,12 @@ TEST_F(BookmarksTest, BSetsABookmarkWithItsNoteAndItIsThereAgainWhenTheRecording
   const std::string saved = ReadText(BookmarksFile());
   EXPECT_NE(saved.find(",7,7,2010/04/02 15:30:19,\"car, plate, 7\"\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find(",12,12,2010/04/02 15:30:24,\"second \"\"look\"\"\"\n"), std::string::npos) << saved;
+  // Each is in the action log too.
+  const std::string log = ReadText(BookmarksFile().parent_path() / "actions.log");
+  EXPECT_NE(log.find("\"bookmark\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"change\":\"set\",\"frame\":7,\"frame_number\":7,\"recorded_time\":\"2010/04/02 15:30:19\",\"note\":\"car, plate, 7\""),
+            std::string::npos)
+      << log;
 
   // Another recording has none of them; the first one, opened again, has both.
   OpenRecordingFile(5, "OTHER.DAT");
@@ -120,6 +126,9 @@ TEST_F(BookmarksTest, TheListGoesToABookmarkEditsItsNoteAndRemovesIt) {
   const std::string saved = ReadText(BookmarksFile());
   EXPECT_EQ(saved.find(",first"), std::string::npos) << saved;
   EXPECT_NE(saved.find(",9,9,2010/04/02 15:30:21,\"second, edited\"\n"), std::string::npos) << saved;
+  const std::string log = ReadText(BookmarksFile().parent_path() / "actions.log");
+  EXPECT_NE(log.find("\"change\":\"note\",\"frame\":9"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"change\":\"removed\",\"frame\":3"), std::string::npos) << log;
 }
 
 TEST_F(BookmarksTest, ADamagedBookmarksFileIsKeptAsideAndTheBookmarksItCouldReadStay) {
