@@ -8,7 +8,7 @@
 #include "picture/jpeg_decoder.h"
 
 // Decodes one picture of the open recording on a worker thread of its own, so that the
-// play loop's next load can show it without decoding it again. The worker reads only
+// next load of playback can show it without decoding it again. The worker reads only
 // through positioned reads on a duplicate of the recording's descriptor and touches
 // nothing but its own buffers; at most one picture is decoded ahead.
 class DecodeAhead {

@@ -41,7 +41,7 @@ void PictureWidget::showStretched(const Picture& source) {
   m_sourceWidth = source.width;
   m_sourceHeight = source.height;
   if (!IsFitted(m_view, viewSizes())) {
-    // Drawn in the paint, which the play loop's wait holds, not in the load.
+    // Drawn in the paint, which playback's wait holds, not in the load.
     m_shown = &m_picture;
     m_pending = true;
   } else if (source.width == width() && source.height == height()) {

@@ -31,6 +31,7 @@ std::string QtPrompts::chooseSaveFile(const std::string& suggested) {
 }
 
 bool QtPrompts::askYesNo(const std::string& question) {
+  const ModalBox shown;
   return QMessageBox::question(m_owner, m_title, QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }

@@ -247,7 +247,7 @@ void TForm1::setTotalText(const std::string& text) { m_totalFit.setText(QString:
 bool TForm1::drawPicture(const std::string& path, const std::uint8_t* data, std::size_t size) {
   // The picture kind follows the file name's extension; only JPEG is known.
   const QString suffix = QFileInfo(PathToQt(path)).suffix().toLower();
-  // Decoded into a buffer kept from frame to frame, unless the play loop's worker has
+  // Decoded into a buffer kept from frame to frame, unless playback's worker has
   // already decoded these very bytes; only a success replaces Image2's picture.
   const bool ok = (suffix == "jpg" || suffix == "jpeg") &&
                   (m_ahead.take(data, size, m_decodeBuffer) || DecodeJpeg(data, size, m_decodeBuffer));
@@ -520,8 +520,8 @@ void TForm1::resetPlayButton() {
 }
 
 void TForm1::prepareNextPicture() {
-  // The next pass most likely loads the block after CurrentFrame (before it, backwards); a nested step, jump
-  // or reopen only means its load decodes as usual.
+  // The next pass most likely loads the block after CurrentFrame (before it, backwards);
+  // a step, jump or reopen between passes only means its load decodes as usual.
   const std::int64_t next = m_state.CurrentFrame + (m_direction == PlayDirection::Forward ? 1 : -1);
   if (m_state.fileState == FileState::Loaded && next > 0 && next < m_state.FrameCount()) {
     m_ahead.prepare(m_state.recording.fd(), static_cast<std::uint32_t>(next));

@@ -82,7 +82,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void openFile(const std::string& path);
   // The state gate: true in Loaded; otherwise shows the matching error box.
   bool gateLoaded() override;
-  // The worker that decodes the play loop's next picture during the wait.
+  // The worker that decodes playback's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
   // The user's zoom and pan of the picture area.
   PictureZoom& pictureZoom() { return *m_pictureZoom; }
@@ -133,7 +133,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void FormCreate();
   // A step's load, with the slider's change handler held off while it moves.
   void loadStep();
-  // Hands the picture the play loop will most likely load next to the worker.
+  // Hands the picture playback will most likely load next to the worker.
   void prepareNextPicture();
   // Playback from the frame shown towards the end or towards frame 0.
   void startPlayback(PlayDirection direction);

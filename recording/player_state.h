@@ -26,7 +26,7 @@ struct PlayerPaths {
 PlayerPaths PathsFromStartDir(const std::string& startDir);
 
 // The player's shared state: one instance for the whole run, read and written in place
-// by every handler, nested ones included.
+// by every handler.
 struct PlayerState {
   FileState fileState = FileState::NoFile;
   std::string recordingPath;
