@@ -46,6 +46,7 @@ struct MainWindowControls {
   // Other functions › Export video…: a stretch of the recording as a video; off while
   // no recording is loaded and while playing.
   QAction* exportVideoItem = nullptr;
+  QAction* recoverItem = nullptr;
   // Other functions › Quit: closes the window, as its close button does.
   QAction* quitItem = nullptr;
 };

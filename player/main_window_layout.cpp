@@ -90,6 +90,7 @@ void BuildMenu(QMainWindow& window, MainWindowControls& c) {
   c.N4 = other->addAction(QString());
   c.GoToTimeItem = other->addAction(QString());
   c.exportVideoItem = other->addAction(QString());
+  c.recoverItem = other->addAction(QString());
   // Quit last, apart from the functions.
   other->addSeparator();
   c.quitItem = other->addAction(QString());

@@ -36,6 +36,8 @@ bool QtPrompts::askYesNo(const std::string& question) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
+std::string QtPrompts::chooseFolder() { return PathFromQt(QFileDialog::getExistingDirectory(m_owner)); }
+
 void QtPrompts::showError(const std::string& text) { ShowBox(m_owner, QMessageBox::Critical, m_title, text); }
 
 void QtPrompts::showInformation(const std::string& text) { ShowBox(m_owner, QMessageBox::Information, m_title, text); }

@@ -21,6 +21,7 @@ class QtPrompts : public Prompts {
   void showNotice(const std::string& text) override;
   std::string chooseSaveFile(const std::string& suggested) override;
   bool askYesNo(const std::string& question) override;
+  std::string chooseFolder() override;
 
  private:
   QWidget* m_owner;

@@ -35,6 +35,9 @@
 #include "player/record_notice.h"
 #include "recording/recorded_pace.h"
 #include "texts/review_texts.h"
+#include "player/recover_dialog.h"
+#include "salvage/recovery_texts.h"
+#include "salvage/source_device.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "texts/fault_text.h"
@@ -80,6 +83,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   // A read failure can leave the recording unloaded at any load: looked at afresh each time.
   connect(N3->menu(), &QMenu::aboutToShow, this, &TForm1::updateRecordingItems);
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
+  connect(recoverItem, &QAction::triggered, this, &TForm1::RecoverRecordingsClick);
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   AddReviewControls(*this, controls(), *this);
   m_gapNote = MakePictureNote(*Image1);
@@ -112,6 +116,7 @@ void TForm1::FormCreate() {
   N4->setText(Text(t.syncTime));
   GoToTimeItem->setText(Text(GoToTimeTexts().menuItem));
   exportVideoItem->setText(Text(ExportTexts().menuItem));
+  recoverItem->setText(Text(RecoveryTexts().menuItem));
   updateRecordingItems();
   N5->setText(Text(t.version));
   N6->setText(Text(t.copyright));
@@ -162,6 +167,15 @@ void TForm1::updateRecordingItems() {
   const bool loaded = m_state.fileState == FileState::Loaded;
   GoToTimeItem->setEnabled(loaded);
   exportVideoItem->setEnabled(loaded && !playing());
+  recoverItem->setEnabled(!playing());
+}
+
+void TForm1::RecoverRecordingsClick() {
+  if (playing()) return;
+  RecoverDialog dialog(m_prompts, ListRemovableDrives(), this);
+  m_runDialog(dialog);
+  // The recording is opened after the dialog has gone, as Load File opens a chosen one.
+  if (!dialog.recordingToOpen().empty()) openFile(dialog.recordingToOpen());
 }
 
 bool TForm1::exportRunning() const { return m_export && !m_export->finished.load(std::memory_order_acquire); }

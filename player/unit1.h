@@ -122,6 +122,9 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // as the jump field loads a frame.
   void TrackBar1MarkClick(std::uint32_t block);
   void ExportVideoClick();
+  // Other functions › Recover recordings…: the recovery dialog; a recording it wrote
+  // opens when the user asks for it.
+  void RecoverRecordingsClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -24,4 +24,7 @@ class Prompts {
     (void)question;
     return false;
   }
+  // The folder dialog: the chosen folder, or empty when cancelled. Prompts that never
+  // choose a folder answer as a cancel.
+  virtual std::string chooseFolder() { return {}; }
 };

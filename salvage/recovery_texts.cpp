@@ -27,6 +27,17 @@ const RecoveryTextTable& RecoveryTexts() {
       {"块已写入", "blocks written"},
       {"已恢复：", "Recovered: "},
       {"报告：", "Report: "},
+      {"恢复录像", "Recover recordings"},
+      {"源（卡或映像）：", "Source (card or image):"},
+      {"映像文件…", "Image file…"},
+      {"输出文件夹：", "Output folder:"},
+      {"选择…", "Choose…"},
+      {"恢复", "Recover"},
+      {"取消", "Cancel"},
+      {"关闭", "Close"},
+      {"打开第一个恢复的录像", "Open the first recovered recording"},
+      {"请选择一张卡或一个映像文件。", "Choose a card or an image file."},
+      {"请选择输出文件夹。", "Choose the output folder."},
   };
   return table;
 }

@@ -22,6 +22,17 @@ struct RecoveryTextTable {
   TextRow progressWriting;
   TextRow recovered;
   TextRow reportAt;
+  TextRow dialogTitle;
+  TextRow sourceLabel;
+  TextRow imageFile;
+  TextRow outputLabel;
+  TextRow chooseFolder;
+  TextRow recoverButton;
+  TextRow cancel;
+  TextRow close;
+  TextRow openFirst;
+  TextRow chooseSourceFirst;
+  TextRow chooseFolderFirst;
 };
 
 const RecoveryTextTable& RecoveryTexts();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recording/file_handle.h"
 
@@ -34,3 +35,13 @@ FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, S
 
 // True when `folder` lies on the source: on the device itself or on a partition of it.
 bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts);
+
+// A drive a card may be in: its device path, size and what the system calls it.
+struct RemovableDrive {
+  std::string path;   // /dev/sdb, /dev/mmcblk0; \\.\E: on Windows
+  std::uint64_t size = 0;
+  std::string model;
+};
+
+// The removable drives and card slots holding a medium, in the system's order.
+std::vector<RemovableDrive> ListRemovableDrives();

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -80,4 +82,24 @@ bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return false;
   return st.st_dev == facts.deviceNumber || DiskOf(st.st_dev) == facts.deviceNumber;
+}
+
+std::vector<RemovableDrive> ListRemovableDrives() {
+  std::vector<RemovableDrive> drives;
+  DIR* folder = ::opendir("/sys/block");
+  if (folder == nullptr) return drives;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    const std::string sys = "/sys/block/" + name;
+    // A card slot built into the computer does not count as removable, its cards do.
+    const bool cardSlot = name.rfind("mmcblk", 0) == 0;
+    if (name[0] == '.' || (SysText(sys + "/removable") != "1" && !cardSlot)) continue;
+    const std::uint64_t sectors = std::strtoull(SysText(sys + "/size").c_str(), nullptr, 10);
+    if (sectors == 0) continue;  // an empty reader
+    std::string model = SysText(sys + "/device/model");
+    if (model.empty()) model = SysText(sys + "/device/name");
+    drives.push_back({"/dev/" + name, sectors * 512, model});
+  }
+  ::closedir(folder);
+  return drives;
 }

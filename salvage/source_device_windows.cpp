@@ -81,3 +81,17 @@ bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts) {
   if (!IsVolumePath(p) || p.size() != 6 || p[5] != ':' || folder.size() < 2 || folder[1] != ':') return false;
   return std::toupper(static_cast<unsigned char>(folder[0])) == std::toupper(static_cast<unsigned char>(p[4]));
 }
+
+std::vector<RemovableDrive> ListRemovableDrives() {
+  std::vector<RemovableDrive> drives;
+  const DWORD letters = ::GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if ((letters & (1u << i)) == 0) continue;
+    const std::wstring root = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\";
+    if (::GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE) continue;
+    ULARGE_INTEGER total{};
+    if (!::GetDiskFreeSpaceExW(root.c_str(), nullptr, &total, nullptr)) continue;  // no card in it
+    drives.push_back({std::string("\\\\.\\") + static_cast<char>('A' + i) + ":", total.QuadPart, {}});
+  }
+  return drives;
+}

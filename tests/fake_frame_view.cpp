@@ -47,6 +47,16 @@ bool QueuedPrompts::askYesNo(const std::string& question) {
   return answer;
 }
 
+std::string QueuedPrompts::chooseFolder() {
+  if (folders.empty()) {
+    ADD_FAILURE() << "folder dialog shown with no answer queued";
+    return {};
+  }
+  std::string answer = folders.front();
+  folders.pop_front();
+  return answer;
+}
+
 std::string QueuedPrompts::chooseFile() {
   if (files.empty()) {
     ADD_FAILURE() << "open dialog shown with no answer queued";

@@ -46,6 +46,7 @@ class QueuedPrompts : public Prompts {
  public:
   std::deque<std::string> files;             // "" answers as a cancel
   std::deque<std::string> saveFiles;         // the same for the save dialog
+  std::deque<std::string> folders;           // the same for the folder dialog
   std::vector<std::string> saveSuggestions;  // what each save dialog was opened at
   std::vector<std::string> errors, informations, notices;
   std::deque<bool> answers;         // for the yes-or-no questions, in turn
@@ -54,6 +55,7 @@ class QueuedPrompts : public Prompts {
   std::string chooseFile() override;
   std::string chooseSaveFile(const std::string& suggested) override;
   bool askYesNo(const std::string& question) override;
+  std::string chooseFolder() override;
   void showError(const std::string& text) override { errors.push_back(text); }
   void showInformation(const std::string& text) override { informations.push_back(text); }
   void showNotice(const std::string& text) override { notices.push_back(text); }
