@@ -72,6 +72,7 @@ void ActionRecorder::captured(const std::string& file) {
   facts.file = file;
   facts.sha256 = Sha256HexOfOwnFile(file);
   m_log.write(kCaptureAction, CaptureLine(facts));
+  m_captures.push_back(std::move(facts));
 }
 
 void ActionRecorder::recordStarted() {
@@ -119,6 +120,7 @@ void ActionRecorder::exported(std::uint32_t first, std::uint32_t last, const std
       {"manifest", paths.manifest, Sha256HexOfOwnFile(paths.manifest)},
   };
   m_log.write(kExportAction, ExportLine(facts));
+  m_exports.push_back(std::move(facts));
 }
 
 void ActionRecorder::timeSynced(const std::string& file, const QDateTime& at) {

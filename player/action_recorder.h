@@ -47,6 +47,10 @@ class ActionRecorder : public QObject {
   // "note", "removed").
   void bookmarked(const std::string& change, const Bookmark& bookmark);
 
+  // What this run captured and exported, in order, from every recording.
+  const std::vector<CaptureFacts>& captures() const { return m_captures; }
+  const std::vector<ExportFacts>& exports() const { return m_exports; }
+
   // True while a record.tag is being hashed for its stop line.
   bool hashing() const { return m_recordHash.running(); }
   const ActionLog& log() const { return m_log; }
@@ -55,6 +59,8 @@ class ActionRecorder : public QObject {
   const PlayerState& m_state;
   std::function<QDateTime()> m_now;
   ActionLog m_log;
+  std::vector<CaptureFacts> m_captures;
+  std::vector<ExportFacts> m_exports;
   // The recording shown when Record started, which the stop's line names.
   std::string m_recordSource;
   BackgroundJob<FileDigest> m_recordHash;

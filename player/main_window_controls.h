@@ -47,6 +47,9 @@ struct MainWindowControls {
   // no recording is loaded and while playing.
   QAction* exportVideoItem = nullptr;
   QAction* recoverItem = nullptr;
+  // Other functions › Examination report…: a PDF of the recording, what was found in it
+  // and what was saved from it; off while no recording is loaded and while playing.
+  QAction* reportItem = nullptr;
   // Other functions › Quit: closes the window, as its close button does.
   QAction* quitItem = nullptr;
 };

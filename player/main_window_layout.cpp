@@ -91,6 +91,7 @@ void BuildMenu(QMainWindow& window, MainWindowControls& c) {
   c.GoToTimeItem = other->addAction(QString());
   c.exportVideoItem = other->addAction(QString());
   c.recoverItem = other->addAction(QString());
+  c.reportItem = other->addAction(QString());
   // Quit last, apart from the functions.
   other->addSeparator();
   c.quitItem = other->addAction(QString());

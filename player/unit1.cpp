@@ -16,12 +16,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTimeZone>
 #include <QUrl>
 
 #include "recording/capture.h"
 #include "player/bookmark_dialogs.h"
 #include "player/dropped_file.h"
 #include "player/export_dialog.h"
+#include "player/report_dialog.h"
+#include "player/report_run.h"
 #include "player/export_progress.h"
 #include "export/stale_exports.h"
 #include "recording/file_rules.h"
@@ -49,6 +53,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   m_pacer = std::make_unique<PrecisePacer>();
   m_runDialog = [](QDialog& dialog) { return dialog.exec(); };
   m_openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+  m_openFile = [](const QUrl& file) { QDesktopServices::openUrl(file); };
   static_cast<MainWindowControls&>(*this) = BuildMainWindowLayout(*this);
   m_frameNumberFit = LabelFit(Label1);
   m_dateFit = LabelFit(Label2);
@@ -84,6 +89,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(N3->menu(), &QMenu::aboutToShow, this, &TForm1::updateRecordingItems);
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
   connect(recoverItem, &QAction::triggered, this, &TForm1::RecoverRecordingsClick);
+  connect(reportItem, &QAction::triggered, this, &TForm1::ExaminationReportClick);
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   AddReviewControls(*this, controls(), *this);
   m_gapNote = MakePictureNote(*Image1);
@@ -117,6 +123,7 @@ void TForm1::FormCreate() {
   GoToTimeItem->setText(Text(GoToTimeTexts().menuItem));
   exportVideoItem->setText(Text(ExportTexts().menuItem));
   recoverItem->setText(Text(RecoveryTexts().menuItem));
+  reportItem->setText(Text(HandOverTexts().reportMenuItem));
   updateRecordingItems();
   N5->setText(Text(t.version));
   N6->setText(Text(t.copyright));
@@ -167,6 +174,7 @@ void TForm1::updateRecordingItems() {
   const bool loaded = m_state.fileState == FileState::Loaded;
   GoToTimeItem->setEnabled(loaded);
   exportVideoItem->setEnabled(loaded && !playing());
+  reportItem->setEnabled(loaded && !playing() && !m_reportRunning);
   recoverItem->setEnabled(!playing());
 }
 
@@ -220,6 +228,48 @@ void TForm1::ExportVideoClick() {
           });
   m_export = progress->job();
   progress->start();
+}
+
+void TForm1::ExaminationReportClick() {
+  if (playing() || m_reportRunning || !gateLoaded()) return;
+  ReportDialog dialog(SuggestedReportPath(m_state.paths.CaptureDir, m_state.recordingPath), this);
+  if (m_runDialog(dialog) != QDialog::Accepted) return;
+
+  ReportRequest request;
+  request.sourcePath = m_state.recordingPath;
+  request.indexPath = m_state.indexPath;
+  request.identity = IdentityOf(m_state.recording.fd());
+  request.frameCount = m_state.FrameCount();
+  request.reportPath = dialog.reportPath();
+  request.reference = dialog.referenceEdit->text();
+  request.examiner = dialog.examinerEdit->text();
+  request.notes = dialog.notesEdit->toPlainText();
+  for (const CaptureFacts& c : m_actions.captures()) {
+    if (c.source == request.sourcePath) request.captures.push_back(c);
+  }
+  for (const ExportFacts& e : m_actions.exports()) {
+    if (e.source == request.sourcePath) request.exports.push_back(e);
+  }
+  request.actionLogPath = m_actions.log().path();
+  request.program = Text(MainTexts().title) + " " + Text(MainTexts().version);
+  request.computerTime = QString::fromStdString(LocalTimeText(QDateTime::currentDateTime())) + " (" +
+                         QString::fromUtf8(QTimeZone::systemTimeZoneId()) + ")";
+  auto* run = new ReportRun(request, this);
+  m_reportRunning = true;
+  connect(run, &ReportRun::ended, this, [this, run, source = request.sourcePath, path = request.reportPath](
+                                            ReportOutcome outcome) {
+    run->deleteLater();
+    m_reportRunning = false;
+    if (outcome == ReportOutcome::Cancelled) return;
+    if (outcome == ReportOutcome::Failed) {
+      m_prompts.showError(HandOverTexts().cannotSaveReport.shown());
+      return;
+    }
+    m_actions.reported(source, path);
+    const std::string question = Text(HandOverTexts().reportSaved).arg(PathToQt(path)).toStdString();
+    if (m_prompts.askYesNo(question)) m_openFile(QUrl::fromLocalFile(PathToQt(path)));
+  });
+  run->start();
 }
 
 void TForm1::reportExport(const ExportResult& result, const std::string& videoPath) {

@@ -60,6 +60,10 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   void setExportAfterBlock(std::function<void(std::uint32_t blocksRead)> hook) { m_exportAfterBlock = std::move(hook); }
   // True while an export's worker has not ended, whether or not its progress is shown.
   bool exportRunning() const;
+  // Puts in what opens a written report; tests put their own in instead of a viewer.
+  void setFileOpener(std::function<void(const QUrl& file)> open) { m_openFile = std::move(open); }
+  // True from an examination report's start until it is written, cancelled or failed.
+  bool reportRunning() const { return m_reportRunning; }
 
   // The jump field's text with each empty position read as a blank.
   std::string maskText() const;
@@ -125,6 +129,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // Other functions › Recover recordings…: the recovery dialog; a recording it wrote
   // opens when the user asks for it.
   void RecoverRecordingsClick();
+  void ExaminationReportClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -191,6 +196,8 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // The hooks the setters above put in.
   std::function<void(const QUrl& folder)> m_openFolder;
   std::function<int(QDialog& dialog)> m_runDialog;
+  std::function<void(const QUrl& file)> m_openFile;
+  bool m_reportRunning = false;
   std::function<void(std::uint32_t blocksRead)> m_exportAfterBlock;
 
   PlayerState& m_state;

@@ -251,6 +251,20 @@ bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::si
   return FlushFolder(folder);
 }
 
+NewFileOutcome WriteNewFileByRename(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::string temporary;
+  FileHandle file = CreateTemporaryBeside(path, temporary);
+  if (!file.isOpen()) return NewFileOutcome::Failed;
+  const bool written = (size == 0 || file.writeAt(0, data, size)) && FlushDescriptor(file.fd()) && CloseChecked(file);
+  if (!written || !RenameWithoutReplacing(temporary, path)) {
+    const bool taken = written && errno == EEXIST;
+    file.close();
+    RemoveName(temporary);
+    return taken ? NewFileOutcome::Exists : NewFileOutcome::Failed;
+  }
+  return FlushFolder(FolderOf(path)) ? NewFileOutcome::Written : NewFileOutcome::Failed;
+}
+
 bool MakeFolder(const std::string& path) { return MakeFolderAt(path); }
 
 std::vector<MountEntry> ParseMountTable(const std::string& mountInfo) {

@@ -105,6 +105,11 @@ NewFileOutcome WriteNewFile(const std::string& path, const std::uint8_t* data, s
 // failure the temporary file is removed and an older file at `path` stays as it was.
 bool ReplaceWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 
+// Puts a new file holding `data` at `path`, never over an existing name: written to a
+// temporary file beside it, flushed, then renamed to `path` only where no name is, and
+// the folder flushed. Nothing is left at either name on any failure.
+NewFileOutcome WriteNewFileByRename(const std::string& path, const std::uint8_t* data, std::size_t size);
+
 // Creates a new, empty hidden file for writing in the folder of `path`, named after it,
 // to be renamed to `path` once whole; its name goes to `temporary`. A closed handle when
 // none can be made.

@@ -197,9 +197,66 @@ struct CommandLineTextTable {
 // The command lines' texts.
 const CommandLineTextTable& CommandLineTexts();
 
-// The texts of what is handed over with a recording: the action log's error.
+// The texts of what is handed over with a recording: the action log's error, and the
+// examination report's menu item, dialog, progress, boxes and headings. %1 and %2 stand
+// for what is filled in.
 struct HandOverTextTable {
   TextRow cannotWriteActionLog;
+  TextRow reportMenuItem;
+  TextRow reportTitle;
+  TextRow caseReference;
+  TextRow examiner;
+  TextRow notes;
+  TextRow saveAs;
+  TextRow writeReport;
+  TextRow cancel;
+  TextRow nameTaken;
+  TextRow noName;
+  TextRow reading;
+  TextRow reportSaved;
+  TextRow cannotSaveReport;
+  TextRow caseSection;
+  TextRow notGiven;
+  TextRow sourceSection;
+  TextRow path;
+  TextRow size;
+  TextRow bytes;
+  TextRow modified;
+  TextRow indexWords;
+  TextRow noIndex;
+  TextRow frameCount;
+  TextRow firstRecorded;
+  TextRow lastRecorded;
+  TextRow frameRate;
+  TextRow spread;
+  TextRow spreadText;
+  TextRow findingsSection;
+  TextRow noFindings;
+  TextRow kind;
+  TextRow fromFrame;
+  TextRow toFrame;
+  TextRow recordedTimes;
+  TextRow count;
+  TextRow moreFindings;
+  TextRow timeline;
+  TextRow intervalPlot;
+  TextRow missingFrames;
+  TextRow outputsSection;
+  TextRow noOutputs;
+  TextRow captureOf;
+  TextRow exportOf;
+  TextRow actionsSection;
+  TextRow noActions;
+  TextRow aboutSection;
+  TextRow program;
+  TextRow computerTime;
+  TextRow neverChanges;
+  TextRow page;
+  TextRow kindDamaged;
+  TextRow kindNumberJump;
+  TextRow kindClockBack;
+  TextRow kindClockJump;
+  TextRow kindLengthPastBlock;
 };
 
 // The hand-over texts.

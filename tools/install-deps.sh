@@ -33,6 +33,7 @@ test_packages=(
   mediainfo                         # export tests: the frame count and rate a receiver's tool reads
   dosfstools mtools exfatprogs      # recovery tests: real FAT and exFAT card images, made without mounting
   testdisk                          # recovery benchmark: the general-purpose carver's count, for comparison
+  poppler-utils                     # report tests: pdfinfo, pdffonts, pdftotext and pdftoppm read the report
 )
 
 windows_packages=(

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "handover/action_lines.h"
+#include "jobs/background_job.h"
+#include "recording/file_system.h"
+
+class QLabel;
+class QPushButton;
+
+// What an examination report is made from.
+struct ReportRequest {
+  std::string sourcePath;
+  std::string indexPath;
+  // Only this very file is read: the one the player has open.
+  FileIdentity identity;
+  std::uint32_t frameCount = 0;
+  std::string reportPath;
+  QString reference, examiner, notes;
+  // What this run saved from the recording.
+  std::vector<CaptureFacts> captures;
+  std::vector<ExportFacts> exports;
+  std::string actionLogPath;
+  QString program;
+  QString computerTime;
+};
+
+enum class ReportOutcome { Written, Cancelled, Failed };
+
+// Writes one examination report: the recording is hashed, its headers scanned and the
+// pictures of what was saved read on a worker, with the share done and Cancel shown
+// meanwhile; then the report is laid out and put in place whole, never over a file.
+class ReportRun : public QDialog {
+  Q_OBJECT
+ public:
+  ReportRun(ReportRequest request, QWidget* parent);
+
+  // Starts the worker and shows the progress, modal to its window but not blocking.
+  void start();
+
+  QLabel* progressLabel;
+  QPushButton* cancelButton;
+
+ signals:
+  // Once: the report was written, the user cancelled, or something failed.
+  void ended(ReportOutcome outcome);
+
+ protected:
+  void reject() override;
+
+ private:
+  struct Gathered;
+  struct News {
+    int percent = 0;
+    std::shared_ptr<Gathered> gathered;  // set once the worker is done
+  };
+  void take(News& news);
+  void finish(const Gathered& gathered);
+  void end(ReportOutcome outcome);
+
+  ReportRequest m_request;
+  BackgroundJob<News> m_worker;
+  bool m_ended = false;
+};
