@@ -93,6 +93,8 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   AddReviewControls(*this, controls(), *this);
   m_gapNote = MakePictureNote(*Image1);
+  m_fullScreen = new FullScreenPicture(*this, controls(), [this] { drawImage2IntoImage1(); });
+  AddFullScreenKeys(*this, controls(), *m_fullScreen);
   setAcceptDrops(true);
   // A file dropped on the jump field opens too, rather than being read as text.
   MaskEdit1->setAcceptDrops(false);
@@ -302,6 +304,7 @@ void TForm1::setDateText(const std::string& text) {
 void TForm1::setTimeText(const std::string& text) {
   m_shownTime = QString::fromStdString(text);
   m_timeFit.setText(m_shownTime);
+  m_fullScreen->frameShown();
 }
 
 const std::vector<BlockStamp>& TForm1::scannedStamps() const { return m_scan.stamps(); }

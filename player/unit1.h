@@ -8,6 +8,7 @@
 #include "player/decode_ahead.h"
 #include "recording/bookmark_file.h"
 #include "player/frame_pacer.h"
+#include "player/full_screen.h"
 #include "recording/frame_loader.h"
 #include "recording/frame_view.h"
 #include "player/header_scanner.h"
@@ -88,6 +89,8 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   bool gateLoaded() override;
   // The worker that decodes playback's next picture during the wait.
   DecodeAhead& decodeAhead() { return m_ahead; }
+  // The picture alone on the whole screen.
+  FullScreenPicture& fullScreen() { return *m_fullScreen; }
   // The user's zoom and pan of the picture area.
   PictureZoom& pictureZoom() { return *m_pictureZoom; }
   // What the window tells the action log.
@@ -210,6 +213,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   PlayDirection m_direction = PlayDirection::Forward;
   bool m_recordedPace = false;
   BookmarkStore m_bookmarks;
+  FullScreenPicture* m_fullScreen = nullptr;
   // Names a long gap of the recording on the picture while its wait plays it shortened.
   QLabel* m_gapNote = nullptr;
   // The date and time texts last put on screen.

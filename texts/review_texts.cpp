@@ -21,6 +21,7 @@ const ReviewTextTable& ReviewTexts() {
       {"无法保存书签！", "Can't save the bookmarks!"},
       {"书签文件无法完整读取：已保留为 %1，能读取的书签都已保留。",
        "The bookmarks file could not be read whole: it was kept as %1, and the bookmarks it could read are kept."},
+      {"全屏（Esc 返回，A 拉伸）", "Full screen (Esc goes back, A stretches)"},
   };
   return table;
 }

@@ -26,6 +26,7 @@ struct ReviewTextTable {
   TextRow closeBookmarks;
   TextRow cannotSaveBookmarks;
   TextRow bookmarksKeptAside;
+  TextRow fullScreenItem;
 };
 
 // The review texts.
