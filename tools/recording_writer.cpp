@@ -142,7 +142,10 @@ FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t 
 FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint8_t>& picture) {
   FrameBlock block{};
   WriteFrameHeader(header, block.data());
-  std::memcpy(block.data() + kFrameHeaderSize, picture.data(), std::min(picture.size(), kFrameBodySize));
+  // An empty picture has no bytes to copy, and may have no buffer either.
+  if (!picture.empty()) {
+    std::memcpy(block.data() + kFrameHeaderSize, picture.data(), std::min(picture.size(), kFrameBodySize));
+  }
   return block;
 }
 
