@@ -12,8 +12,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // One timer per thread, made on the thread's first wait: a high-resolution one where the
-// system has them (Windows 10 1803 and later), ending within about half a millisecond;
-// else a plain one, which ends on the system's timer tick.
+// system has them (Windows 10 1803 and later); else a plain one, which ends on the
+// system's timer tick.
 class ThreadTimer {
  public:
   ThreadTimer() {
@@ -28,9 +28,12 @@ class ThreadTimer {
   ThreadTimer& operator=(const ThreadTimer&) = delete;
 
   HANDLE handle() const { return m_handle; }
-  // How long before the deadline the sleep ends, the rest watched on the clock.
+  // How long before the deadline the sleep ends, the rest watched on the clock: a
+  // high-resolution timer wakes up to some 0.8 ms late, a plain one a whole system tick
+  // (15.6 ms unless the tick was shortened).
   Clock::duration spin() const {
-    return m_highResolution ? Clock::duration(std::chrono::microseconds(600)) : std::chrono::milliseconds(2);
+    return m_highResolution ? Clock::duration(std::chrono::milliseconds(1))
+                            : Clock::duration(std::chrono::milliseconds(16));
   }
 
  private:

@@ -24,6 +24,16 @@ std::string FileText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// `text` inside a JSON string: a Windows path's backslashes doubled.
+std::string Json(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // Computed from the file's bytes here, apart from the player's own hashing.
 std::string HashOf(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
@@ -36,7 +46,8 @@ class ActionLogWindowTest : public WindowTest {
 
   void SetUp() override {
     WindowTest::SetUp();
-    form->actionRecorder().setClock([] { return QDateTime(QDate(2026, 12, 25), QTime(10, 0), Qt::OffsetFromUTC, 3600); });
+    form->actionRecorder().setClock(
+        [] { return QDateTime(QDate(2026, 12, 25), QTime(10, 0), Qt::OffsetFromUTC, 3600); });
   }
   std::string LogPath() const { return state.paths.CaptureDir + "actions.log"; }
   std::string Capture(const std::string& name) const { return state.paths.CaptureDir + name; }
@@ -52,7 +63,7 @@ class ActionLogWindowTest : public WindowTest {
     return {lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end()};
   }
   std::string Head(const char* action) const {
-    return std::string("{\"time\":\"") + kTime + "\",\"action\":\"" + action + "\",\"source\":\"" + source + "\"";
+    return std::string("{\"time\":\"") + kTime + "\",\"action\":\"" + action + "\",\"source\":\"" + Json(source) + "\"";
   }
   void Export(const QString& from, const QString& to) {
     form->setDialogRunner([&](QDialog& dialog) {
@@ -87,8 +98,7 @@ TEST_F(ActionLogWindowTest, EachActionIsFollowedByItsLine) {
   QObject::connect(&sync, &TForm2::clockFileWritten, form.get(), &TForm1::clockFileWritten);
 
   const Case cases[] = {
-      {"opening a recording: its path, size, identity and frames",
-       [&] { source = OpenRecordingFile(6); },
+      {"opening a recording: its path, size, identity and frames", [&] { source = OpenRecordingFile(6); },
        [&] {
          const FileIdentity id = LookAtName(source).identity;
          return std::vector<std::string>{Head("open") + ",\"size\":393216,\"device\":\"" + std::to_string(id.device) +
@@ -103,8 +113,8 @@ TEST_F(ActionLogWindowTest, EachActionIsFollowedByItsLine) {
          const std::string file = Capture("100402_153014_1.jpg");
          return std::vector<std::string>{Head("capture") + ",\"frame\":2,\"frame_number\":\"" +
                                          form->controls().Label1->text().toStdString() +
-                                         "\",\"date\":\"2010/04/02\",\"recorded_time\":\"15:30:14\",\"file\":\"" + file +
-                                         "\",\"sha256\":\"" + HashOf(file) + "\"}"};
+                                         "\",\"date\":\"2010/04/02\",\"recorded_time\":\"15:30:14\",\"file\":\"" +
+                                         Json(file) + "\",\"sha256\":\"" + HashOf(file) + "\"}"};
        }},
       {"Record, three steps, Stop: the frames copied and record.tag's hash",
        [&] {
@@ -115,24 +125,24 @@ TEST_F(ActionLogWindowTest, EachActionIsFollowedByItsLine) {
              << "record.tag was not hashed";
        },
        [&] {
-         return std::vector<std::string>{
-             Head("record_start") + ",\"file\":\"" + record + "\",\"frame\":2}",
-             Head("record_stop") + ",\"file\":\"" + record + "\",\"frames\":3,\"sha256\":\"" + HashOf(record) + "\"}"};
+         return std::vector<std::string>{Head("record_start") + ",\"file\":\"" + Json(record) + "\",\"frame\":2}",
+                                         Head("record_stop") + ",\"file\":\"" + Json(record) +
+                                             "\",\"frames\":3,\"sha256\":\"" + HashOf(record) + "\"}"};
        }},
-      {"an export of 1 to 4: the stretch, the counts, the five files and their hashes",
-       [&] { Export("1", "4"); },
+      {"an export of 1 to 4: the stretch, the counts, the five files and their hashes", [&] { Export("1", "4"); },
        [&] {
          const std::string name = Capture("100402_153013_1");
          std::string files;
-         for (const auto& [role, end] : std::vector<std::pair<std::string, std::string>>{
-                  {"video", ".avi"}, {"subtitles", ".srt"}, {"frame_list", ".frames.csv"},
-                  {"checksums", ".sha256"}, {"manifest", ".txt"}}) {
-           files += std::string(files.empty() ? "" : ",") + "{\"role\":\"" + role + "\",\"path\":\"" + name + end +
-                    "\",\"sha256\":\"" + HashOf(name + end) + "\"}";
+         for (const auto& [role, end] : std::vector<std::pair<std::string, std::string>>{{"video", ".avi"},
+                                                                                         {"subtitles", ".srt"},
+                                                                                         {"frame_list", ".frames.csv"},
+                                                                                         {"checksums", ".sha256"},
+                                                                                         {"manifest", ".txt"}}) {
+           files += std::string(files.empty() ? "" : ",") + "{\"role\":\"" + role + "\",\"path\":\"" +
+                    Json(name + end) + "\",\"sha256\":\"" + HashOf(name + end) + "\"}";
          }
-         return std::vector<std::string>{Head("export") +
-                                         ",\"first\":1,\"last\":4,\"exported\":4,\"skipped\":0,\"files\":[" + files +
-                                         "]}"};
+         return std::vector<std::string>{
+             Head("export") + ",\"first\":1,\"last\":4,\"exported\":4,\"skipped\":0,\"files\":[" + files + "]}"};
        }},
       {"the clock file: where, and the computer's time it holds",
        [&] {
@@ -141,9 +151,9 @@ TEST_F(ActionLogWindowTest, EachActionIsFollowedByItsLine) {
          sync.Button1Click();
        },
        [&] {
-         return std::vector<std::string>{std::string("{\"time\":\"") + kTime +
-                                         "\",\"action\":\"time_sync\",\"file\":\"" + card.path() +
-                                         "/timesync.bin\",\"pc_time\":\"2026-12-25T10:01\"}"};
+         return std::vector<std::string>{
+             std::string("{\"time\":\"") + kTime + "\",\"action\":\"time_sync\",\"file\":\"" +
+             Json(card.path() + kPathSeparator + "timesync.bin") + "\",\"pc_time\":\"2026-12-25T10:01\"}"};
        }},
   };
   std::size_t seen = 0;

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -50,10 +51,10 @@ class FrameRepaintTest : public ShownWindowTest {
   // blocks between are holes, shown as damaged. Its slider has more positions than
   // pixel columns.
   std::string WriteLongRecording(std::uint32_t blocks) {
-    const std::string path = dir.file("LONG.DAT");
+    const std::string path = PathApart("LONG.DAT");
     RecordingSpec spec = SmallRecordingSpec(10);
     EXPECT_TRUE(WriteRecording(path, spec));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream file(std::filesystem::u8path(path), std::ios::in | std::ios::out | std::ios::binary);
     for (std::uint32_t i = blocks - 10; i < blocks; ++i) {
       const auto picture = EncodeTestPicture(static_cast<int>(i), 160, 120, 85, 4);
       const FrameBlock block = MakeFrameBlock(TestFrameHeader(spec, static_cast<int>(i), picture.size()), picture);
@@ -79,8 +80,7 @@ class FrameRepaintTest : public ShownWindowTest {
   // the same drawn afresh; describes the first that differs.
   std::string StaleParts(std::initializer_list<QWidget*> widgets) {
     QCoreApplication::processEvents();
-    const QImage shown =
-        form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage fresh = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != fresh.size()) return "the window's backing store is not the window's size";
     for (QWidget* widget : widgets) {
@@ -108,7 +108,8 @@ TEST_F(FrameRepaintTest, AfterEachLoadTheWindowShowsWhatARepaintOfAllOfItDraws) 
       {"a step back on a long recording", true, [](TForm1& f) { f.BitBtn4Click(); }},
       {"a jump into the holes: the thumb moves, the selection stays", true,
        [](TForm1& f) { f.controls().MaskEdit1->setText("0002000"); }},
-      {"a jump back to the start of a long recording", true, [](TForm1& f) { f.controls().MaskEdit1->setText("0000003"); }},
+      {"a jump back to the start of a long recording", true,
+       [](TForm1& f) { f.controls().MaskEdit1->setText("0000003"); }},
   };
   OpenRecordingFile(SmallRecordingSpec(9));
   ASSERT_EQ(StaleParts({form->controls().TrackBar1, form->controls().Panel2}), "");
@@ -141,14 +142,16 @@ TEST_F(FrameRepaintTest, AStepRepaintsOnlyWhatItChangesAndLaysNothingOut) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE("step " + std::to_string(i + 1));
     log.clear();
-    const int thumbBefore = form->controls().TrackBar1->markTrack().from +
-                            QStyle::sliderPositionFromValue(0, form->controls().TrackBar1->maximum(), form->controls().TrackBar1->value(),
-                                                            form->controls().TrackBar1->markTrack().span);
+    const int thumbBefore =
+        form->controls().TrackBar1->markTrack().from +
+        QStyle::sliderPositionFromValue(0, form->controls().TrackBar1->maximum(), form->controls().TrackBar1->value(),
+                                        form->controls().TrackBar1->markTrack().span);
     form->BitBtn5Click();
     QCoreApplication::processEvents();
-    const int thumbAfter = form->controls().TrackBar1->markTrack().from +
-                           QStyle::sliderPositionFromValue(0, form->controls().TrackBar1->maximum(), form->controls().TrackBar1->value(),
-                                                           form->controls().TrackBar1->markTrack().span);
+    const int thumbAfter =
+        form->controls().TrackBar1->markTrack().from +
+        QStyle::sliderPositionFromValue(0, form->controls().TrackBar1->maximum(), form->controls().TrackBar1->value(),
+                                        form->controls().TrackBar1->markTrack().span);
     const EventLog::Seen slider = log.seen[form->controls().TrackBar1];
     if (thumbBefore == thumbAfter) {
       ++stillSteps;

@@ -56,9 +56,11 @@ std::string WindowTest::OpenRecordingFile(const RecordingSpec& spec, const std::
 }
 
 std::string WindowTest::PathApart(const std::string& name) const {
-  const std::string folder = dir.file("apart " + name);
-  std::filesystem::create_directories(std::filesystem::u8path(folder));
-  return folder + kPathSeparator + name;
+  // A new folder each time: the one before may hold the recording open now.
+  for (int n = 1;; ++n) {
+    const std::string folder = dir.file("apart " + std::to_string(n));
+    if (std::filesystem::create_directory(std::filesystem::u8path(folder))) return folder + kPathSeparator + name;
+  }
 }
 
 std::string WindowTest::OpenRecordingFile(int frames, const std::string& name) {

@@ -49,9 +49,9 @@ class WindowTest : public ::testing::Test {
   // Writes a recording into the start directory and opens it through Load File.
   std::string OpenRecordingFile(const RecordingSpec& spec, const std::string& name = "VIDEO01.DAT");
   std::string OpenRecordingFile(int frames, const std::string& name = "VIDEO01.DAT");
-  // The path of a recording named `name` in a new folder of its own in the start
-  // directory: written there it leaves alone the INDEX.CFG beside the recording open,
-  // which Windows lets no one rewrite while the player holds it.
+  // The path of a recording named `name` in a folder of its own, new at each call, in
+  // the start directory: written there it leaves alone the INDEX.CFG beside the
+  // recording open, which Windows lets no one rewrite while the player holds it.
   std::string PathApart(const std::string& name) const;
 
   // The frame number shown, as a number.

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The packed Windows program under Wine in a real X server: its window shows, a
 # recording in a folder with non-ASCII letters opens through the file dialog, a step
-# shows frame 1, a capture is that frame's picture byte for byte, and the clock file is
-# written to drive e:, a folder mapped through the Wine prefix's dosdevices. Run by
-# tools/windows/test.sh with WINEPREFIX and DISPLAY set and a Wine server running, which
-# was started with CARD_FOLDER mapped to e: (Wine lists the drives it had at its start).
+# shows frame 1, a capture is that frame's picture byte for byte, the clock file is
+# written to drive e:; then a 300-frame recording plays to "play finished!" at the
+# fastest and, paused and resumed, at the slowest speed, two steps back capture the
+# frames before the last, and the wheel zooms the picture. Drive e: is a folder mapped
+# through the Wine prefix's dosdevices. Run by tools/windows/test.sh with WINEPREFIX
+# and DISPLAY set and a Wine server running, which was started with CARD_FOLDER mapped
+# to e: (Wine lists the drives it had at its start).
 #   smoke_test.sh ZIP_FOLDER MAKE_RECORDING CARD_FOLDER
 set -euo pipefail
 program=$1/vantrel-player.exe
@@ -64,6 +67,17 @@ new_window() {
   return 1
 }
 
+# The same, waiting at most $1 seconds: new_window_within SECONDS NAME BEFORE.
+new_window_within() {
+  local found
+  for _ in $(seq $(($1 * 5))); do
+    found=$(comm -13 <(echo "$3") <(visible "$2") | head -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # Load File, then the file dialog: the recording's full path typed into its name field.
 before=$(visible '')
 click 756 29
@@ -112,6 +126,96 @@ for _ in $(seq 50); do [ -f "$card/timesync.bin" ] && break; sleep 0.2; done
 size=$(stat -c %s "$card/timesync.bin")
 [ "$size" -eq 11 ] && [ "$(head -c 2 "$card/timesync.bin")" = "T:" ] || fail "the clock file is not an 11-byte record"
 echo "clock file e:\\timesync.bin, $size bytes"
+# The box naming the file closed, and the window moved below the main one, so that
+# neither covers it.
+sleep 0.5
+xdotool key Return
+sleep 0.5
+xdotool windowmove "$sync" 0 "$((y + h + 40))"
+sleep 0.5
+
+# Playback: a recording of 300 frames, opened as the first was, played to its end at the
+# fastest speed and then, paused and resumed on the way, at the slowest; each time the
+# box that says so shows and nothing freezes on the way.
+long_name="Fahrt lang 长.DAT"
+"$make_recording" "$card/$folder/$long_name" --frames 300 >/dev/null
+before=$(visible '')
+click 756 29
+new_window '' "$before" >/dev/null || fail "the open dialog did not show a second time"
+sleep 1
+xdotool type --delay 30 "E:\\$folder\\$long_name"
+xdotool key Return
+sleep 3
+# Waits for the box saying the play has finished ($1 seconds at most) and closes it.
+play_finished() {
+  local box
+  box=$(new_window_within "$1" '^Vantrel Player$' "$2") || return 1
+  xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+  sleep 0.5
+}
+# The speed slider's ends, from the keyboard: End is the fastest, Home the slowest.
+speed() { click 756 224; sleep 0.3; xdotool key "$1"; sleep 0.3; }
+speed End
+before=$(visible '^Vantrel Player$')
+click 756 136
+play_finished 60 "$before" || fail "playing at the fastest speed did not come to 'play finished!'"
+echo "played 300 frames at the fastest speed"
+speed Home
+# Back to the first frame: the position slider's Home key.
+click 600 524
+sleep 0.3
+xdotool key Home
+sleep 1
+before=$(visible '^Vantrel Player$')
+click 756 136
+sleep 2
+click 756 136   # Pause
+sleep 2
+[ -z "$(comm -13 <(echo "$before") <(visible '^Vantrel Player$'))" ] || fail "a box showed while paused"
+click 756 136   # and on
+play_finished 120 "$before" || fail "playing at the slowest speed did not come to 'play finished!'"
+echo "played at the slowest speed, paused and resumed"
+
+# Steps back from the end: each capture is the picture of the frame before the last one's.
+frame_bytes() {  # frame_bytes RECORDING INDEX: the JPEG of block INDEX
+  local length
+  length=$(od -An -t u4 -j $((65536 * $2 + 8)) -N 4 "$1" | tr -d ' ')
+  dd if="$1" bs=65536 skip="$2" count=1 status=none | dd bs=1 skip=512 count="$length" status=none
+}
+step_back_and_capture() {  # prints the new capture's path
+  local count before
+  sleep 1
+  click 708 186
+  sleep 1
+  count=$(ls "$card"/capture/*.jpg | wc -l)
+  before=$(visible '^Vantrel Player$')
+  click 712 261
+  for _ in $(seq 50); do
+    [ "$(ls "$card"/capture/*.jpg | wc -l)" -gt "$count" ] && break
+    sleep 0.2
+  done
+  new_window_within 1 '^Vantrel Player$' "$before" >/dev/null && xdotool key Return
+  ls -t "$card"/capture/*.jpg | head -n 1
+}
+shot=$(step_back_and_capture)
+shown=""
+for k in 299 298 297; do cmp -s <(frame_bytes "$card/$folder/$long_name" "$k") "$shot" && shown=$k && break; done
+[ -n "$shown" ] || fail "a step back from the end shows none of the last frames"
+shot=$(step_back_and_capture)
+cmp -s <(frame_bytes "$card/$folder/$long_name" $((shown - 1))) "$shot" ||
+  fail "a step back from frame $shown is not frame $((shown - 1))"
+echo "step back: frame $shown, then $((shown - 1))"
+
+# The wheel over the picture zooms it: the picture area's pixels change.
+picture() { import -display "$DISPLAY" -window root -crop "640x480+$((x + 6))+$((y + menu + 6))" "$1"; }
+picture "$card.before.png"
+xdotool mousemove "$((x + 330))" "$((y + menu + 250))" click 4 click 4
+sleep 1
+picture "$card.after.png"
+! cmp -s <(convert "$card.before.png" rgb:-) <(convert "$card.after.png" rgb:-) || fail "the wheel did not zoom"
+xdotool click --repeat 2 1  # a double-click fits it again
+rm -f "$card.before.png" "$card.after.png"
+echo "zoomed with the wheel"
 
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
