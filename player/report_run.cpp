@@ -50,7 +50,9 @@ std::vector<std::uint8_t> ReadBlockPicture(const FileHandle& file, const HeaderS
 QImage Thumbnail(const std::vector<std::uint8_t>& bytes) {
   QImage image;
   if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG")) return {};
-  return image.scaled(320, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  // Qt's smooth scaling spreads a large picture over threads of its own pool; a thumbnail
+  // at twice the size it is printed at needs none of that.
+  return image.scaled(320, 240, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -74,7 +76,7 @@ ReportRun::ReportRun(ReportRequest request, QWidget* parent)
 void ReportRun::start() {
   const ReportRequest& r = m_request;
   m_worker.start([source = r.sourcePath, index = r.indexPath, identity = r.identity, count = r.frameCount,
-                  captures = r.captures, exports = r.exports](JobChannel<News>& channel) {
+                  captures = r.captures, exports = r.exports, ended = m_workerEnded](JobChannel<News>& channel) {
     auto gathered = std::make_shared<Gathered>();
     const FileHandle file = OpenHeldForReading(source);
     if (file.isOpen() && (!identity.known || SameFile(IdentityOf(file.fd()), identity))) {
@@ -97,6 +99,7 @@ void ReportRun::start() {
       }
     }
     channel.post(News{100, gathered});
+    ended->store(true);
   });
   show();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class ReportRun : public QDialog {
   QLabel* progressLabel;
   QPushButton* cancelButton;
 
+  // Set once the worker has returned, also after a cancel; it may outlive this dialog.
+  std::shared_ptr<const std::atomic<bool>> workerEnded() const { return m_workerEnded; }
+
  signals:
   // Once: the report was written, the user cancelled, or something failed.
   void ended(ReportOutcome outcome);
@@ -66,4 +70,5 @@ class ReportRun : public QDialog {
   ReportRequest m_request;
   BackgroundJob<News> m_worker;
   bool m_ended = false;
+  std::shared_ptr<std::atomic<bool>> m_workerEnded = std::make_shared<std::atomic<bool>>(false);
 };

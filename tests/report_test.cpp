@@ -183,9 +183,10 @@ TEST_F(ReportTest, ATakenNameIsRefusedAndACancelLeavesNothing) {
   Report([&](ReportDialog& d) { d.writeButton->click(); });
   auto* run = form->findChild<ReportRun*>();
   ASSERT_NE(run, nullptr);
+  const auto workerEnded = run->workerEnded();
   run->cancelButton->click();
   EXPECT_FALSE(form->reportRunning()) << "Cancel ends the report at once";
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(RunEventsUntil([&] { return workerEnded->load(); })) << "the worker did not end";
   EXPECT_FALSE(fs::exists(Capture("VIDEO01.report.pdf")));
   for (const auto& entry : fs::directory_iterator(state.paths.CaptureDir)) {
     EXPECT_EQ(entry.path().filename().string().find("report"), std::string::npos) << entry.path();
