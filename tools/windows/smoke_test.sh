@@ -56,18 +56,8 @@ menu=$((h - 561))
 click() {  # click X Y: at window coordinates of the main window's client area
   xdotool mousemove "$((x + $1))" "$((y + menu + $2))" click 1
 }
-# Waits until a window named like $1 shows that was not among $2; prints its id.
-new_window() {
-  local found
-  for _ in $(seq 100); do
-    found=$(comm -13 <(echo "$2") <(visible "$1") | head -n 1)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# The same, waiting at most $1 seconds: new_window_within SECONDS NAME BEFORE.
+# Waits at most $1 seconds until a window named like $2 shows that was not among $3;
+# prints its id.
 new_window_within() {
   local found
   for _ in $(seq $(($1 * 5))); do
@@ -77,14 +67,18 @@ new_window_within() {
   done
   return 1
 }
-
+new_window() { new_window_within 20 "$@"; }
 # Load File, then the file dialog: the recording's full path typed into its name field.
-before=$(visible '')
-click 756 29
-new_window '' "$before" >/dev/null || fail "the open dialog did not show"
-sleep 1
-xdotool type --delay 30 "E:\\$folder\\$name"
-xdotool key Return
+open_recording() {  # open_recording WINDOWS_PATH
+  before=$(visible '')
+  click 756 29
+  new_window '' "$before" >/dev/null || fail "the open dialog did not show"
+  sleep 1
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+}
+
+open_recording "E:\\$folder\\$name"
 # The dialog gone and frame 0 shown, then one step on.
 for _ in $(seq 100); do
   [ -z "$(comm -13 <(echo "$before") <(visible ''))" ] && break
@@ -139,12 +133,7 @@ sleep 0.5
 # box that says so shows and nothing freezes on the way.
 long_name="Fahrt lang 长.DAT"
 "$make_recording" "$card/$folder/$long_name" --frames 300 >/dev/null
-before=$(visible '')
-click 756 29
-new_window '' "$before" >/dev/null || fail "the open dialog did not show a second time"
-sleep 1
-xdotool type --delay 30 "E:\\$folder\\$long_name"
-xdotool key Return
+open_recording "E:\\$folder\\$long_name"
 sleep 3
 # Waits for the box saying the play has finished ($1 seconds at most) and closes it.
 play_finished() {
