@@ -101,7 +101,8 @@ void RecoverDialog::startRecovery() {
   openButton->setVisible(false);
   progressLabel->clear();
   m_clock.start();
-  m_job.start([request](JobChannel<News>& channel) {
+  m_workerReturned = std::make_shared<std::atomic<bool>>(false);
+  m_job.start([request, returned = m_workerReturned](JobChannel<News>& channel) {
     News ending;
     ending.ended = true;
     ending.result = RecoverRecordings(request, channel.stopFlag(), [&channel](const RecoveryProgress& p) {
@@ -110,6 +111,7 @@ void RecoverDialog::startRecovery() {
       channel.post(std::move(news));
     });
     channel.post(std::move(ending));
+    returned->store(true, std::memory_order_release);
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ class RecoverDialog : public QDialog {
   // The recording the user asked to open; empty when none.
   const std::string& recordingToOpen() const { return m_toOpen; }
   bool running() const { return m_job.running(); }
+  // True once the last recovery's worker has returned, a cancelled one too: from then on
+  // nothing of it runs, and what it made is gone or in place.
+  bool workerReturned() const { return m_workerReturned->load(std::memory_order_acquire); }
 
   QComboBox* sourceBox;
   QPushButton* imageButton;
@@ -61,4 +66,5 @@ class RecoverDialog : public QDialog {
   QElapsedTimer m_clock;
   std::string m_firstRecording;
   std::string m_toOpen;
+  std::shared_ptr<std::atomic<bool>> m_workerReturned = std::make_shared<std::atomic<bool>>(true);
 };

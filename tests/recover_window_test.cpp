@@ -134,7 +134,8 @@ TEST_F(RecoverWindowTest, CancelAnswersAtOnceWhileTheCardStalls) {
     EXPECT_TRUE(d.recoverButton->isEnabled());
     mount.release();
     // The worker ends after the held read and removes what it made.
-    EXPECT_TRUE(RunEventsUntil([&] { return fs::is_empty(output); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return d.workerReturned(); }));
+    EXPECT_TRUE(fs::is_empty(output));
     d.cancelButton->click();
   });
   EXPECT_TRUE(Errors().empty());
