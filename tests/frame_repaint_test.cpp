@@ -134,7 +134,8 @@ TEST_F(FrameRepaintTest, AStepRepaintsOnlyWhatItChangesAndLaysNothingOut) {
   QCoreApplication::processEvents();
   EventLog log;
   for (QWidget* w : {static_cast<QWidget*>(form->controls().TrackBar1), static_cast<QWidget*>(form->controls().Panel2),
-                     form->centralWidget(), static_cast<QWidget*>(form->controls().Label1)}) {
+                     form->centralWidget(), static_cast<QWidget*>(form->controls().Label1),
+                     static_cast<QWidget*>(form->controls().Label2)}) {
     log.watch(w);
   }
   const QRect whole = form->controls().TrackBar1->rect();
@@ -160,6 +161,8 @@ TEST_F(FrameRepaintTest, AStepRepaintsOnlyWhatItChangesAndLaysNothingOut) {
       EXPECT_LT(slider.painted.boundingRect().width(), whole.width() / 4) << "more than the thumb's places";
     }
     EXPECT_EQ(log.seen[form->controls().Label1].paints, 1) << "the new frame number not shown, or shown twice";
+    // The frames are a second apart on one day: the time changes, the date does not.
+    EXPECT_EQ(log.seen[form->controls().Label2].paints, 0) << "the unchanged date repainted with the time";
     EXPECT_EQ(log.seen[form->controls().Panel2].layoutRequests, 0) << "a new text laid the panel out again";
     EXPECT_EQ(log.seen[form->centralWidget()].layoutRequests, 0) << "a new text laid the window out again";
   }
