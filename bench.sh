@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks, printing each figure as a ratio against its baseline.
-# The start-up and the X playback figures run the real program in an Xvfb server of its own.
+# The start-up and the X playback figures run the real program in an Xvfb server of its own;
+# the peers (mpv, ffmpeg, tjbench) run from bench/peers.sh on the same frames, each one
+# skipped with a line when its tool is not installed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install-deps.sh test
+tools/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=ON -DVANTREL_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)" --target player_bench minimal_window widgets_window window-watch playback-watch vantrel-player
 

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -550,6 +551,108 @@ void BM_XIdleCost(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_XIdleCost)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Runs bench/peers.sh on the peers' copy of the frames in `dir`, under X when the
+// benchmark has a server; its figures by name, in milliseconds. A peer whose tool is
+// missing has no figures; its skip line goes to the report.
+std::map<std::string, double> RunPeers(const std::string& dir, int frames) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY")) {
+    env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+  } else {
+    env.remove("DISPLAY");
+  }
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start("bash", {QStringLiteral(VANTREL_SOURCE_DIR "/bench/peers.sh"), QString::fromStdString(dir),
+                   QString::number(frames)});
+  p.waitForFinished(600000);
+  std::map<std::string, double> figures;
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    bool ok = false;
+    const double value = fields.size() == 2 ? fields[1].toDouble(&ok) : 0;
+    if (ok) figures[fields[0].toStdString()] = value;
+  }
+  return figures;
+}
+
+// The player beside its peers on the same frames, in one run: mpv playing untimed on
+// X and to no output, ffmpeg decoding on one thread, libjpeg-turbo's own tjbench, and
+// mpv's exact seeks to random frames, against the player's fastest playback on X, its
+// processor time a frame at its fastest playback (offscreen), its bare decode and its
+// jump to a random frame (offscreen, painted). Every ratio is the player's figure over
+// the peer's, so below 1 the player is the quicker or spends less; none has a target.
+void BM_Peers(benchmark::State& state) {
+  constexpr int kFrames = 300;
+  BenchRecording rec(kFrames + 1, false, "bench.dat");
+  // The peers read the very pictures, byte for byte, as one Motion-JPEG stream.
+  TempDir peers;
+  for (std::size_t i = 0; i < rec.pictures.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.jpg", i);
+    WriteFileBytes(peers.file(name), rec.pictures[i]);
+  }
+  WriteFileBytes(peers.file("picture.jpg"), rec.pictures[0]);
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-framerate", "25", "-i", QString::fromStdString(peers.file("%06d.jpg")),
+                          "-c:v", "copy", "-y", QString::fromStdString(peers.file("frames.avi"))});
+  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    state.SkipWithError("ffmpeg is missing or could not put the frames into one video: no peers");
+    return;
+  }
+  for (auto _ : state) {
+    double jumpSeconds = 0, decodeSeconds = 0, cpuPerFrame = 0;
+    {
+      OpenWindow w(rec.path);
+      std::minstd_rand random(1);
+      constexpr int kJumps = 200;
+      for (int i = 0; i < kJumps; ++i) {
+        const auto frame = static_cast<std::uint32_t>(random() % rec.pictures.size());
+        const auto t0 = Clock::now();
+        w.form.jumpTo(frame);
+        QCoreApplication::processEvents();  // the paint
+        jumpSeconds += Seconds(Clock::now() - t0);
+      }
+      jumpSeconds /= kJumps;
+      Picture scratch;
+      for (const auto& picture : rec.pictures) {
+        const auto t0 = Clock::now();
+        DecodeJpeg(picture.data(), picture.size(), scratch);
+        decodeSeconds += Seconds(Clock::now() - t0);
+      }
+      decodeSeconds /= static_cast<double>(rec.pictures.size());
+      const double c0 = ProcessCpuSeconds();
+      PlayInterval(w, rec);
+      cpuPerFrame = (ProcessCpuSeconds() - c0) / static_cast<double>(rec.pictures.size() - 1);
+    }
+    double xInterval = 0;
+    std::string error;
+    if (qEnvironmentVariableIsEmpty("BENCH_X_DISPLAY") ||
+        !PlaybackWatch(rec, {"fastest", QString::number(kFrames)}, xInterval, error)) {
+      xInterval = 0;
+    }
+    xInterval *= 1e-3;  // microseconds to milliseconds
+    std::map<std::string, double> peer = RunPeers(peers.path(), kFrames + 1);
+    const auto ratio = [&](const std::string& name, double player, const std::string& peerName) {
+      if (player > 0 && peer.count(peerName) != 0 && peer[peerName] > 0) ReportOnly(state, name, player / peer[peerName]);
+    };
+    ratio("peer_x_playback_vs_mpv_x11_frame_ratio", xInterval, "mpv_x11_frame_ms");
+    ratio("peer_playback_cpu_vs_mpv_x11_cpu_ratio", cpuPerFrame * 1e3, "mpv_x11_cpu_ms");
+    ratio("peer_playback_cpu_vs_mpv_null_cpu_ratio", cpuPerFrame * 1e3, "mpv_null_cpu_ms");
+    ratio("peer_decode_vs_ffmpeg_frame_ratio", decodeSeconds * 1e3, "ffmpeg_frame_ms");
+    ratio("peer_decode_vs_tjbench_frame_ratio", decodeSeconds * 1e3, "tjbench_frame_ms");
+    ratio("peer_jump_vs_mpv_x11_seek_ratio", jumpSeconds * 1e3, "mpv_x11_seek_ms");
+    state.counters["player_x_interval_ms"] = xInterval;
+    state.counters["player_cpu_per_frame_ms"] = cpuPerFrame * 1e3;
+    state.counters["player_decode_ms"] = decodeSeconds * 1e3;
+    state.counters["player_jump_ms"] = jumpSeconds * 1e3;
+    for (const auto& [name, value] : peer) state.counters[name] = value;
+    if (peer.empty()) state.SkipWithError("no peer is installed (tools/install-deps.sh bench installs them)");
+  }
+}
+BENCHMARK(BM_Peers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Processor time over wall time during two seconds of playback at the design speed.
 void BM_IdleCost(benchmark::State& state) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player, its tests and its benchmarks need,
-# skipping the ones already present. Usage: tools/install-deps.sh [run|test|windows]
-# (run: what building, installing and packaging the player need; test: all of it).
+# skipping the ones already present. Usage: tools/install-deps.sh [run|test|bench|windows]
+# (run: what building, installing and packaging the player need; test: that and the
+# tests' own; bench: that and the peers the benchmarks measure beside the player).
 set -euo pipefail
 
 run_packages=(
@@ -36,6 +37,11 @@ test_packages=(
   poppler-utils                     # report tests: pdfinfo, pdffonts, pdftotext and pdftoppm read the report
 )
 
+bench_packages=(
+  mpv                               # benchmarks: a video player's frames a second and seeks, as a peer
+  libjpeg-turbo-progs               # benchmarks: tjbench, libjpeg-turbo's own decode speed, as a peer
+)
+
 windows_packages=(
   g++-mingw-w64-x86-64-posix        # the Windows cross compiler, posix thread model (std::thread)
   binutils-mingw-w64-x86-64         # objdump of the Windows binaries: the DLLs the zip needs
@@ -53,6 +59,7 @@ windows_packages=(
 wanted=("${run_packages[@]}")
 case "${1:-test}" in
   test) wanted+=("${test_packages[@]}") ;;
+  bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
   windows) wanted+=("${windows_packages[@]}") ;;
 esac
 
