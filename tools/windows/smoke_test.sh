@@ -150,11 +150,9 @@ click 756 136
 play_finished 60 "$before" || fail "playing at the fastest speed did not come to 'play finished!'"
 echo "played 300 frames at the fastest speed"
 speed Home
-# Back to the first frame: the position slider's Home key.
-click 600 524
-sleep 0.3
-xdotool key Home
-sleep 1
+# Back to the first frame: the recording opened once more.
+open_recording "E:\\$folder\\$long_name"
+sleep 3
 before=$(visible '^Vantrel Player$')
 click 756 136
 sleep 2
