@@ -8,14 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSlider>
 #include <utility>
 
 #include "look/qt_text.h"
-#include "texts/text_table.h"
 #include "player/main_window_controls.h"
 #include "player/picture_zoom.h"
 #include "player/selection_slider.h"
 #include "recording/player_state.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void StepKey(QWidget& window, const PlayerState& state, Qt::Key key, QPushButton
 
 // A key of the window that zooms the picture area; the jump field keeps it, as it keeps
 // every printable key.
-void KeyZooms(QWidget& window, PictureZoom& target, const QKeySequence& key, void (PictureZoom::*zoom)(), bool repeats) {
+void KeyZooms(QWidget& window, PictureZoom& target, const QKeySequence& key, void (PictureZoom::*zoom)(),
+              bool repeats) {
   auto* shortcut = new QShortcut(key, &window);
   shortcut->setAutoRepeat(repeats);
   QObject::connect(shortcut, &QShortcut::activated, &target, zoom);
@@ -113,6 +115,11 @@ void AddKeyboardControls(QWidget& window, const MainWindowControls& c, const Pla
   QObject::connect(c.quitItem, &QAction::triggered, &window, &QWidget::close);
 
   KeyZooms(window, zoom, QKeySequence(Qt::Key_Plus), &PictureZoom::zoomIn, true);
+  // + is a shifted key on many keyboards: the key it shares and the usual zoom keys too.
+  KeyZooms(window, zoom, QKeySequence(Qt::Key_Equal), &PictureZoom::zoomIn, true);
+  KeyZooms(window, zoom, QKeySequence(Qt::CTRL | Qt::Key_Plus), &PictureZoom::zoomIn, true);
+  KeyZooms(window, zoom, QKeySequence(Qt::CTRL | Qt::Key_Equal), &PictureZoom::zoomIn, true);
+  KeyZooms(window, zoom, QKeySequence(Qt::CTRL | Qt::Key_Minus), &PictureZoom::zoomOut, true);
   KeyZooms(window, zoom, QKeySequence(Qt::Key_Minus), &PictureZoom::zoomOut, true);
   KeyZooms(window, zoom, QKeySequence(Qt::Key_0), &PictureZoom::fit, false);
 
@@ -127,5 +134,12 @@ void AddKeyboardControls(QWidget& window, const MainWindowControls& c, const Pla
   c.BitBtn5->setToolTip(Text(t.stepForwardKey));
   c.quitItem->setText(Text(t.quitItem));
   c.MaskEdit1->setToolTip(Text(t.jumpFieldHint));
-  c.TrackBar2->setToolTip(Text(t.speedSliderHint));
+  // The hint, and what the position gives, kept up as it moves.
+  const auto speedTip = [slider = c.TrackBar2] {
+    const int ms = (slider->maximum() - slider->value()) * 10 + 2;
+    slider->setToolTip(Text(KeyTexts().speedSliderHint) + QLatin1Char('\n') +
+                       Text(KeyTexts().speedSliderValue).arg(ms).arg(QString::number(1000.0 / ms, 'g', 3)));
+  };
+  speedTip();
+  QObject::connect(c.TrackBar2, &QSlider::valueChanged, c.TrackBar2, speedTip);
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTimeZone>
+#include <QShortcut>
 #include <QUrl>
 
 #include "recording/capture.h"
@@ -81,6 +82,14 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   // A click or drag would leave the focus on the slider, where Left and Right move two
   // frames; the slider's own keys stay for a user who tabs into it.
   connect(TrackBar1, &SelectionSlider::pointerReleased, this, &TForm1::focusPlayButton);
+  // Home and End show the first and the last frame, loaded as a jump loads a frame; the
+  // jump field keeps both keys for its cursor.
+  connect(new QShortcut(QKeySequence(Qt::Key_Home), this), &QShortcut::activated, this, [this] {
+    if (gateLoaded() && m_state.FrameCount() > 0) jumpTo(0);
+  });
+  connect(new QShortcut(QKeySequence(Qt::Key_End), this), &QShortcut::activated, this, [this] {
+    if (gateLoaded() && m_state.FrameCount() > 0) jumpTo(m_state.FrameCount() - 1);
+  });
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::SpdOnChange);
   connect(MaskEdit1, &QLineEdit::textChanged, this, &TForm1::MaskEditOnChange);
   connect(N4, &QAction::triggered, this, &TForm1::syncTimeRequested);

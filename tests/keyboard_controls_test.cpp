@@ -205,6 +205,62 @@ TEST_F(KeyboardTest, AfterTheMouseOnThePositionSliderTheArrowsStepOneFrame) {
   }
 }
 
+TEST_F(KeyboardTest, HomeAndEndShowTheFirstAndLastFrameAndTheZoomKeysAllZoom) {
+  struct Case {
+    const char* description;
+    std::function<QWidget*(TForm1&)> focus;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::int64_t frame;  // from frame 5
+    int zoomSteps;       // from one step in
+  } cases[] = {
+      {"Home on Play: the first frame", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }, Qt::Key_Home,
+       Qt::NoModifier, 0, 1},
+      {"End on Play: the last frame", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }, Qt::Key_End,
+       Qt::NoModifier, 59, 1},
+      {"End on the position slider is its own: its last step, frame 58",
+       [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; }, Qt::Key_End, Qt::NoModifier, 58, 1},
+      {"Home in the jump field moves its cursor only", [](TForm1& f) -> QWidget* { return f.controls().MaskEdit1; },
+       Qt::Key_Home, Qt::NoModifier, 5, 1},
+      {"= zooms in as + does", [](TForm1& f) -> QWidget* { return f.controls().BitBtn2; }, Qt::Key_Equal,
+       Qt::NoModifier, 5, 2},
+      {"Ctrl++ zooms in", [](TForm1& f) -> QWidget* { return f.controls().TrackBar1; }, Qt::Key_Plus,
+       Qt::ControlModifier, 5, 2},
+      {"Ctrl+= zooms in", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }, Qt::Key_Equal,
+       Qt::ControlModifier, 5, 2},
+      {"Ctrl+- zooms out", [](TForm1& f) -> QWidget* { return f.controls().BitBtn3; }, Qt::Key_Minus,
+       Qt::ControlModifier, 5, 0},
+  };
+  OpenRecordingFile(60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    form->jumpTo(5);
+    form->pictureZoom().fit();
+    form->pictureZoom().zoomIn();
+    ASSERT_EQ(form->controls().Image1->view().steps, 1);
+    Press(c.focus(*form), c.key, c.modifiers);
+    EXPECT_EQ(ShownFrame(), c.frame);
+    EXPECT_EQ(state.CurrentFrame, c.frame);
+    EXPECT_EQ(form->controls().Image1->view().steps, c.zoomSteps);
+  }
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(KeyboardTest, TheSpeedSlidersTooltipFollowsItsValue) {
+  const struct {
+    int position;
+    const char* value;
+  } cases[] = {{0, "202 ms between frames, at most 4.95 frames a second"},
+               {5, "152 ms between frames, at most 6.58 frames a second"},
+               {20, "2 ms between frames, at most 500 frames a second"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    form->controls().TrackBar2->setValue(c.position);
+    EXPECT_EQ(form->controls().TrackBar2->toolTip(),
+              QStringLiteral("Playback speed: to the right is faster\n") + QString::fromUtf8(c.value));
+  }
+}
+
 TEST_F(KeyboardTest, StepKeysPastTheEndKeepCounting) {
   OpenRecordingFile(3);
   for (int i = 0; i < 5; ++i) Press(form->controls().BitBtn3, Qt::Key_Right);
@@ -297,13 +353,15 @@ TEST_F(KeyboardTest, EachButtonWithAKeyNamesItAndTheOtherControlsSayHowTheyWork)
     const char* tooltip;
   } cases[] = {
       {"Load File", form->controls().BitBtn1, KeyTexts().loadFileKey, "Load File (Ctrl+O)"},
-      {"Play", form->controls().BitBtn2, KeyTexts().playKey, "Play / Pause (Space); L plays, J plays backwards, K pauses"},
+      {"Play", form->controls().BitBtn2, KeyTexts().playKey,
+       "Play / Pause (Space); L plays, J plays backwards, K pauses"},
       {"1<", form->controls().BitBtn4, KeyTexts().stepBackKey, "One frame back (Left arrow, comma, or J with K held)"},
-      {">1", form->controls().BitBtn5, KeyTexts().stepForwardKey, "One frame forward (Right arrow, period, or L with K held)"},
+      {">1", form->controls().BitBtn5, KeyTexts().stepForwardKey,
+       "One frame forward (Right arrow, period, or L with K held)"},
       {"the jump field's seven digits", form->controls().MaskEdit1, KeyTexts().jumpFieldHint,
        "Type 7 digits: 0000042 shows frame 42"},
-      {"the speed slider's direction", form->controls().TrackBar2, KeyTexts().speedSliderHint,
-       "Playback speed: to the right is faster"},
+      {"the speed slider's direction and value", form->controls().TrackBar2, KeyTexts().speedSliderHint,
+       "Playback speed: to the right is faster\n152 ms between frames, at most 6.58 frames a second"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);

@@ -13,9 +13,9 @@
 #include <set>
 #include <sys/resource.h>
 
-#include "timesync/clock_text.h"
 #include "tests/fake_frame_view.h"
 #include "tests/test_support.h"
+#include "timesync/clock_text.h"
 #include "timesync/time_sync_record.h"
 #include "timesync/unit2.h"
 #include "timesync/volume_caption.h"
@@ -164,6 +164,8 @@ TEST_F(TimeSyncWindowTest, StartsHiddenWithItsTextsAndARunningClock) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Vantrel Player");
   EXPECT_EQ(form->controls().Button1->text(), "Express time");
+  EXPECT_EQ(form->controls().Button1->toolTip(),
+            "Writes the PC's date and time to timesync.bin at the root of the chosen drive, for the Vantrel to take");
   EXPECT_EQ(form->controls().Label1->text(), "Label1");
   EXPECT_EQ(form->size(), QSize(381, 192));
   EXPECT_EQ(form->pos(), QPoint(192, 131));
@@ -184,7 +186,8 @@ TEST_F(TimeSyncWindowTest, ShowsNotModallyOnceAndClosingOnlyHides) {
   ShowWindow();
   EXPECT_EQ(volumeReads, 1);  // the list is not refreshed
   EXPECT_EQ(form->controls().DriverList->count(), 2);
-  EXPECT_TRUE(form->controls().DriverList->itemText(1).startsWith("CARD  ")) << form->controls().DriverList->itemText(1).toStdString();
+  EXPECT_TRUE(form->controls().DriverList->itemText(1).startsWith("CARD  "))
+      << form->controls().DriverList->itemText(1).toStdString();
   EXPECT_EQ(form->controls().DriverList->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(card.path()));
   // The volume of the start directory is selected first.
   EXPECT_EQ(form->selectedRoot(), QString::fromStdString(card.path()));
@@ -411,7 +414,8 @@ TEST_F(TimeSyncWindowTest, TheDriveListTellsCardsOnLongPathsApart) {
     shown.insert(text);
     EXPECT_TRUE(text.endsWith(cards[static_cast<std::size_t>(i)].root.section('/', -1)));
     EXPECT_LT(metrics.horizontalAdvance(text), form->controls().DriverList->width());
-    EXPECT_EQ(form->controls().DriverList->itemData(i, Qt::ToolTipRole).toString(), cards[static_cast<std::size_t>(i)].root);
+    EXPECT_EQ(form->controls().DriverList->itemData(i, Qt::ToolTipRole).toString(),
+              cards[static_cast<std::size_t>(i)].root);
   }
   EXPECT_EQ(shown.size(), 3u) << "two cards look alike";
   EXPECT_TRUE(form->controls().DriverList->itemText(2).startsWith("NO N")) << "the label first";

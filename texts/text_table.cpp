@@ -49,6 +49,8 @@ const TimeSyncTextTable& TimeSyncTexts() {
       {"时间传输至：", "Time sync to: "},
       {",请尽快将SD卡插入Vantrel中同步时间!", ", Insert the SD Card into the Vantrel for time sync up!"},
       {"文件不能建立，请确定选择的磁盘驱动器是否正确！", "Can't create the file, please check your disc!"},
+      {"把电脑当前的日期和时间写入所选磁盘根目录的timesync.bin，供Vantrel读取",
+       "Writes the PC's date and time to timesync.bin at the root of the chosen drive, for the Vantrel to take"},
   };
   return table;
 }
@@ -56,12 +58,14 @@ const TimeSyncTextTable& TimeSyncTexts() {
 const KeyTextTable& KeyTexts() {
   static const KeyTextTable table{
       {"加载文件 (Ctrl+O)", "Load File (Ctrl+O)"},
-      {"播放 / 暂停 (空格键)；L 向前播放，J 倒放，K 暂停", "Play / Pause (Space); L plays, J plays backwards, K pauses"},
+      {"播放 / 暂停 (空格键)；L 向前播放，J 倒放，K 暂停",
+       "Play / Pause (Space); L plays, J plays backwards, K pauses"},
       {"后退一帧 (左方向键、逗号键，或按住 K 再按 J)", "One frame back (Left arrow, comma, or J with K held)"},
       {"前进一帧 (右方向键、句号键，或按住 K 再按 L)", "One frame forward (Right arrow, period, or L with K held)"},
       {"退出", "Quit"},
       {"输入7位数字：0000042 显示第42帧", "Type 7 digits: 0000042 shows frame 42"},
       {"播放速度：越往右越快", "Playback speed: to the right is faster"},
+      {"帧间隔%1毫秒，每秒最多%2帧", "%1 ms between frames, at most %2 frames a second"},
   };
   return table;
 }
@@ -164,7 +168,8 @@ const ExportTextTable& ExportTexts() {
       {"目标文件系统不接受文件名中的“%1”：请另选一个名称。",
        "The target's file system does not take “%1” in a file name: choose another name."},
       {"无法将视频写入目标：未保存任何文件。", "The video could not be written to the target: nothing was saved."},
-      {"保存的名称是文件夹，没有文件名：请输入文件名。", "The name to save as is a folder, with no file name: give a file name."},
+      {"保存的名称是文件夹，没有文件名：请输入文件名。",
+       "The name to save as is a folder, with no file name: give a file name."},
       {"正在导出视频。取消导出并退出吗？", "An export is in progress. Cancel it and quit?"},
   };
   return table;

@@ -60,6 +60,8 @@ struct TimeSyncTextTable {
   TextRow timeSyncTo;
   TextRow insertCard;
   TextRow cannotCreate;
+  // The Express time button's tooltip: what it writes, and where.
+  TextRow expressTimeHint;
 };
 
 // The main window's key hints: each button's tooltip, naming the key that works it, and
@@ -73,6 +75,9 @@ struct KeyTextTable {
   TextRow quitItem;
   TextRow jumpFieldHint;
   TextRow speedSliderHint;
+  // The speed slider's value under its hint: %1 the milliseconds between frames, %2 the
+  // frames a second that wait allows at most.
+  TextRow speedSliderValue;
 };
 
 // The position slider's hover texts about the frame under the pointer and what the

@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "timesync/clock_text.h"
-#include "recording/file_rules.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
+#include "look/window_look.h"
+#include "recording/file_rules.h"
 #include "texts/text_table.h"
+#include "timesync/clock_text.h"
 #include "timesync/time_sync_record.h"
 #include "timesync/volume_caption.h"
-#include "look/window_look.h"
 
 TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -53,6 +53,7 @@ TForm2::TForm2(QString startDir, Prompts& prompts, QWidget* parent)
 
 void TForm2::FormOnCreate() {
   Button1->setText(Text(TimeSyncTexts().expressTime));
+  Button1->setToolTip(Text(TimeSyncTexts().expressTimeHint));
   setWindowTitle(Text(TimeSyncTexts().title));
 }
 
