@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSlider>
 #include <utility>
 
 #include "look/qt_text.h"
@@ -134,12 +133,5 @@ void AddKeyboardControls(QWidget& window, const MainWindowControls& c, const Pla
   c.BitBtn5->setToolTip(Text(t.stepForwardKey));
   c.quitItem->setText(Text(t.quitItem));
   c.MaskEdit1->setToolTip(Text(t.jumpFieldHint));
-  // The hint, and what the position gives, kept up as it moves.
-  const auto speedTip = [slider = c.TrackBar2] {
-    const int ms = (slider->maximum() - slider->value()) * 10 + 2;
-    slider->setToolTip(Text(KeyTexts().speedSliderHint) + QLatin1Char('\n') +
-                       Text(KeyTexts().speedSliderValue).arg(ms).arg(QString::number(1000.0 / ms, 'g', 3)));
-  };
-  speedTip();
-  QObject::connect(c.TrackBar2, &QSlider::valueChanged, c.TrackBar2, speedTip);
+  c.TrackBar2->setToolTip(Text(t.speedSliderHint));
 }

@@ -101,6 +101,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(reportItem, &QAction::triggered, this, &TForm1::ExaminationReportClick);
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   AddReviewControls(*this, controls(), *this);
+  updateSpeedHint();
   m_gapNote = MakePictureNote(*Image1);
   m_fullScreen = new FullScreenPicture(*this, controls(), [this] { drawImage2IntoImage1(); });
   AddFullScreenKeys(*this, controls(), *m_fullScreen);
@@ -520,7 +521,11 @@ void TForm1::setRecordedPace(bool on) {
 
 void TForm1::updateSpeedHint() {
   if (!m_recordedPace) {
-    TrackBar2->setToolTip(Text(KeyTexts().speedSliderHint));
+    // The hint, and what the position gives: the wait between frames and the most
+    // frames a second it allows.
+    const int ms = m_state.PlaybackSpeed * 10 + 2;
+    TrackBar2->setToolTip(Text(KeyTexts().speedSliderHint) + QLatin1Char('\n') +
+                          Text(KeyTexts().speedSliderValue).arg(ms).arg(QString::number(1000.0 / ms, 'g', 3)));
     return;
   }
   const double factor = PaceFactor(TrackBar2->value());
@@ -532,8 +537,8 @@ int TForm1::nextWait() {
   if (!m_recordedPace) return fixed;
   const std::int64_t next = m_state.CurrentFrame + (m_direction == PlayDirection::Forward ? 1 : -1);
   if (m_state.CurrentFrame < 0 || next < 0 || next >= m_state.FrameCount()) return fixed;
-  const PacedStep step = RecordedStep(scannedStamps(), static_cast<std::uint32_t>(m_state.CurrentFrame),
-                                      static_cast<std::uint32_t>(next));
+  const PacedStep step =
+      RecordedStep(scannedStamps(), static_cast<std::uint32_t>(m_state.CurrentFrame), static_cast<std::uint32_t>(next));
   if (!step.known) return fixed;
   if (step.skippedGapSeconds > 0) {
     m_gapNote->setText(Text(ReviewTexts().gapShortened).arg(step.skippedGapSeconds));
@@ -665,7 +670,7 @@ void TForm1::TrackBar1OnChange() {
 
 void TForm1::SpdOnChange() {
   m_state.PlaybackSpeed = TrackBar2->maximum() - TrackBar2->value();
-  if (m_recordedPace) updateSpeedHint();
+  updateSpeedHint();
 }
 
 void TForm1::MaskEditOnChange() {

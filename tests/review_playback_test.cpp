@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <QTest>
 
+#include "tests/window_fixture.h"
 #include "texts/review_texts.h"
 #include "texts/text_table.h"
-#include "tests/window_fixture.h"
 
 namespace {
 
@@ -178,7 +178,8 @@ TEST_F(ReviewTest, AtTheRecordedPaceTheWaitsAreTheRecordedTimesAndALongGapPlaysA
   // Off again, the fixed interval.
   Key(Qt::Key_P);
   EXPECT_FALSE(pace->isChecked());
-  EXPECT_EQ(form->controls().TrackBar2->toolTip(), QString::fromUtf8(KeyTexts().speedSliderHint.english));
+  EXPECT_EQ(form->controls().TrackBar2->toolTip(), QString::fromUtf8(KeyTexts().speedSliderHint.english) +
+                                                       "\n2 ms between frames, at most 500 frames a second");
 }
 
 TEST_F(ReviewTest, EveryNewItemAndKeyTextHasAChineseForm) {
