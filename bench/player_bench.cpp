@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -436,6 +437,9 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
   unscanned.noScan();
   scanned.form.timeJump().open();
   unscanned.form.timeJump().open();
+  // The headers the unscanned window's lookup reads itself, a slow card's cost.
+  auto headerReads = std::make_shared<std::atomic<std::uint32_t>>(0);
+  unscanned.form.timeJump().lookup().beforeRead = [headerReads](std::uint32_t) { ++*headerReads; };
   // Each Go to the time of a block of its own, spread over the whole recording.
   const auto goTo = [](OpenWindow& w, std::uint32_t block) {
     const FrameHeader h = TestFrameHeader(LargestHeadersSpec(), static_cast<int>(block), 40000);
@@ -452,13 +456,15 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
     return std::make_pair(Seconds(t1 - t0), shown);
   };
   // Medians over the Go's, so one the shared machine's scheduler held up counts once.
-  std::vector<double> ratios, unscannedSeconds, scannedSeconds;
+  std::vector<double> ratios, unscannedSeconds, scannedSeconds, readsPerGo;
   std::uint32_t block = 12345;
   for (auto _ : state) {
     block = (block + 7919) % kMaxFrameCount;
     if (block >= 30000 && block < 30100) block = 30100;  // damaged: never a match
     const auto [withScan, scannedShown] = goTo(scanned, block);
+    headerReads->store(0);
     const auto [noScan, unscannedShown] = goTo(unscanned, block);
+    readsPerGo.push_back(headerReads->load());
     if (!scannedShown || !unscannedShown || !unscanned.form.scanResults().stamps().empty()) {
       state.SkipWithError("a Go did not show the frame recorded at its time");
       return;
@@ -473,6 +479,8 @@ void BM_GoToTimeLargestRecording(benchmark::State& state) {
   };
   Report(state, "go_to_time_unscanned_seconds", median(unscannedSeconds), 0.2, " s");
   Report(state, "go_to_time_unscanned_ratio", median(ratios), 2.5, "");
+  // Each header at most once a lookup, and a binary search's few where the clock rises.
+  Report(state, "go_to_time_unscanned_header_reads", *std::max_element(readsPerGo.begin(), readsPerGo.end()), 300, "");
   state.counters["scanned_go_ms"] = median(scannedSeconds) * 1e3;
   state.counters["unscanned_go_ms"] = median(unscannedSeconds) * 1e3;
 }

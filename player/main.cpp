@@ -9,6 +9,7 @@
 
 #include "player/command_line.h"
 #include "player/player_application.h"
+#include "player/program_end.h"
 #include "recording/player_state.h"
 #include "player/qt_prompts.h"
 #include "look/qt_path.h"
@@ -84,5 +85,5 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(
         &form1, [&form1, &commandLine] { form1.openFile(commandLine.file); }, Qt::QueuedConnection);
   }
-  return app.exec();
+  EndProgram(g_player, app.exec());
 }

@@ -27,6 +27,8 @@ class RecordFile {
   // Closes the file unflushed, as when a recording is given up.
   void close();
   bool isOpen() const { return m_file.isOpen(); }
+  // The descriptor of the open file, for a flush at the program's end; -1 when closed.
+  int fd() const { return m_file.fd(); }
   // Whole blocks written since the last start.
   std::uint64_t blocksWritten() const { return m_size / kFrameBlockSize; }
   // Where the last start kept the file's old content, and its whole blocks; empty when

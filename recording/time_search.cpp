@@ -1,6 +1,7 @@
 #include "recording/time_search.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -72,7 +73,7 @@ class StretchReader {
   // Every header of [from, end), appended to `stamps`, as far as the file reaches.
   void readAll(std::uint32_t from, std::vector<BlockStamp>& stamps) {
     for (std::uint32_t b = from; b < m_end; ++b) {
-      const auto stamp = m_read(b);
+      const auto stamp = stampOf(b);
       if (!stamp) {
         m_end = b;
         break;
@@ -82,8 +83,17 @@ class StretchReader {
   }
 
  private:
-  std::optional<StampedBlock> usable(std::uint32_t block) {
+  // The header of `block`, read once: the probes' reads serve a later reading of all.
+  std::optional<BlockStamp> stampOf(std::uint32_t block) {
+    const auto known = m_seen.find(block);
+    if (known != m_seen.end()) return known->second;
     const auto stamp = m_read(block);
+    m_seen.emplace(block, stamp);
+    return stamp;
+  }
+
+  std::optional<StampedBlock> usable(std::uint32_t block) {
+    const auto stamp = stampOf(block);
     if (!stamp) {
       m_end = std::min(m_end, block);
       return std::nullopt;
@@ -93,6 +103,7 @@ class StretchReader {
   }
 
   const StampReader& m_read;
+  std::unordered_map<std::uint32_t, std::optional<BlockStamp>> m_seen;
   std::uint32_t m_end;
 };
 

@@ -244,6 +244,43 @@ TEST_F(GoToTimeTest, BeforeTheScanHasFinishedItReadsHeadersItselfOffTheWindowsTh
   EXPECT_EQ(form->scanResults().stamps().size(), scanned);
 }
 
+// Entries of a folder of /proc/self: the process's threads or its descriptors.
+std::size_t CountOfSelf(const char* what) {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string("/proc/self/") + what)) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// Go pressed again and again while the lookup's read does not return: each press only
+// replaces the request waiting behind it, so one thread and at most two descriptors
+// are ever at work, and the latest time typed is the one answered.
+TEST_F(GoToTimeTest, AHundredGosOnAHeldReadMakeOneLookupAndTheLatestTimeWins) {
+  HoldTheScan();
+  HoldTheLookup();
+  OpenRecordingFile(SmallRecordingSpec(400));
+  WaitForFirstStretch();
+  OpenFromMenu();
+  const std::size_t threads = CountOfSelf("task"), descriptors = CountOfSelf("fd");
+  std::size_t mostThreads = 0, mostDescriptors = 0;
+  for (int i = 0; i < 100; ++i) {
+    // Frames 100 to 199, the last typed at frame 199 (one a second from 15:30:12).
+    const int second = 12 + 100 + i;
+    Go(QString("2010/04/02 15:%1:%2").arg(30 + second / 60, 2, 10, QChar('0')).arg(second % 60, 2, 10, QChar('0')));
+    mostThreads = std::max(mostThreads, CountOfSelf("task"));
+    mostDescriptors = std::max(mostDescriptors, CountOfSelf("fd"));
+  }
+  ASSERT_TRUE(form->timeJump().waiting());
+  EXPECT_LE(mostThreads, threads + 1) << "one lookup thread";
+  EXPECT_LE(mostDescriptors, descriptors + 2) << "the read's descriptor and the waiting request's";
+  hold->lookup = false;
+  WaitForAnswer();
+  EXPECT_EQ(ShownFrame(), 199);
+  EXPECT_LT(hold->reads.load(), 100) << "the searches replaced never ran";
+}
+
 TEST_F(GoToTimeTest, WhereTheClockGoesBackPastTheScanEveryHeaderIsRead) {
   HoldTheScan();
   // Back 100 seconds right after the scan's first stretch of 64 blocks.

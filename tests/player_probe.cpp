@@ -6,14 +6,17 @@
 //   play   presses Play and prints "playing" once the play loop runs
 //   export VIDEO  exports the whole recording to VIDEO through the Export video dialog and
 //          prints "exporting" once its worker runs
+//   go N   opens Go to time and presses Go N times, each for another time; prints
+//          "going" when the last one waits for its lookup
 //   close  closes the main window as the user does; asked whether to cancel an export,
 //          it answers Yes
-// and returns from the message loop as the program does, its objects going in the same order.
+// and ends as the program does once its message loop returns.
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -21,7 +24,9 @@
 #include <QPushButton>
 
 #include "player/export_dialog.h"
+#include "player/go_to_time_dialog.h"
 #include "player/player_application.h"
+#include "player/program_end.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
 #include "texts/text_table.h"
@@ -104,9 +109,18 @@ int main(int argc, char** argv) {
       });
       form1.controls().exportVideoItem->trigger();
       if (form1.exportRunning()) Say("exporting");
+    } else if (command.rfind("go ", 0) == 0) {
+      form1.timeJump().open();
+      GoToTimeDialog* dialog = form1.timeJump().dialog();
+      const int presses = std::atoi(command.c_str() + 3);
+      for (int i = 0; i < presses; ++i) {
+        dialog->setTyped("2010/04/02", QString("15:%1:%2").arg(32 + i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')));
+        dialog->goButton->click();
+      }
+      if (form1.timeJump().waiting()) Say("going");
     } else if (command.rfind("close", 0) == 0) {
       form1.close();
     }
   });
-  return app.exec();
+  EndProgram(g_player, app.exec());
 }

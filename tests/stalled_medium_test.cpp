@@ -280,6 +280,14 @@ TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
          ASSERT_TRUE(p.waitForLine("playing"));
          ASSERT_TRUE(mount.waitUntilHolding());
        }},
+      {"a hundred Go's, an export and the scan all held", true,
+       [](Probe& p, StallMount& mount) {
+         ASSERT_TRUE(mount.waitUntilHolding());
+         p.send("go 100");
+         ASSERT_TRUE(p.waitForLine("going"));
+         p.send("export " + mount.file("out.avi"));
+         ASSERT_TRUE(p.waitForLine("exporting"));
+       }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.description);

@@ -1,6 +1,9 @@
 #include "recording/time_search.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "tools/recording_writer.h"
@@ -182,18 +185,30 @@ TEST(TimeSearch, RecordedSecondsCountAsTheHeadersDo) {
 
 // Reads stamps from a list standing for the file, counting the reads; blocks from
 // `cutAt` on cannot be read.
+struct ListReader;
+// The most times any one header was read.
+std::uint32_t MostReadsOfOneBlock(const ListReader& list);
+
 struct ListReader {
   const std::vector<BlockStamp>* file;
   std::uint32_t cutAt = 0xFFFFFFFF;
   std::uint32_t reads = 0;
+  std::map<std::uint32_t, std::uint32_t> readsOf = {};  // by block
   StampReader reader() {
     return [this](std::uint32_t block) -> std::optional<BlockStamp> {
       ++reads;
+      ++readsOf[block];
       if (block >= cutAt || block >= file->size()) return std::nullopt;
       return (*file)[block];
     };
   }
 };
+
+std::uint32_t MostReadsOfOneBlock(const ListReader& list) {
+  std::uint32_t most = 0;
+  for (const auto& [block, reads] : list.readsOf) most = std::max(most, reads);
+  return most;
+}
 
 TEST(TimeSearch, ReadsAFewHeadersWhereTheScanHasNotBeenWhileTheClockRises) {
   // Steady with a damaged run the probes must walk over.
@@ -208,6 +223,7 @@ TEST(TimeSearch, ReadsAFewHeadersWhereTheScanHasNotBeenWhileTheClockRises) {
       ExpectSame(s, SearchRecordedTime(file, Seconds(t)));
       EXPECT_EQ(known.size(), scanned);  // nothing read in full
       EXPECT_LE(list.reads, 250u);
+      EXPECT_LE(MostReadsOfOneBlock(list), 1u) << "each header once";
       EXPECT_EQ(s.everyHeaderRead, scanned == 65535u);
     }
   }
@@ -235,8 +251,10 @@ TEST(TimeSearch, ReadsEveryHeaderLeftWhereTheClockDoesNotRise) {
     const TimeSearch s = SearchRecordedTime(known, count, list.reader(), Seconds(c.searched));
     EXPECT_EQ(s.occurrences, c.occurrences);
     ExpectSame(s, SearchRecordedTime(c.file, Seconds(c.searched)));
-    // Every header was read, and kept for the next search.
+    // Every header was read, once, the probes' reads included, and kept for the next search.
     EXPECT_EQ(known.size(), c.file.size());
+    EXPECT_EQ(list.reads, c.file.size() - c.scanned);
+    EXPECT_LE(MostReadsOfOneBlock(list), 1u);
     EXPECT_TRUE(s.everyHeaderRead);
   }
 }
