@@ -20,6 +20,14 @@ std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, co
   return form;
 }
 
+void LetActionLogFinish(TForm1& form) {
+  RunEventsUntil([&form] { return !form.actionRecorder().hashing(); });
+}
+
+TestPlayer::~TestPlayer() {
+  if (form) LetActionLogFinish(*form);
+}
+
 void TestPlayer::open(const std::string& path) {
   prompts.files.push_back(path);
   form->BitBtn1Click();
@@ -34,7 +42,10 @@ void WindowTest::SetUp() {
   }));
 }
 
-void WindowTest::TearDown() { form.reset(); }
+void WindowTest::TearDown() {
+  if (form) LetActionLogFinish(*form);
+  form.reset();
+}
 
 std::string WindowTest::OpenRecordingFile(const RecordingSpec& spec, const std::string& name) {
   std::string path = dir.file(name);

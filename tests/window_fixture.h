@@ -13,6 +13,10 @@
 #include "tests/test_support.h"
 #include "tools/recording_writer.h"
 
+// Lets a record.tag still being hashed for the action log finish, so its worker is done
+// with the libraries before the test program's end tears them down.
+void LetActionLogFinish(TForm1& form);
+
 // A main window for a test (StartPlayerWindow's), whose waits are over at once and whose
 // file manager and unscripted dialogs fail the test when they are opened.
 std::unique_ptr<TForm1> StartTestWindow(PlayerState& state, Prompts& prompts, const std::string& startDir);
@@ -25,6 +29,9 @@ struct TestPlayer {
   std::unique_ptr<TForm1> form;
 
   explicit TestPlayer(const std::string& startDir) : form(StartTestWindow(state, prompts, startDir)) {}
+  ~TestPlayer();
+  TestPlayer(const TestPlayer&) = delete;
+  TestPlayer& operator=(const TestPlayer&) = delete;
   // Opens `path` through Load File.
   void open(const std::string& path);
 };
