@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "player/export_messages.h"
 #include "recording/file_rules.h"
 #include "export/video_export.h"
 #include "look/qt_path.h"
@@ -115,32 +116,12 @@ void ExportDialog::browse() {
 }
 
 void ExportDialog::tryExport() {
-  const ExportTextTable& t = ExportTexts();
   std::uint32_t first = 0, last = 0;
-  if (!readFrame(fromEdit, first) || !readFrame(toEdit, last)) {
-    refusalLabel->setText(Text(t.noSuchFrame).arg(m_source.frameCount == 0 ? 0 : m_source.frameCount - 1));
-    return;
-  }
-  if (first > last) {
-    refusalLabel->setText(Text(t.fromAfterTo));
-    return;
-  }
-  if (nameEdit->text().trimmed().isEmpty()) {
-    refusalLabel->setText(Text(t.noName));
-    return;
-  }
-  if (!ExportNameIsFile(videoPath())) {
-    refusalLabel->setText(Text(t.nameIsFolder));
-    return;
-  }
-  const char refused = RefusedNameCharacter(NameOf(ExportPathsFor(videoPath()).video),
-                                            LookAtTarget(FolderOf(videoPath())).fileSystem);
-  if (refused != 0) {
-    refusalLabel->setText(Text(t.nameRefused).arg(QString::fromLatin1(&refused, 1)));
-    return;
-  }
-  if (ExportNamesTaken(videoPath())) {
-    refusalLabel->setText(Text(t.nameTaken));
+  const bool framesRead = readFrame(fromEdit, first) && readFrame(toEdit, last);
+  const ExportRefusal refusal = framesRead ? RefuseExport(m_source.frameCount, first, last, videoPath())
+                                           : ExportRefusal{ExportRefusal::Kind::NoSuchFrame};
+  if (refusal.kind != ExportRefusal::Kind::None) {
+    refusalLabel->setText(ExportRefusalText(refusal, m_source.frameCount));
     return;
   }
   refusalLabel->clear();

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,7 +26,9 @@
 #include "player/export_dialog.h"
 #include "player/report_dialog.h"
 #include "player/report_run.h"
+#include "player/export_messages.h"
 #include "player/export_progress.h"
+#include "player/export_request.h"
 #include "export/stale_exports.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
@@ -218,16 +219,8 @@ void TForm1::ExportVideoClick() {
   ExportDialog dialog(source, m_prompts, this);
   if (m_runDialog(dialog) != QDialog::Accepted) return;
 
-  ExportRequest request;
-  request.recordingPath = m_state.recordingPath;
-  request.identity = IdentityOf(m_state.recording.fd());
-  request.first = dialog.first();
-  request.last = dialog.last();
-  request.videoPath = dialog.videoPath();
-  request.program = std::string(MainTexts().title.shown()) + " " + MainTexts().version.shown();
-  const QDateTime now = QDateTime::currentDateTime();
-  request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
-  request.probe = ReadJpegSize;
+  ExportRequest request = MakeExportRequest(m_state.recordingPath, IdentityOf(m_state.recording.fd()), dialog.first(),
+                                            dialog.last(), dialog.videoPath());
   request.afterBlock = m_exportAfterBlock;
   request.staleFoldersList = exportFoldersList();
   auto* progress = new ExportProgressDialog(request, this);
@@ -285,19 +278,11 @@ void TForm1::ExaminationReportClick() {
 }
 
 void TForm1::reportExport(const ExportResult& result, const std::string& videoPath) {
-  const ExportTextTable& t = ExportTexts();
-  switch (result.outcome) {
-    case ExportOutcome::Written:
-      m_prompts.showNotice(std::string(t.videoSaveTo.shown()) + FolderOf(videoPath) + kPathSeparator);
-      break;
-    case ExportOutcome::NothingToExport: m_prompts.showError(t.nothingToExport.shown()); break;
-    case ExportOutcome::Cancelled: break;
-    case ExportOutcome::NameTaken: m_prompts.showError(t.cannotSaveVideo.shown()); break;
-    case ExportOutcome::Failed: {
-      const std::string reason = ExportFailureText(result);
-      m_prompts.showError(std::string(t.cannotSaveVideo.shown()) + (reason.empty() ? "" : "\n" + reason));
-      break;
-    }
+  const std::string text = ExportOutcomeText(result, videoPath);
+  if (result.outcome == ExportOutcome::Written) {
+    m_prompts.showNotice(text);
+  } else if (!text.empty()) {
+    m_prompts.showError(text);
   }
 }
 

@@ -36,7 +36,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 id=org.vantrel.Player
 
 # Every file in its place.
-for f in bin/vantrel-player bin/vantrel-player-launcher bin/vantrel-recover; do
+for f in bin/vantrel-player bin/vantrel-player-launcher bin/vantrel-recover bin/vantrel-export; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
 entry="$prefix/share/applications/$id.desktop"
@@ -86,7 +86,7 @@ else
 fi
 grep -q '<image type="source">https://.*/main-window.png</image>' "$metainfo" || fail "metainfo does not show the screenshot"
 # The manual pages, one for each command.
-for page in vantrel-player vantrel-player-launcher vantrel-recover; do
+for page in vantrel-player vantrel-player-launcher vantrel-recover vantrel-export; do
   [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
 done
 
@@ -154,8 +154,9 @@ update-mime-database "$open_prefix/share/mime" 2>>"$work/mime.log"
 update-desktop-database "$open_prefix/share/applications"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(cat "$work/display")"
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+display=":$(head -n 1 "$work/display")"
 home="$work/home-open"
 mkdir -p "$home"
 opened="$samples/VIDEO01.DAT"
@@ -164,7 +165,7 @@ opened="$samples/VIDEO01.DAT"
   XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_DATA_DIRS="$open_prefix/share:$base" \
   DISPLAY="$display" setsid xdg-open "$opened") >"$work/xdg-open.log" 2>&1 &
 open_group=$!
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1 || true)
+window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1 || true)
 shown="$home/Pictures/Vantrel Player/tmp.jpg"
 if [ -z "$window" ]; then
   cat "$work/xdg-open.log"

@@ -49,7 +49,7 @@ dpkg-deb -x "$deb" "$work/unpacked"
 diff "$work/installed.list" "$work/unpacked.list" || fail "the package and the install hold different files"
 # The package strips the programs; every other file is the same byte for byte.
 while read -r f; do
-  [ "$f" = ./usr/bin/vantrel-player ] || [ "$f" = ./usr/bin/vantrel-recover ] && continue
+  case $f in ./usr/bin/vantrel-player | ./usr/bin/vantrel-recover | ./usr/bin/vantrel-export) continue ;; esac
   cmp -s "$work/installed/$f" "$work/unpacked/$f" || fail "$f differs between the package and the install"
 done <"$work/installed.list"
 grep -qx 'Exec=/usr/bin/vantrel-player-launcher %f' "$work/unpacked/usr/share/applications/org.vantrel.Player.desktop" ||

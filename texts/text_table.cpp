@@ -184,8 +184,30 @@ const CommandLineTextTable& CommandLineTexts() {
        "Shows the recordings of the Vantrel recorder; FILE, when given, opens as Load File opens it.\n"
        "  -h, --help     show this text\n"
        "  -v, --version  show the version"},
+      {"用法：vantrel-export 录像 [--from N] [--to N] [--json] 输出.avi",
+       "Usage: vantrel-export RECORDING [--from N] [--to N] [--json] OUTPUT.avi"},
+      {"把录像的一段导出为视频，与“导出视频”写出的文件相同。\n"
+       "  --from N       起始帧（默认0）\n"
+       "  --to N         结束帧（默认最后一帧）\n"
+       "  --json         在标准输出上给出结果\n"
+       "  -h, --help     显示本说明\n"
+       "  -v, --version  显示版本\n"
+       "退出码：0 已写出，1 被拒绝或失败，2 用法错误",
+       "Exports a stretch of a recording as a video, the same files as Export video writes.\n"
+       "  --from N       the first frame (0 unless given)\n"
+       "  --to N         the last frame (the recording's last unless given)\n"
+       "  --json         the result on standard output, for scripts\n"
+       "  -h, --help     show this text\n"
+       "  -v, --version  show the version\n"
+       "Exit status: 0 written, 1 refused or failed, 2 a command line that cannot be followed"},
       {"未知选项：%1", "Unknown option: %1"},
       {"只能给出一个文件。", "One file at most."},
+      {"需要录像和输出文件的名称。", "Give the recording and the name to save as."},
+      {"不是帧号：%1", "Not a frame number: %1"},
+      {"--from和--to后面要跟帧号。", "--from and --to each take a frame number."},
+      {"录像中没有帧。", "The recording holds no frame."},
+      {"第%1帧，共%2帧", "Frame %1 of %2"},
+      {"已取消。", "Cancelled."},
   };
   return table;
 }

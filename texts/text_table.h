@@ -195,8 +195,16 @@ const ExportTextTable& ExportTexts();
 struct CommandLineTextTable {
   TextRow playerUsage;
   TextRow playerHelp;
+  TextRow exportUsage;
+  TextRow exportHelp;
   TextRow unknownOption;
   TextRow oneFileAtMost;
+  TextRow missingArguments;
+  TextRow notAFrameNumber;
+  TextRow frameNumberMissing;
+  TextRow noFrames;
+  TextRow exportProgress;
+  TextRow exportCancelled;
 };
 
 // The command lines' texts.

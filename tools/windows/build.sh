@@ -128,7 +128,7 @@ player() {
 
 # The programs the zip and the installer carry, from the build's top folder: add a new
 # program's name here and both take it, with every DLL it loads.
-programs=(vantrel-player vantrel-recover)
+programs=(vantrel-player vantrel-recover vantrel-export)
 
 # Each bundled component's licence as Debian gives it (the copyright file of the package
 # it was built from or taken from), and the full texts those files refer to.

@@ -1,0 +1,30 @@
+// vantrel-export: a stretch of a recording exported without the window, the same files
+// as the Export video dialog writes.
+
+#include <QCoreApplication>
+#include <csignal>
+
+#include "look/qt_path.h"
+#include "player/command_line.h"
+#include "player/export_command.h"
+
+namespace {
+
+ExportControl g_control;
+
+// Ctrl+C cancels as the dialog's Cancel does: the export removes what it has begun.
+extern "C" void OnInterrupt(int) { g_control.cancel.store(true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  const ExportCommandLine commandLine = ReadExportCommandLine(arguments, ArgumentPaths(arguments, argc, argv));
+  if (commandLine.action != ExportCommandLine::Action::Export) {
+    return PrintCommandLineAnswer(commandLine.text, commandLine.action == ExportCommandLine::Action::Refused);
+  }
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  return RunExportCommand(commandLine, stdout, stderr, g_control);
+}

@@ -1,0 +1,51 @@
+#include "player/export_messages.h"
+
+#include "look/qt_path.h"
+#include "look/qt_text.h"
+#include "player/export_progress.h"
+#include "recording/file_rules.h"
+#include "recording/file_system.h"
+#include "texts/text_table.h"
+
+ExportRefusal RefuseExport(std::uint32_t frameCount, std::uint64_t first, std::uint64_t last,
+                           const std::string& videoPath) {
+  using Kind = ExportRefusal::Kind;
+  if (first >= frameCount || last >= frameCount) return {Kind::NoSuchFrame};
+  if (first > last) return {Kind::FromAfterTo};
+  if (PathToQt(videoPath).trimmed().isEmpty()) return {Kind::NoName};
+  if (!ExportNameIsFile(videoPath)) return {Kind::NameIsFolder};
+  const char refused =
+      RefusedNameCharacter(NameOf(ExportPathsFor(videoPath).video), LookAtTarget(FolderOf(videoPath)).fileSystem);
+  if (refused != 0) return {Kind::NameRefused, refused};
+  if (ExportNamesTaken(videoPath)) return {Kind::NameTaken};
+  return {};
+}
+
+QString ExportRefusalText(const ExportRefusal& refusal, std::uint32_t frameCount) {
+  const ExportTextTable& t = ExportTexts();
+  switch (refusal.kind) {
+    case ExportRefusal::Kind::None: return {};
+    case ExportRefusal::Kind::NoSuchFrame: return Text(t.noSuchFrame).arg(frameCount == 0 ? 0 : frameCount - 1);
+    case ExportRefusal::Kind::FromAfterTo: return Text(t.fromAfterTo);
+    case ExportRefusal::Kind::NoName: return Text(t.noName);
+    case ExportRefusal::Kind::NameIsFolder: return Text(t.nameIsFolder);
+    case ExportRefusal::Kind::NameRefused: return Text(t.nameRefused).arg(QString::fromLatin1(&refusal.character, 1));
+    case ExportRefusal::Kind::NameTaken: return Text(t.nameTaken);
+  }
+  return {};
+}
+
+std::string ExportOutcomeText(const ExportResult& result, const std::string& videoPath) {
+  const ExportTextTable& t = ExportTexts();
+  switch (result.outcome) {
+    case ExportOutcome::Written: return std::string(t.videoSaveTo.shown()) + FolderOf(videoPath) + kPathSeparator;
+    case ExportOutcome::NothingToExport: return t.nothingToExport.shown();
+    case ExportOutcome::Cancelled: return {};
+    case ExportOutcome::NameTaken: return t.cannotSaveVideo.shown();
+    case ExportOutcome::Failed: {
+      const std::string reason = ExportFailureText(result);
+      return std::string(t.cannotSaveVideo.shown()) + (reason.empty() ? "" : "\n" + reason);
+    }
+  }
+  return t.cannotSaveVideo.shown();
+}

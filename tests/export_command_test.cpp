@@ -1,0 +1,230 @@
+// vantrel-export, the real program: the files it writes against the Export video
+// dialog's for the same stretch, its exit statuses and messages, and its JSON result.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "export/sha256.h"
+#include "export/video_export.h"
+#include "look/qt_path.h"
+#include "player/export_dialog.h"
+#include "tests/window_fixture.h"
+#include "texts/text_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The program in `folder`, with `arguments`, run to its end.
+ProgramRun Export(const std::string& folder, const QStringList& arguments) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_LOGGING_RULES", "*=false");
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(QString::fromStdString(folder));
+  program.start(VANTREL_EXPORT_PROGRAM, arguments);
+  ProgramRun run;
+  if (!program.waitForFinished(-1) || program.exitStatus() != QProcess::NormalExit) return run;
+  run.status = program.exitCode();
+  run.out = program.readAllStandardOutput().toStdString();
+  run.err = program.readAllStandardError().toStdString();
+  return run;
+}
+
+std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::string> lines(1);
+  for (const std::uint8_t b : bytes) {
+    if (b == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += static_cast<char>(b);
+    }
+  }
+  return lines;
+}
+
+// A text-table row as the program prints it, on a line of its own.
+std::string Line(const TextRow& row) { return std::string(row.shown()) + "\n"; }
+
+std::size_t FilesIn(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// A recording of 12 frames, frame 4's header damaged, with its INDEX.CFG.
+class ExportCommandTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string recording;
+
+  void SetUp() override {
+    recording = dir.file("VIDEO01.DAT");
+    RecordingSpec spec;
+    spec.frames = 12;
+    spec.damaged[4] = FrameDamage::WrongMagic;
+    ASSERT_TRUE(WriteRecording(recording, spec));
+  }
+};
+
+TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
+  const std::string byDialog = dir.file("dialog"), byProgram = dir.file("program");
+  fs::create_directories(byDialog);
+  fs::create_directories(byProgram);
+
+  // The window: Load File, then Export video… from 2 to 9.
+  TestPlayer player(dir.path());
+  player.open(recording);
+  player.form->setDialogRunner([&](QDialog& dialog) {
+    auto& d = dynamic_cast<ExportDialog&>(dialog);
+    d.fromEdit->setText("2");
+    d.toEdit->setText("9");
+    d.nameEdit->setText(PathToQt(byDialog + "/stretch.avi"));
+    d.exportButton->click();
+    return d.result();
+  });
+  emit player.form->controls().N3->menu()->aboutToShow();
+  player.form->controls().exportVideoItem->trigger();
+  RunEventsUntil([&] { return !player.form->exportRunning() && !player.prompts.notices.empty(); });
+  ASSERT_EQ(player.prompts.notices, std::vector<std::string>{"Video save to: " + byDialog + "/"});
+
+  const ProgramRun run = Export(byProgram, {QString::fromStdString(recording), "--from", "2", "--to", "9", "--json",
+                                     "stretch.avi"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Frame 8 of 8\n"), std::string::npos) << "the progress line";
+  EXPECT_EQ(run.err.substr(run.err.rfind("Video")), "Video save to: " + byProgram + "/\n");
+
+  const ExportPaths dialogFiles = ExportPathsFor(byDialog + "/stretch.avi");
+  const ExportPaths programFiles = ExportPathsFor(byProgram + "/stretch.avi");
+  const std::vector<std::pair<std::string, std::string>> same = {
+      {dialogFiles.video, programFiles.video},
+      {dialogFiles.subtitles, programFiles.subtitles},
+      {dialogFiles.frameList, programFiles.frameList},
+      {dialogFiles.checksums, programFiles.checksums},
+  };
+  for (const auto& [a, b] : same) {
+    SCOPED_TRACE(b);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(b);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(ReadFileBytes(a) == bytes) << "not byte for byte the dialog's";
+  }
+  // The manifests differ in the line with the computer's time alone.
+  const std::vector<std::string> dialogManifest = Lines(ReadFileBytes(dialogFiles.manifest));
+  const std::vector<std::string> programManifest = Lines(ReadFileBytes(programFiles.manifest));
+  ASSERT_EQ(dialogManifest.size(), programManifest.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < dialogManifest.size(); ++i) {
+    if (dialogManifest[i] == programManifest[i]) continue;
+    ++differing;
+    EXPECT_EQ(dialogManifest[i].rfind("Exported at: ", 0), 0u) << dialogManifest[i];
+    EXPECT_EQ(programManifest[i].rfind("Exported at: ", 0), 0u) << programManifest[i];
+  }
+  EXPECT_LE(differing, 1);
+
+  // The JSON result: each of the five files with its real SHA-256, and the counts.
+  QJsonParseError error{};
+  const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+  EXPECT_EQ(result["outcome"].toString(), "written");
+  EXPECT_EQ(result["from"].toInt(), 2);
+  EXPECT_EQ(result["to"].toInt(), 9);
+  EXPECT_EQ(result["exported"].toInt(), 7);
+  EXPECT_EQ(result["skipped"].toInt(), 1);
+  const QJsonArray files = result["files"].toArray();
+  const std::vector<std::string> names = {programFiles.video, programFiles.subtitles, programFiles.frameList,
+                                          programFiles.checksums, programFiles.manifest};
+  ASSERT_EQ(files.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(names[static_cast<std::size_t>(i)]);
+    const QJsonObject file = files[i].toObject();
+    EXPECT_EQ(file["path"].toString().toStdString(), names[static_cast<std::size_t>(i)]);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(names[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(file["sha256"].toString().toStdString(), HexOf(Sha256Of(bytes.data(), bytes.size())));
+  }
+}
+
+TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWriteNothing) {
+  const std::string usage = "Usage: vantrel-export RECORDING [--from N] [--to N] [--json] OUTPUT.avi\n";
+  ASSERT_TRUE(WriteFileBytes(dir.file("taken.srt"), {7}));
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.DAT").c_str(), 0644), 0);
+  RecordingSpec damaged;
+  damaged.frames = 3;
+  for (int i = 0; i < 3; ++i) damaged.damaged[i] = FrameDamage::WrongMagic;
+  fs::create_directories(dir.file("damaged"));
+  ASSERT_TRUE(WriteRecording(dir.file("damaged/BAD.DAT"), damaged));
+  struct Row {
+    const char* description;
+    QStringList arguments;
+    int status;
+    std::string err;    // standard error, whole
+    const char* out;    // what standard output starts with
+    const char* outcome;  // with --json: the outcome it names
+  } rows[] = {
+      {"a frame past the end", {"VIDEO01.DAT", "--to", "12", "x.avi"}, 1, "No such frame: frames go from 0 to 11.\n",
+       "", ""},
+      {"From after To", {"VIDEO01.DAT", "--from", "5", "--to", "3", "x.avi"}, 1, Line(ExportTexts().fromAfterTo), "",
+       ""},
+      {"a name taken by one of the five files", {"VIDEO01.DAT", "taken.avi"}, 1,
+       Line(ExportTexts().nameTaken), "", ""},
+      {"a name that is a folder", {"VIDEO01.DAT", "x/"}, 1, Line(ExportTexts().nameIsFolder),
+       "", ""},
+      {"a missing recording", {"GONE.DAT", "x.avi"}, 1, "file error!\n", "", ""},
+      {"a folder as the recording", {"damaged", "x.avi"}, 1, "file error!\n", "", ""},
+      {"a FIFO as the recording, without waiting for a writer", {"PIPE.DAT", "x.avi"}, 1, "file error!\n", "", ""},
+      {"every header damaged", {"damaged/BAD.DAT", "x.avi"}, 1,
+       Line(ExportTexts().nothingToExport), "", ""},
+      {"a refusal, as JSON too", {"--json", "VIDEO01.DAT", "--to", "99", "x.avi"}, 1,
+       "No such frame: frames go from 0 to 11.\n", "{", "refused"},
+      {"a failure, as JSON too", {"GONE.DAT", "x.avi", "--json"}, 1, "file error!\n", "{", "failed"},
+      {"not a frame number", {"VIDEO01.DAT", "--from", "-1", "x.avi"}, 2, "Not a frame number: -1\n" + usage, "", ""},
+      {"a frame number missing", {"VIDEO01.DAT", "x.avi", "--to"}, 2,
+       "--from and --to each take a frame number.\n" + usage, "", ""},
+      {"no name to save as", {"VIDEO01.DAT"}, 2, "Give the recording and the name to save as.\n" + usage, "", ""},
+      {"three names", {"VIDEO01.DAT", "a.avi", "b.avi"}, 2, "Give the recording and the name to save as.\n" + usage, "",
+       ""},
+      {"an unknown option", {"--burn", "VIDEO01.DAT", "x.avi"}, 2, "Unknown option: burn\n" + usage, "", ""},
+      {"--help", {"--help"}, 0, "", "Usage: vantrel-export RECORDING", ""},
+      {"--version", {"--version", "VIDEO01.DAT"}, 0, "", "vantrel-export (Vantrel Player Version:V2.8", ""},
+  };
+  const std::size_t files = FilesIn(dir.path());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    const ProgramRun run = Export(dir.path(), r.arguments);
+    EXPECT_EQ(run.status, r.status);
+    EXPECT_EQ(run.err, r.err);
+    if (r.out[0] == '\0') {
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_EQ(run.out.rfind(r.out, 0), 0u) << run.out;
+    }
+    if (r.outcome[0] != '\0') {
+      QJsonParseError error{};
+      const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+      EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+      EXPECT_EQ(result["outcome"].toString().toStdString(), r.outcome);
+      EXPECT_EQ(result["message"].toString().toStdString() + "\n", r.err);
+    }
+    EXPECT_EQ(FilesIn(dir.path()), files) << "a file left behind";
+  }
+  EXPECT_EQ(FilesIn(dir.file("damaged")), 2u) << "a file left behind beside the recording and its index";
+}
+
+}  // namespace
