@@ -12,6 +12,7 @@
 #include "player/program_end.h"
 #include "recording/player_state.h"
 #include "player/qt_prompts.h"
+#include "player/recent_recordings.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "texts/text_table.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
   QtPrompts mainPrompts(nullptr, Text(MainTexts().title));
   TForm1 form1(g_player, mainPrompts, splash);
   mainPrompts.setOwner(&form1);
+  const std::unique_ptr<RecentRecordings> recent = RecentRecordings::OfUser();
+  form1.setRecentRecordings(recent.get());
+  mainPrompts.setStartFolder([&recent] { return recent->lastFolder(); });
 
   QtPrompts syncPrompts(nullptr, Text(TimeSyncTexts().title));
   TForm2 form2(PathToQt(g_player.paths.StartDir), syncPrompts);

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class RecentRecordingsMenu;
 class SelectionSlider;
 
 // The main window's controls, with the names of the window design. The window owns
@@ -50,6 +51,8 @@ struct MainWindowControls {
   // Other functions › Examination report…: a PDF of the recording, what was found in it
   // and what was saved from it; off while no recording is loaded and while playing.
   QAction* reportItem = nullptr;
+  // Other functions › Recent recordings: the last ten opened; off while there are none.
+  RecentRecordingsMenu* recentRecordingsMenu = nullptr;
   // Other functions › Quit: closes the window, as its close button does.
   QAction* quitItem = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "player/recent_recordings_menu.h"
 #include "look/control_helpers.h"
 #include "player/picture_widget.h"
 #include "player/selection_slider.h"
@@ -92,6 +93,8 @@ void BuildMenu(QMainWindow& window, MainWindowControls& c) {
   c.exportVideoItem = other->addAction(QString());
   c.recoverItem = other->addAction(QString());
   c.reportItem = other->addAction(QString());
+  c.recentRecordingsMenu = new RecentRecordingsMenu(other);
+  other->addMenu(c.recentRecordingsMenu);
   // Quit last, apart from the functions.
   other->addSeparator();
   c.quitItem = other->addAction(QString());

@@ -18,8 +18,10 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
 }  // namespace
 
 std::string QtPrompts::chooseFile() {
-  // No filter, no starting folder and no title of the program's own.
-  const QString path = QFileDialog::getOpenFileName(m_owner);
+  // No filter and no title of the program's own; it starts where the user last opened
+  // a recording.
+  const QString path =
+      QFileDialog::getOpenFileName(m_owner, QString(), m_startFolder ? PathToQt(m_startFolder()) : QString());
   return PathFromQt(path);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <string>
 
 #include "recording/prompts.h"
 
@@ -14,6 +16,9 @@ class QtPrompts : public Prompts {
 
   // The window the boxes belong to, when it exists only after these prompts.
   void setOwner(QWidget* owner) { m_owner = owner; }
+  // Where the open dialog starts, asked each time it opens (the folder of the recording
+  // opened last); empty for the dialog's own choice.
+  void setStartFolder(std::function<std::string()> folder) { m_startFolder = std::move(folder); }
 
   std::string chooseFile() override;
   void showError(const std::string& text) override;
@@ -26,6 +31,7 @@ class QtPrompts : public Prompts {
  private:
   QWidget* m_owner;
   QString m_title;
+  std::function<std::string()> m_startFolder;
 };
 
 // The standard box for an exception that escaped an event handler.

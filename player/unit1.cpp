@@ -37,6 +37,8 @@
 #include "player/jump_text.h"
 #include "player/keyboard_controls.h"
 #include "player/main_window_layout.h"
+#include "player/recent_recordings.h"
+#include "player/recent_recordings_menu.h"
 #include "recording/open_recording.h"
 #include "player/record_notice.h"
 #include "recording/recorded_pace.h"
@@ -100,6 +102,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   connect(exportVideoItem, &QAction::triggered, this, &TForm1::ExportVideoClick);
   connect(recoverItem, &QAction::triggered, this, &TForm1::RecoverRecordingsClick);
   connect(reportItem, &QAction::triggered, this, &TForm1::ExaminationReportClick);
+  connect(recentRecordingsMenu, &RecentRecordingsMenu::chosen, this, &TForm1::openRecent);
   AddKeyboardControls(*this, controls(), m_state, *m_pictureZoom);
   AddReviewControls(*this, controls(), *this);
   updateSpeedHint();
@@ -344,14 +347,15 @@ void TForm1::BitBtn1Click() {
   m_ahead.cancel();
   const OpenOutcome outcome = OpenRecording(m_state, *this, m_prompts);
   if (outcome == OpenOutcome::Opened) m_actions.opened();
-  if (outcome != OpenOutcome::Cancelled) afterOpening();
+  if (outcome != OpenOutcome::Cancelled) afterOpening(outcome);
   focusPlayButton();
 }
 
-void TForm1::afterOpening() {
+void TForm1::afterOpening(OpenOutcome outcome) {
   m_pictureZoom->fit();
   restartHeaderScan();
   openBookmarks();
+  if (outcome == OpenOutcome::Opened && m_recent != nullptr) m_recent->add(m_state.recordingPath);
 }
 
 void TForm1::openBookmarks() {
@@ -419,6 +423,21 @@ void TForm1::showBookmarks() {
   m_runDialog(dialog);
 }
 
+void TForm1::setRecentRecordings(RecentRecordings* recent) {
+  m_recent = recent;
+  recentRecordingsMenu->setRecordings(recent);
+}
+
+void TForm1::openRecent(const std::string& path, bool missing) {
+  if (!missing) {
+    openFile(path);
+    return;
+  }
+  // Gone since it was opened (a card taken out, a file moved): off the list, and said so.
+  m_recent->remove(path);
+  showErrorBox(Text(RecentTexts().noLongerThere).arg(PathToQt(path)).toStdString());
+}
+
 void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }
 
 LoadResult TForm1::load(std::uint32_t index) {
@@ -446,8 +465,9 @@ void TForm1::restartHeaderScan() {
 void TForm1::openFile(const std::string& path) {
   if (!BitBtn1->isEnabled()) return;
   m_ahead.cancel();
-  if (OpenRecordingFrom(m_state, *this, [&path] { return path; }) == OpenOutcome::Opened) m_actions.opened();
-  afterOpening();
+  const OpenOutcome outcome = OpenRecordingFrom(m_state, *this, [&path] { return path; });
+  if (outcome == OpenOutcome::Opened) m_actions.opened();
+  afterOpening(outcome);
   focusPlayButton();
 }
 

@@ -11,6 +11,7 @@
 #include "player/full_screen.h"
 #include "recording/frame_loader.h"
 #include "recording/frame_view.h"
+#include "recording/open_recording.h"
 #include "player/header_scanner.h"
 #include "player/label_fit.h"
 #include "player/main_window_controls.h"
@@ -24,6 +25,7 @@
 #include "player/time_jump.h"
 
 class QAction;
+class RecentRecordings;
 class QDialog;
 struct ExportJob;
 struct ExportResult;
@@ -85,6 +87,9 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   // Load File's opening with `path` in place of the dialog's answer (a dropped file, the
   // command line's); nothing while Load File is disabled.
   void openFile(const std::string& path);
+  // The recent recordings the openings go into and Other functions › Recent recordings
+  // shows; none until set.
+  void setRecentRecordings(RecentRecordings* recent);
   // The state gate: true in Loaded; otherwise shows the matching error box.
   bool gateLoaded() override;
   // The worker that decodes playback's next picture during the wait.
@@ -178,9 +183,13 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   QString shownTimeText() const override { return m_shownTime; }
   const std::vector<BlockStamp>& scannedStamps() const override;
   QWidget* dialogOwner() override { return this; }
-  // After an opening that named a file (chosen or dropped): the picture area goes back
-  // to fitted and the header scan starts again.
-  void afterOpening();
+  // After an opening that named a file (chosen, dropped or given): the picture area goes
+  // back to fitted, the header scan starts again, and a recording opened goes first in
+  // the recent recordings.
+  void afterOpening(OpenOutcome outcome);
+  // A recent recording chosen: opened as Load File opens it, or, when it was no longer
+  // there, taken off the list with a box that says so.
+  void openRecent(const std::string& path, bool missing);
   // Go to time is on only while a recording is loaded; Export also only while not playing.
   void updateRecordingItems();
   // Tells how the export ended: a notice with the folder, or what went wrong.
@@ -202,6 +211,7 @@ class TForm1 : public QMainWindow, public FrameView, private TimeJumpHost, priva
   std::function<void(const QUrl& file)> m_openFile;
   bool m_reportRunning = false;
   std::function<void(std::uint32_t blocksRead)> m_exportAfterBlock;
+  RecentRecordings* m_recent = nullptr;
 
   PlayerState& m_state;
   Picture m_decodeBuffer;

@@ -275,3 +275,12 @@ const HandOverTextTable& HandOverTexts() {
   };
   return table;
 }
+
+const RecentTextTable& RecentTexts() {
+  static const RecentTextTable table{
+      {"最近的录像", "Recent recordings"},
+      {"清除列表", "Clear the list"},
+      {"录像已不在：%1\n已从列表中删除。", "The recording is no longer there: %1\nIt is taken off the list."},
+  };
+  return table;
+}

@@ -274,3 +274,13 @@ struct HandOverTextTable {
 
 // The hand-over texts.
 const HandOverTextTable& HandOverTexts();
+
+// Other functions › Recent recordings. %1 stands for the recording's path.
+struct RecentTextTable {
+  TextRow menu;
+  TextRow clearList;
+  TextRow noLongerThere;
+};
+
+// The recent recordings' texts.
+const RecentTextTable& RecentTexts();

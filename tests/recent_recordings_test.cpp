@@ -1,0 +1,209 @@
+// Recent recordings: the list kept in the user's settings (here a private settings
+// folder), and Other functions › Recent recordings in the window.
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QStyleOptionMenuItem>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "look/qt_path.h"
+#include "player/recent_recordings.h"
+#include "player/recent_recordings_menu.h"
+#include "tests/window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecentRecordingsTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string settingsFolder;
+
+  void SetUp() override {
+    // The user's settings, at the platform's normal place, moved into this test's folder.
+    settingsFolder = dir.file("settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, PathToQt(settingsFolder));
+  }
+  std::string SettingsFile() const { return settingsFolder + "/Vantrel/Vantrel Player.conf"; }
+
+  // A recording of three frames named `name` in the test's folder.
+  std::string Recording(const std::string& name) {
+    const std::string path = dir.file(name);
+    fs::create_directories(fs::u8path(path).parent_path());
+    RecordingSpec spec;
+    spec.frames = 3;
+    EXPECT_TRUE(WriteRecording(path, spec));
+    return path;
+  }
+
+  std::vector<QAction*> RecordingItems(RecentRecordingsMenu& menu) {
+    emit menu.aboutToShow();
+    std::vector<QAction*> items;
+    for (QAction* a : menu.actions()) {
+      if (a->isSeparator()) break;
+      items.push_back(a);
+    }
+    return items;
+  }
+};
+
+TEST_F(RecentRecordingsTest, TheLastTenMostRecentFirstEachOnceKeptForTheNextRun) {
+  struct Row {
+    const char* description;
+    std::vector<int> opened;  // recording numbers, in the order opened
+    std::vector<int> listed;  // what the list then holds, first to last
+  } rows[] = {
+      {"three: the most recent first", {1, 2, 3}, {3, 2, 1}},
+      {"one opened again goes to the front, once", {1, 2, 3, 1}, {1, 3, 2}},
+      {"the same twice running: once", {4, 4}, {4}},
+      {"twelve: the ten most recent", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {12, 11, 10, 9, 8, 7, 6, 5, 4, 3}},
+      {"an old one again after ten others", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1}, {1, 11, 10, 9, 8, 7, 6, 5, 4, 3}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    fs::remove_all(settingsFolder);
+    std::vector<std::string> want;
+    for (const int n : r.listed) want.push_back(dir.file("REC" + std::to_string(n) + ".DAT"));
+    {
+      const auto recent = RecentRecordings::OfUser();
+      EXPECT_TRUE(recent->paths().empty());
+      for (const int n : r.opened) recent->add(dir.file("REC" + std::to_string(n) + ".DAT"));
+      EXPECT_EQ(recent->paths(), want);
+      EXPECT_EQ(recent->lastFolder(), dir.path());
+    }
+    // The next run reads the same list back.
+    EXPECT_EQ(RecentRecordings::OfUser()->paths(), want);
+  }
+  // The settings hold nothing but the paths.
+  QFile file(PathToQt(SettingsFile()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    EXPECT_TRUE(line == "[recentRecordings]" || line.startsWith("size=") ||
+                (line.contains("\\path=") && line.contains(dir.path().c_str())))
+        << line.toStdString();
+  }
+}
+
+TEST_F(RecentRecordingsTest, ANameThatIsNotUtf8IsKeptByItsBytes) {
+  const std::string odd = dir.file("caf\xE9 \xFF.DAT");
+  const std::string plain = dir.file("录像.DAT");
+  {
+    const auto recent = RecentRecordings::OfUser();
+    recent->add(odd);
+    recent->add(plain);
+  }
+  EXPECT_EQ(RecentRecordings::OfUser()->paths(), (std::vector<std::string>{plain, odd}));
+}
+
+TEST_F(RecentRecordingsTest, SettingsThatCannotBeReadOrWrittenNeverStopTheProgram) {
+  // A folder where the settings file belongs: it can be neither read nor written.
+  fs::create_directories(SettingsFile());
+  const auto recent = RecentRecordings::OfUser();
+  EXPECT_TRUE(recent->paths().empty());
+  const std::string a = Recording("A.DAT");
+  // The list still works for this run, and the window with it.
+  TestPlayer player(dir.path());
+  player.form->setRecentRecordings(recent.get());
+  player.open(a);
+  EXPECT_EQ(player.state.fileState, FileState::Loaded);
+  EXPECT_EQ(recent->paths(), std::vector<std::string>{a});
+  EXPECT_TRUE(fs::is_directory(SettingsFile())) << "nothing was written";
+
+  // A settings file of rubbish (in a folder of its own: a process keeps what it read of
+  // a settings file): what is not a path is left out.
+  settingsFolder = dir.file("other settings");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, PathToQt(settingsFolder));
+  fs::create_directories(fs::u8path(SettingsFile()).parent_path());
+  ASSERT_TRUE(WriteFileBytes(SettingsFile(), {'[', 'r', 'e', 'c', 'e', 'n', 't', 'R', 'e', 'c', 'o', 'r', 'd', 'i', 'n',
+                                              'g', 's', ']', '\n', 's', 'i', 'z', 'e', '=', '9', '9', '\n', 0xFF, 0x00}));
+  EXPECT_TRUE(RecentRecordings::OfUser()->paths().empty());
+}
+
+TEST_F(RecentRecordingsTest, TheMenuListsNamesWithTheirFoldersAndOpensTheChosen) {
+  const std::string a = Recording("one/A & B.DAT");
+  const std::string b = Recording("two/B.DAT");
+  const auto recent = RecentRecordings::OfUser();
+  TestPlayer player(dir.path());
+  player.form->setRecentRecordings(recent.get());
+  RecentRecordingsMenu& menu = *player.form->controls().recentRecordingsMenu;
+  EXPECT_EQ(menu.title(), "Recent recordings");
+  EXPECT_FALSE(menu.menuAction()->isEnabled()) << "off while the list is empty";
+  EXPECT_TRUE(player.form->controls().N3->menu()->actions().contains(menu.menuAction()));
+
+  // Only what opened goes in: not a cancel, not a file that cannot be opened.
+  player.open(a);
+  player.open(b);
+  player.open("");
+  player.open(dir.file("GONE.DAT"));
+  EXPECT_EQ(player.prompts.errors, std::vector<std::string>{"file error!"});
+  EXPECT_EQ(recent->paths(), (std::vector<std::string>{b, a}));
+  EXPECT_EQ(recent->lastFolder(), dir.file("two"));
+
+  std::vector<QAction*> items = RecordingItems(menu);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_TRUE(menu.menuAction()->isEnabled());
+  EXPECT_EQ(items[0]->text(), "B.DAT");
+  EXPECT_EQ(items[0]->toolTip().toStdString(), dir.file("two"));
+  EXPECT_EQ(items[1]->text(), "A && B.DAT") << "the '&' is a letter of the name";
+  EXPECT_EQ(items[1]->toolTip().toStdString(), dir.file("one"));
+  EXPECT_EQ(menu.actions().back()->text(), "Clear the list");
+
+  // Choosing one opens it as Load File does, and puts it first.
+  items[1]->trigger();
+  EXPECT_EQ(player.state.fileState, FileState::Loaded);
+  EXPECT_EQ(player.state.recordingPath, a);
+  EXPECT_EQ(player.form->controls().Label5->text(), "3");
+  EXPECT_EQ(recent->paths(), (std::vector<std::string>{a, b}));
+
+  menu.actions().back()->trigger();
+  EXPECT_TRUE(recent->paths().empty());
+  EXPECT_TRUE(RecentRecordings::OfUser()->paths().empty()) << "the cleared list is kept";
+  emit menu.aboutToShow();
+  EXPECT_FALSE(menu.menuAction()->isEnabled());
+}
+
+TEST_F(RecentRecordingsTest, AMissingRecordingIsGreyedAndChoosingItTakesItOffWithALine) {
+  const std::string kept = Recording("KEPT.DAT");
+  const std::string gone = Recording("GONE.DAT");
+  const auto recent = RecentRecordings::OfUser();
+  TestPlayer player(dir.path());
+  player.form->setRecentRecordings(recent.get());
+  player.open(gone);
+  player.open(kept);
+  ASSERT_EQ(recent->paths(), (std::vector<std::string>{kept, gone}));
+  player.open(Recording("THIRD.DAT"));
+  fs::remove(gone);
+
+  RecentRecordingsMenu& menu = *player.form->controls().recentRecordingsMenu;
+  std::vector<QAction*> items = RecordingItems(menu);
+  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items[2]->text(), "GONE.DAT");
+  EXPECT_FALSE(RecentRecordingsMenu::isMissing(items[1]));
+  EXPECT_TRUE(RecentRecordingsMenu::isMissing(items[2]));
+  // Drawn in the colour of an item that is off, yet it can be chosen.
+  const QStyleOptionMenuItem present = menu.itemLook(items[1]);
+  const QStyleOptionMenuItem missing = menu.itemLook(items[2]);
+  EXPECT_EQ(missing.palette.color(QPalette::Active, QPalette::Text),
+            present.palette.color(QPalette::Disabled, QPalette::Text));
+  EXPECT_NE(present.palette.color(QPalette::Active, QPalette::Text),
+            present.palette.color(QPalette::Disabled, QPalette::Text));
+  EXPECT_TRUE(items[2]->isEnabled());
+
+  items[2]->trigger();
+  EXPECT_EQ(player.prompts.errors,
+            std::vector<std::string>{"The recording is no longer there: " + gone + "\nIt is taken off the list."});
+  EXPECT_EQ(recent->paths(), (std::vector<std::string>{dir.file("THIRD.DAT"), kept}));
+  EXPECT_EQ(player.state.recordingPath, dir.file("THIRD.DAT")) << "the recording shown stays";
+  EXPECT_EQ(RecordingItems(menu).size(), 2u);
+  EXPECT_EQ(RecentRecordings::OfUser()->paths(), recent->paths());
+}
+
+}  // namespace
