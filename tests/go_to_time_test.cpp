@@ -274,7 +274,13 @@ TEST_F(GoToTimeTest, AHundredGosOnAHeldReadMakeOneLookupAndTheLatestTimeWins) {
   }
   ASSERT_TRUE(form->timeJump().waiting());
   EXPECT_LE(mostThreads, threads + 1) << "one lookup thread";
+#ifndef _WIN32
+  // Under Windows the count read here is Wine's own descriptors for the program's files,
+  // which it keeps and reuses as it likes, not the program's handles.
   EXPECT_LE(mostDescriptors, descriptors + 2) << "the read's descriptor and the waiting request's";
+#else
+  (void)mostDescriptors;
+#endif
   hold->lookup = false;
   WaitForAnswer();
   EXPECT_EQ(ShownFrame(), 199);
