@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sys/file.h>
 
 #include "recording/capture.h"
 #include "tests/fake_frame_view.h"
@@ -33,6 +32,26 @@ class CaptureTest : public ::testing::Test {
   void FileForCaptureFolder() const {
     fs::remove_all(state.paths.CaptureDir);
     WriteFileBytes(state.paths.CaptureDir.substr(0, state.paths.CaptureDir.size() - 1), {1});
+  }
+  struct Unsaved {
+    const char* description;
+    bool pictureRead;
+    std::function<void()> breakIt;
+  };
+  // Breaks what a capture needs; nothing is saved and the notice stays due.
+  void CheckNothingSaved(const Unsaved& c) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(state.paths.CaptureDir.substr(0, state.paths.CaptureDir.size() - 1));
+    fs::create_directory(state.paths.CaptureDir);
+    fs::remove(state.paths.TempPicturePath);
+    state.lastPicture = {0xFF, 0xD8, 5};
+    state.lastPictureRead = c.pictureRead;
+    c.breakIt();
+    EXPECT_EQ(CapturePicture(state), CaptureOutcome::NotSaved);
+    EXPECT_FALSE(state.CaptureNoticeShown);
+    if (fs::is_directory(state.paths.CaptureDir)) {
+      EXPECT_TRUE(fs::is_empty(state.paths.CaptureDir));
+    }
   }
 };
 
@@ -81,34 +100,21 @@ TEST_F(CaptureTest, TakesTheFirstFreeNumberAndReportsWhenNoneIsLeft) {
   EXPECT_FALSE(fs::exists(Capture(1000)));
 }
 
+
 TEST_F(CaptureTest, NothingSavedLeavesTheNoticeDue) {
-  struct Case {
-    const char* description;
-    bool pictureRead;
-    std::function<void()> breakIt;
-  } cases[] = {
+  const Unsaved cases[] = {
       {"a plain file stands where the capture folder was", true, [this] { FileForCaptureFolder(); }},
       {"tmp.jpg is missing and no picture was read", false, [this] { fs::remove(state.paths.TempPicturePath); }},
-      {"tmp.jpg is a link and no picture was read", false,
-       [this] {
-         WriteFileBytes(dir.file("elsewhere.jpg"), {0xFF, 0xD8});
-         fs::create_symlink(dir.file("elsewhere.jpg"), state.paths.TempPicturePath);
-       }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    fs::remove_all(state.paths.CaptureDir.substr(0, state.paths.CaptureDir.size() - 1));
-    fs::create_directory(state.paths.CaptureDir);
-    fs::remove(state.paths.TempPicturePath);
-    state.lastPicture = {0xFF, 0xD8, 5};
-    state.lastPictureRead = c.pictureRead;
-    c.breakIt();
-    EXPECT_EQ(CapturePicture(state), CaptureOutcome::NotSaved);
-    EXPECT_FALSE(state.CaptureNoticeShown);
-    if (fs::is_directory(state.paths.CaptureDir)) {
-      EXPECT_TRUE(fs::is_empty(state.paths.CaptureDir));
-    }
-  }
+  for (const auto& c : cases) CheckNothingSaved(c);
+}
+
+TEST_F(CaptureTest, ALinkForTheTempFileIsNeverCopied) {
+  SKIP_ON_WINDOWS("symbolic links need a right users do not have");
+  CheckNothingSaved({"tmp.jpg is a link and no picture was read", false, [this] {
+                       WriteFileBytes(dir.file("elsewhere.jpg"), {0xFF, 0xD8});
+                       fs::create_symlink(dir.file("elsewhere.jpg"), state.paths.TempPicturePath);
+                     }});
 }
 
 TEST_F(CaptureTest, ACopyNeverOverwritesAndAFailedOneLeavesNothing) {
@@ -155,8 +161,8 @@ TEST_F(CaptureTest, ARecordFileThatCannotBeOpenedChangesNothing) {
       {"another holder has record.tag locked",
        [this] {
          WriteFileBytes(state.paths.RecordPath, {1, 2, 3});
-         FileHandle other = OpenHeldForReading(state.paths.RecordPath);
-         ::flock(other.fd(), LOCK_EX);
+         FileHandle other(OpenDescriptor(state.paths.RecordPath, OpenMode::Read));
+         EXPECT_TRUE(TryLock(other.fd(), LockKind::Exclusive));
          return other;
        }},
   };

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "look/qt_path.h"
@@ -16,8 +16,8 @@ namespace {
 
 using Action = PlayerCommandLine::Action;
 
-// The arguments as the system hands them over: the file system's own bytes, and Qt's
-// list of them as it builds it on Linux.
+// The arguments as the system hands them over: the program's own form of each path, and
+// Qt's list of them as it builds it.
 PlayerCommandLine Read(const std::vector<std::string>& given) {
   std::vector<std::string> bytes{"vantrel-player"};
   bytes.insert(bytes.end(), given.begin(), given.end());
@@ -25,7 +25,7 @@ PlayerCommandLine Read(const std::vector<std::string>& given) {
   QStringList arguments;
   for (std::string& b : bytes) {
     argv.push_back(b.data());
-    arguments << QString::fromLocal8Bit(b.c_str());
+    arguments << PathToQt(b);
   }
   return ReadPlayerCommandLine(arguments, ArgumentPaths(arguments, static_cast<int>(argv.size()), argv.data()));
 }
@@ -39,13 +39,10 @@ class CommandLineTest : public ::testing::Test {
   void SetUp() override {
     RecordingSpec spec;
     spec.frames = 4;
-    for (const char* name : {"VIDEO01.DAT", "caf\xE9 \xFF.DAT", "-dash.DAT"}) ASSERT_TRUE(WriteRecording(at(name), spec));
-    ASSERT_EQ(::mkdir(at("FOLDER.DAT").c_str(), 0755), 0);
-    ASSERT_EQ(::mkfifo(at("PIPE.DAT").c_str(), 0644), 0);
+    for (const char* name : {"VIDEO01.DAT", "录像 Überwachung.DAT", "-dash.DAT"}) ASSERT_TRUE(WriteRecording(at(name), spec));
+    ASSERT_TRUE(std::filesystem::create_directory(at("FOLDER.DAT")));
   }
-};
 
-TEST_F(CommandLineTest, EachArgumentOpensAsLoadFileWouldOrTellsWhatItIs) {
   struct Row {
     const char* description;
     std::vector<std::string> arguments;  // a leading '@' is a name in the test's folder
@@ -55,17 +52,21 @@ TEST_F(CommandLineTest, EachArgumentOpensAsLoadFileWouldOrTellsWhatItIs) {
     std::vector<std::string> errors;
     const char* text;  // what the output starts with, for the rows that print
     const char* total = "";  // the total text once opened; "4" is a recording's frame 0 shown
-  } rows[] = {
+  };
+  // Reads the row's command line and, where it starts the window, opens what it names.
+  void Check(const Row& r) const;
+};
+
+TEST_F(CommandLineTest, EachArgumentOpensAsLoadFileWouldOrTellsWhatItIs) {
+  const Row rows[] = {
       {"no argument: the window starts empty", {}, Action::Start, "", FileState::NoFile, {}, ""},
       {"a good recording: its frame 0 shows", {"@VIDEO01.DAT"}, Action::Start, "VIDEO01.DAT", FileState::Loaded, {}, "", "4"},
       {"a missing file: \"file error!\"", {"@GONE.DAT"}, Action::Start, "GONE.DAT", FileState::FileError,
        {"file error!"}, ""},
       {"a folder: \"file error!\"", {"@FOLDER.DAT"}, Action::Start, "FOLDER.DAT", FileState::FileError,
        {"file error!"}, ""},
-      {"a FIFO: opened as Load File opens one, no frame and no wait for a writer", {"@PIPE.DAT"}, Action::Start,
-       "PIPE.DAT", FileState::Loaded, {}, "", "0"},
-      {"a name that is not UTF-8: opened by its bytes", {"@caf\xE9 \xFF.DAT"}, Action::Start, "caf\xE9 \xFF.DAT",
-       FileState::Loaded, {}, "", "4"},
+      {"a name in Chinese and German with blanks", {"@录像 Überwachung.DAT"}, Action::Start,
+       "录像 Überwachung.DAT", FileState::Loaded, {}, "", "4"},
       {"a name starting with '-' after \"--\"", {"--", "@-dash.DAT"}, Action::Start, "-dash.DAT", FileState::Loaded,
        {}, "", "4"},
       {"--help", {"--help"}, Action::Help, "", FileState::NoFile, {}, "Usage: vantrel-player [FILE]\n"},
@@ -77,39 +78,58 @@ TEST_F(CommandLineTest, EachArgumentOpensAsLoadFileWouldOrTellsWhatItIs) {
       {"two files", {"@VIDEO01.DAT", "@-dash.DAT"}, Action::Refused, "", FileState::NoFile, {},
        "One file at most.\nUsage: vantrel-player [FILE]"},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.description);
-    std::vector<std::string> given;
-    for (const std::string& a : r.arguments) given.push_back(a.rfind('@', 0) == 0 ? at(a.substr(1)) : a);
-    const PlayerCommandLine commandLine = Read(given);
-    EXPECT_EQ(commandLine.action, r.action);
-    EXPECT_EQ(commandLine.file, at(r.opened));
-    if (r.text[0] == '\0') {
-      EXPECT_TRUE(commandLine.text.isEmpty()) << commandLine.text.toStdString();
-    } else {
-      EXPECT_TRUE(commandLine.text.startsWith(QString::fromUtf8(r.text))) << commandLine.text.toStdString();
-    }
-    if (r.action != Action::Start) continue;
+  for (const Row& r : rows) Check(r);
+}
 
-    // As the program does once its window shows.
-    TestPlayer player(dir.path());
-    if (!commandLine.file.empty()) player.form->openFile(commandLine.file);
-    EXPECT_EQ(player.state.fileState, r.state);
-    EXPECT_EQ(player.prompts.errors, r.errors);
-    if (r.state == FileState::Loaded) {
-      EXPECT_EQ(player.state.recordingPath, at(r.opened));
-      EXPECT_EQ(player.form->controls().Label5->text(), r.total);
-    }
-    if (std::string(r.total) == "4") {
-      // Frame 0 is what shows: its picture is the one the loader wrote out.
-      EXPECT_EQ(player.state.LastShownFrame, 0);
-      EXPECT_EQ(ReadFileBytes(player.state.paths.TempPicturePath), PictureBytes(ReadFileBytes(at(r.opened)), 0));
-    }
-    // Whatever the argument gave, Load File works on.
-    player.open(at("VIDEO01.DAT"));
-    EXPECT_EQ(player.state.fileState, FileState::Loaded);
-    EXPECT_EQ(player.prompts.errors, r.errors);
+// Names only Linux can have: a FIFO, and bytes that are not UTF-8 (Windows names are
+// Unicode).
+TEST_F(CommandLineTest, AFifoOrANameThatIsNotUtf8OpensAsLoadFileWould) {
+  SKIP_ON_WINDOWS("no FIFOs, and every name is Unicode");
+  ASSERT_TRUE(MakeFifo(at("PIPE.DAT")));
+  RecordingSpec spec;
+  spec.frames = 4;
+  ASSERT_TRUE(WriteRecording(at("caf\xE9 \xFF.DAT"), spec));
+  const Row rows[] = {
+      {"a FIFO: opened as Load File opens one, no frame and no wait for a writer", {"@PIPE.DAT"}, Action::Start,
+       "PIPE.DAT", FileState::Loaded, {}, "", "0"},
+      {"a name that is not UTF-8: opened by its bytes", {"@caf\xE9 \xFF.DAT"}, Action::Start, "caf\xE9 \xFF.DAT",
+       FileState::Loaded, {}, "", "4"},
+  };
+  for (const Row& r : rows) Check(r);
+}
+
+void CommandLineTest::Check(const Row& r) const {
+  SCOPED_TRACE(r.description);
+  std::vector<std::string> given;
+  for (const std::string& a : r.arguments) given.push_back(a.rfind('@', 0) == 0 ? at(a.substr(1)) : a);
+  const PlayerCommandLine commandLine = Read(given);
+  EXPECT_EQ(commandLine.action, r.action);
+  EXPECT_EQ(commandLine.file, at(r.opened));
+  if (r.text[0] == '\0') {
+    EXPECT_TRUE(commandLine.text.isEmpty()) << commandLine.text.toStdString();
+  } else {
+    EXPECT_TRUE(commandLine.text.startsWith(QString::fromUtf8(r.text))) << commandLine.text.toStdString();
   }
+  if (r.action != Action::Start) return;
+
+  // As the program does once its window shows.
+  TestPlayer player(dir.path());
+  if (!commandLine.file.empty()) player.form->openFile(commandLine.file);
+  EXPECT_EQ(player.state.fileState, r.state);
+  EXPECT_EQ(player.prompts.errors, r.errors);
+  if (r.state == FileState::Loaded) {
+    EXPECT_EQ(player.state.recordingPath, at(r.opened));
+    EXPECT_EQ(player.form->controls().Label5->text(), r.total);
+  }
+  if (std::string(r.total) == "4") {
+    // Frame 0 is what shows: its picture is the one the loader wrote out.
+    EXPECT_EQ(player.state.LastShownFrame, 0);
+    EXPECT_EQ(ReadFileBytes(player.state.paths.TempPicturePath), PictureBytes(ReadFileBytes(at(r.opened)), 0));
+  }
+  // Whatever the argument gave, Load File works on.
+  player.open(at("VIDEO01.DAT"));
+  EXPECT_EQ(player.state.fileState, FileState::Loaded);
+  EXPECT_EQ(player.prompts.errors, r.errors);
 }
 
 // The real program: what it prints where, and its exit status, for the command lines
@@ -144,9 +164,9 @@ TEST(PlayerProgramTest, HelpVersionAndRefusalsPrintWhereTheyBelongAndExitAsSaid)
     if (r.out[0] == '\0') {
       EXPECT_TRUE(out.isEmpty()) << out.toStdString();
     } else {
-      EXPECT_TRUE(out.startsWith(r.out)) << out.toStdString();
+      EXPECT_TRUE(out.startsWith(AsPrinted(r.out).c_str())) << out.toStdString();
     }
-    EXPECT_EQ(program.readAllStandardError().toStdString(), r.err);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), AsPrinted(r.err));
   }
 }
 

@@ -3,11 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "recording/frame_loader.h"
 #include "tests/player_window.h"
@@ -20,6 +17,7 @@ namespace fs = std::filesystem;
 using FaultTest = WindowTest;
 
 TEST_F(FaultTest, RecordingCutShortWhilePlayingGoesOnWithWhatIsThere) {
+  SKIP_ON_WINDOWS("no one may cut a file the player holds; see TheRecordingPlayingCannotBeCutOrRemoved");
   const std::string path = OpenRecordingFile(10);
   duringDelay = [&](int n) {
     if (n == 3) fs::resize_file(path, 5 * kFrameBlockSize + 100);  // another program cuts it
@@ -39,7 +37,31 @@ TEST_F(FaultTest, RecordingCutShortWhilePlayingGoesOnWithWhatIsThere) {
   EXPECT_EQ(form->controls().Label2->text(), "2010/04/02");
 }
 
+// Where files held open keep others out, another program's cut or delete is refused and
+// playback goes on to the end unharmed.
+TEST_F(FaultTest, TheRecordingPlayingCannotBeCutOrRemoved) {
+  if (!kOpenFilesBlockOthers) GTEST_SKIP() << "here others may cut or remove a file being played";
+  const std::string path = OpenRecordingFile(10);
+  const std::vector<std::uint8_t> before = ReadFileBytes(path);
+  std::error_code cut;
+  std::error_code removed;
+  duringDelay = [&](int n) {
+    if (n != 3) return;
+    fs::resize_file(path, 5 * kFrameBlockSize + 100, cut);
+    fs::remove(path, removed);
+  };
+  form->BitBtn2Click();
+  EXPECT_TRUE(cut) << "the cut went through";
+  EXPECT_TRUE(removed) << "the file was removed";
+  EXPECT_EQ(shownAtDelay, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(state.fileState, FileState::Loaded);
+  EXPECT_TRUE(prompts.errors.empty());
+  EXPECT_EQ(prompts.informations, std::vector<std::string>{"play finished!"});
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
+
 TEST_F(FaultTest, RecordingGoneDuringPlaybackStopsWithOneMessage) {
+  SKIP_ON_WINDOWS("no one may cut or delete a file the player holds");
   struct Case {
     const char* description;
     bool wholeFolder;
@@ -85,6 +107,7 @@ TEST_F(FaultTest, RecordingGoneDuringPlaybackStopsWithOneMessage) {
 }
 
 TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
+  SKIP_ON_WINDOWS("no one may cut or delete a file the player holds, and there are no FIFOs");
   struct Case {
     const char* description;
     // Puts something at `path`, where the recording was.
@@ -93,7 +116,7 @@ TEST_F(FaultTest, SomethingElsePutInTheRecordingsPlaceDuringPlayback) {
   } cases[] = {
       {"a folder: a failed reopen", [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); }, false},
       {"a FIFO: a failed reopen, nothing left open on it",
-       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, false},
+       [](const std::string& path) { ASSERT_TRUE(MakeFifo(path)); }, false},
       {"another recording: reopened onto it, its marks scanned",
        [](const std::string& path) {
          RecordingSpec other;
@@ -158,6 +181,7 @@ TEST_F(FaultTest, CaptureFolderGoingAwayBetweenCapturesKeepsEarlierCapturesWhole
 }
 
 TEST_F(FaultTest, RecordFileSystemFillingUpEndsTheRecordingOnAWholeBlock) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   OpenRecordingFile(10);
   form->BitBtn7Click();
   {
@@ -186,7 +210,7 @@ TEST_F(FaultTest, TheLargestRecordingOpensSeeksToItsEndAndPlaysIt) {
     RecordingSpec spec;
     spec.frames = 1;
     ASSERT_TRUE(WriteRecording(path, spec));
-    FileHandle file(::open(path.c_str(), O_WRONLY));
+    FileHandle file(OpenDescriptor(path, OpenMode::WriteNoFollow));
     ASSERT_TRUE(file.isOpen());
     for (std::uint32_t i = 65530; i < 65535; ++i) {
       const auto picture = EncodeTestPicture(static_cast<int>(i % 1000), 160, 120, 85, 4);

@@ -19,3 +19,15 @@ std::uintmax_t FileSize(const std::string& path) {
   const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
   return ec ? 0 : size;
 }
+
+std::string AsPrinted(const std::string& text) {
+  std::string printed;
+  for (const char c : text) {
+    if (c == '\n') {
+      printed += kPrintedLineEnd;
+    } else {
+      printed += c;
+    }
+  }
+  return printed;
+}

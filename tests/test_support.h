@@ -21,7 +21,8 @@ class TempDir {
 };
 
 // A file-size limit for the process while it lives, as a full disk would set one.
-// Writes past it fail with EFBIG instead of raising SIGXFSZ. Linux only.
+// Writes past it fail with EFBIG instead of raising SIGXFSZ. Linux only: Windows has no
+// such limit, so there a case that makes one fails; such cases skip themselves there.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(std::uint64_t bytes);
@@ -37,6 +38,15 @@ class FileSizeLimit {
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::uintmax_t FileSize(const std::string& path);
+
+// What ends each line a program prints on its standard output or error: "\r\n" on
+// Windows, where the C library writes text so.
+extern const char* const kPrintedLineEnd;
+// `text` with each '\n' as a program prints it.
+std::string AsPrinted(const std::string& text);
+
+// Makes a FIFO at `path`; false where the platform has none (Windows).
+bool MakeFifo(const std::string& path);
 
 // Leaves the case out on Windows, where what it tests cannot happen there (links,
 // FIFOs, flock, the stalling mount, rewriting a file the player holds); the run lists it

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
@@ -33,3 +34,7 @@ FileSizeLimit::~FileSizeLimit() {
   const rlimit old{static_cast<rlim_t>(m_oldCurrent), static_cast<rlim_t>(m_oldMaximum)};
   setrlimit(RLIMIT_FSIZE, &old);
 }
+
+const char* const kPrintedLineEnd = "\n";
+
+bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }

@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <random>
 #include <stdexcept>
@@ -30,3 +32,12 @@ TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::u8path(m_path), ec);
 }
+
+// No limit to set: a case that needs one is to skip itself on Windows before it asks.
+FileSizeLimit::FileSizeLimit(std::uint64_t) { ADD_FAILURE() << "Windows has no file-size limit to set"; }
+
+FileSizeLimit::~FileSizeLimit() = default;
+
+const char* const kPrintedLineEnd = "\r\n";
+
+bool MakeFifo(const std::string&) { return false; }
