@@ -10,6 +10,7 @@
 
 #include "look/window_look.h"
 #include "texts/text_table.h"
+#include "texts/review_texts.h"
 
 namespace {
 
@@ -335,6 +336,16 @@ int Paint(QPdfWriter& writer, const ReportContent& c, int pages) {
   flow.need(200);
   flow.paragraph(Row(t.intervalPlot), Body(true));
   flow.picture(170, [&c](QPainter& p, const QRectF& box) { DrawIntervals(p, box, c); });
+
+  const ReviewTextTable& review = ReviewTexts();
+  flow.heading(Row(review.bookmarksSection));
+  if (c.bookmarks.empty()) flow.paragraph(Row(review.noBookmarks));
+  for (const Bookmark& b : c.bookmarks) {
+    flow.paragraph(Row(review.reportBookmark)
+                       .arg(b.position)
+                       .arg(b.frameNumber)
+                       .arg(QString::fromStdString(b.recordedTime), QString::fromStdString(b.note)));
+  }
 
   flow.heading(Row(t.outputsSection));
   if (c.outputs.empty()) flow.paragraph(Row(t.noOutputs));

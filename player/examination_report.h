@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handover/recording_facts.h"
+#include "recording/bookmark_file.h"
 #include "recording/header_scan.h"
 #include "recording/recording_format.h"
 
@@ -31,6 +32,7 @@ struct ReportContent {
   std::vector<MarkRun> marks;
   RecordingFacts facts;
   std::vector<ReportOutput> outputs;
+  std::vector<Bookmark> bookmarks;
   QStringList actionLines;
   QString program;
   QString computerTime;  // with its offset from UTC and the zone's name

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "player/bookmark_chooser.h"
 #include "player/export_messages.h"
 #include "recording/file_rules.h"
 #include "export/video_export.h"
@@ -35,6 +36,8 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   for (QLineEdit* edit : {fromEdit, toEdit}) edit->setValidator(digits);
   fromTimeLabel = new QLabel(this);
   toTimeLabel = new QLabel(this);
+  fromBookmark = new BookmarkChooser(m_source.bookmarks, *fromEdit, this);
+  toBookmark = new BookmarkChooser(m_source.bookmarks, *toEdit, this);
   m_suggested = suggestedName(m_source.shownFrame);
   nameEdit = new QLineEdit(PathToQt(m_suggested), this);
   nameEdit->setMinimumWidth(360);
@@ -52,9 +55,11 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   grid->addWidget(new QLabel(Text(t.fromFrame), this), 0, 0);
   grid->addWidget(fromEdit, 0, 1);
   grid->addWidget(fromTimeLabel, 0, 2);
+  grid->addWidget(fromBookmark, 0, 3);
   grid->addWidget(new QLabel(Text(t.toFrame), this), 1, 0);
   grid->addWidget(toEdit, 1, 1);
   grid->addWidget(toTimeLabel, 1, 2);
+  grid->addWidget(toBookmark, 1, 3);
   grid->addWidget(new QLabel(Text(t.saveAs), this), 2, 0);
   grid->addWidget(nameEdit, 2, 1, 1, 2);
   grid->addWidget(browseButton, 2, 3);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "recording/bookmark_file.h"
 #include "recording/header_scan.h"
 
+class BookmarkChooser;
 class Prompts;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,8 @@ struct ExportDialogSource {
   std::function<BlockStamp(std::uint32_t index)> stampOf;
   // The folder videos are suggested in, ending in a separator.
   std::string captureDir;
+  // The recording's bookmarks, offered as From and To.
+  std::vector<Bookmark> bookmarks;
 };
 
 // "Export video": the stretch from one frame to another and the name to save it as.
@@ -34,6 +38,9 @@ class ExportDialog : public QDialog {
   QLabel* fromTimeLabel;
   QLineEdit* toEdit;
   QLabel* toTimeLabel;
+  // The bookmarks to take From and To from; hidden when the recording has none.
+  BookmarkChooser* fromBookmark;
+  BookmarkChooser* toBookmark;
   QLineEdit* nameEdit;
   QPushButton* browseButton;
   QPushButton* exportButton;

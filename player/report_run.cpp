@@ -149,6 +149,7 @@ void ReportRun::finish(const Gathered& g) {
     for (const WrittenFile& f : e.files) out.files.push_back({PathToQt(f.path), Q(f.sha256)});
     c.outputs.push_back(std::move(out));
   }
+  c.bookmarks = r.bookmarks;
   for (const std::string& line : ActionLinesForSource(r.actionLogPath, r.sourcePath)) c.actionLines << Q(line);
   c.program = r.program;
   c.computerTime = r.computerTime;

@@ -9,6 +9,7 @@
 
 #include "handover/action_lines.h"
 #include "jobs/background_job.h"
+#include "recording/bookmark_file.h"
 #include "recording/file_system.h"
 
 class QLabel;
@@ -26,6 +27,8 @@ struct ReportRequest {
   // What this run saved from the recording.
   std::vector<CaptureFacts> captures;
   std::vector<ExportFacts> exports;
+  // The recording's bookmarks as the reviewer left them.
+  std::vector<Bookmark> bookmarks;
   std::string actionLogPath;
   QString program;
   QString computerTime;

@@ -219,6 +219,7 @@ void TForm1::ExportVideoClick() {
                                                                                     : BlockStamp();
   };
   source.captureDir = m_state.paths.CaptureDir;
+  source.bookmarks = m_bookmarks.bookmarks();
   ExportDialog dialog(source, m_prompts, this);
   if (m_runDialog(dialog) != QDialog::Accepted) return;
 
@@ -258,6 +259,7 @@ void TForm1::ExaminationReportClick() {
   for (const ExportFacts& e : m_actions.exports()) {
     if (e.source == request.sourcePath) request.exports.push_back(e);
   }
+  request.bookmarks = m_bookmarks.bookmarks();
   request.actionLogPath = m_actions.log().path();
   request.program = Text(MainTexts().title) + " " + Text(MainTexts().version);
   request.computerTime = QString::fromStdString(LocalTimeText(QDateTime::currentDateTime())) + " (" +

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "player/bookmark_chooser.h"
 #include "player/bookmark_dialogs.h"
+#include "player/export_dialog.h"
 #include "player/selection_slider.h"
 #include "texts/review_texts.h"
 #include "tests/window_fixture.h"
@@ -129,6 +132,57 @@ TEST_F(BookmarksTest, TheListGoesToABookmarkEditsItsNoteAndRemovesIt) {
   const std::string log = ReadText(BookmarksFile().parent_path() / "actions.log");
   EXPECT_NE(log.find("\"change\":\"note\",\"frame\":9"), std::string::npos) << log;
   EXPECT_NE(log.find("\"change\":\"removed\",\"frame\":3"), std::string::npos) << log;
+}
+
+TEST_F(BookmarksTest, TheExportDialogOffersTheBookmarksAsFromAndTo) {
+  OpenRecordingFile(20);
+  // With none set, there is nothing to choose from.
+  bool hidden = false;
+  form->setDialogRunner([&hidden](QDialog& dialog) {
+    auto* d = dynamic_cast<ExportDialog*>(&dialog);
+    EXPECT_NE(d, nullptr);
+    if (d) hidden = d->fromBookmark->isHidden() && d->toBookmark->isHidden();
+    return int(QDialog::Rejected);
+  });
+  emit form->controls().N3->menu()->aboutToShow();
+  form->controls().exportVideoItem->trigger();
+  EXPECT_TRUE(hidden);
+
+  StepTo(7);
+  AnswerNotesWith("car enters");
+  Key(Qt::Key_B);
+  StepTo(5);
+  AnswerNotesWith("car leaves");
+  Key(Qt::Key_B);
+  form->controls().BitBtn4->click();  // frame 11 shown
+
+  form->setDialogRunner([](QDialog& dialog) {
+    auto* d = dynamic_cast<ExportDialog*>(&dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(QDialog::Rejected);
+    EXPECT_FALSE(d->fromBookmark->isHidden());
+    EXPECT_EQ(d->fromBookmark->count(), 3);
+    EXPECT_EQ(d->fromBookmark->itemText(1), "Frame 7  2010/04/02 15:30:19  car enters");
+    EXPECT_EQ(d->fromEdit->text(), "11");
+    // Arrow keys on each list, as a user picks from it.
+    QTest::keyClick(d->fromBookmark, Qt::Key_Down);
+    EXPECT_EQ(d->fromEdit->text(), "7");
+    EXPECT_EQ(d->fromTimeLabel->text(), "2010/04/02 15:30:19");
+    QTest::keyClick(d->toBookmark, Qt::Key_Down);
+    QTest::keyClick(d->toBookmark, Qt::Key_Down);
+    EXPECT_EQ(d->toEdit->text(), "12");
+    // A frame typed over the chosen one leaves the list naming itself again.
+    QTest::keyClick(d->toEdit, Qt::Key_Backspace);
+    EXPECT_EQ(d->toBookmark->currentIndex(), 0);
+    QTest::keyClicks(d->toEdit, "2");
+    d->exportButton->click();
+    return dialog.result();
+  });
+  emit form->controls().N3->menu()->aboutToShow();
+  form->controls().exportVideoItem->trigger();
+  ASSERT_TRUE(RunEventsUntil([&] { return !form->actionRecorder().exports().empty(); })) << "the export did not end";
+  EXPECT_EQ(form->actionRecorder().exports().back().first, 7u);
+  EXPECT_EQ(form->actionRecorder().exports().back().last, 12u);
 }
 
 TEST_F(BookmarksTest, ADamagedBookmarksFileIsKeptAsideAndTheBookmarksItCouldReadStay) {

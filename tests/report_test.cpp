@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,17 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
   form->controls().MaskEdit1->setText("0000003");
   form->BitBtn3Click();
   Export("1", "8");
+  // A bookmark on the frame shown, with its note typed in.
+  form->setDialogRunner([](QDialog& dialog) {
+    auto* note = dialog.findChild<QLineEdit*>();
+    EXPECT_NE(note, nullptr);
+    if (note == nullptr) return int(QDialog::Rejected);
+    QTest::keyClicks(note, "front bumper");
+    return int(QDialog::Accepted);
+  });
+  for (QAction* item : form->controls().N3->menu()->actions()) {
+    if (item->text() == "Bookmark this frame…") item->trigger();
+  }
   const std::string capture = Capture("100402_153015_1.jpg");
   const std::string video = Capture("100402_153013_1.avi");
   ASSERT_TRUE(fs::is_regular_file(capture));
@@ -141,6 +153,7 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
       {"the export, by frames", "Export of frames 1 to 8"},
       {"the video's SHA-256", HashOf(video)},
       {"the frame list's SHA-256", HashOf(Capture("100402_153013_1.frames.csv"))},
+      {"the bookmark with its note", "Frame 3 (frame number 3), recorded 2010/04/02 15:30:15: front bumper"},
       {"the action log's capture line", "\"action\":\"capture\""},
       {"the program", "Vantrel Player"},
       {"what the player never changes", "never changes them"},

@@ -22,6 +22,11 @@ const ReviewTextTable& ReviewTexts() {
       {"书签文件无法完整读取：已保留为 %1，能读取的书签都已保留。",
        "The bookmarks file could not be read whole: it was kept as %1, and the bookmarks it could read are kept."},
       {"全屏（Esc 返回，A 拉伸）", "Full screen (Esc goes back, A stretches)"},
+      {"选书签…", "A bookmark…"},
+      {"第%1帧  %2  %3", "Frame %1  %2  %3"},
+      {"书签", "Bookmarks"},
+      {"此录像没有书签。", "No bookmarks were set on this recording."},
+      {"第%1帧（帧号 %2，录制于 %3）：%4", "Frame %1 (frame number %2), recorded %3: %4"},
   };
   return table;
 }

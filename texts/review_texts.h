@@ -27,6 +27,15 @@ struct ReviewTextTable {
   TextRow cannotSaveBookmarks;
   TextRow bookmarksKeptAside;
   TextRow fullScreenItem;
+  // The Export dialog's choice of a bookmark for From or To, and one bookmark in it:
+  // %1 the frame, %2 its recorded time, %3 its note.
+  TextRow chooseBookmark;
+  TextRow bookmarkChoice;
+  // The examination report's list of the recording's bookmarks.
+  // %1 the frame, %2 its frame number, %3 its recorded time, %4 its note.
+  TextRow bookmarksSection;
+  TextRow noBookmarks;
+  TextRow reportBookmark;
 };
 
 // The review texts.
