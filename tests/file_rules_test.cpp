@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "recording/file_rules.h"
 #include "recording/previous_record.h"
@@ -37,14 +33,14 @@ struct Folder {
 
 // True when `path` is the player's own kind of file: regular, with one name.
 bool IsOwnFile(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  const NameInfo found = LookAtName(path);
+  return found.kind == NameKind::Regular && found.links == 1;
 }
 
 // True when another open of `path` could take an exclusive lock on it now.
 bool FreeToLock(const std::string& path) {
-  FileHandle other(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
-  return other.isOpen() && ::flock(other.fd(), LOCK_EX | LOCK_NB) == 0;
+  FileHandle other(OpenDescriptorSharingAll(path));
+  return other.isOpen() && TryLock(other.fd(), LockKind::Exclusive);
 }
 
 // What can stand at the player's own name before a call. Each returns a handle that is
@@ -68,7 +64,7 @@ FileHandle SecondName(Folder& f) {
   return {};
 }
 FileHandle Fifo(Folder& f) {
-  ::mkfifo(f.name.c_str(), 0644);
+  EXPECT_TRUE(MakeFifo(f.name));
   return {};
 }
 FileHandle SubFolder(Folder& f) {
@@ -77,52 +73,67 @@ FileHandle SubFolder(Folder& f) {
 }
 FileHandle HeldByAnother(Folder& f) {
   WriteFileBytes(f.name, kOld);
-  FileHandle held(::open(f.name.c_str(), O_RDONLY));
-  ::flock(held.fd(), LOCK_SH);
+  FileHandle held(OpenDescriptor(f.name, OpenMode::Read));
+  EXPECT_TRUE(TryLock(held.fd(), LockKind::Shared));
   return held;
 }
 
+// What no one but Linux can put at a name: a symbolic link (on Windows a right users do
+// not have) and a FIFO.
+constexpr const char* kLinuxOnlyArrangements = "symbolic links need a right users do not have, and there are no FIFOs";
+
+struct OpenEmptiedCase {
+  Arrangement before;
+  OwnFileOutcome outcome;
+  std::vector<std::uint8_t> after;  // at the name, when it is still a file
+};
+
+void CheckOpenOwnFileEmptied(const OpenEmptiedCase& c) {
+  SCOPED_TRACE(c.before.description);
+  Folder f;
+  const FileHandle held = c.before.arrange(f);
+  FileHandle file(OpenDescriptor(f.other, OpenMode::Read));  // an earlier handle, always let go
+  EXPECT_EQ(OpenOwnFileEmptied(f.name, file), c.outcome);
+  EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
+  EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"}));
+  switch (c.outcome) {
+    case OwnFileOutcome::Opened:
+      ASSERT_TRUE(file.isOpen());
+      EXPECT_TRUE(IsOwnFile(f.name));
+      EXPECT_EQ(ReadFileBytes(f.name), c.after);
+      EXPECT_FALSE(FreeToLock(f.name)) << "not held exclusively";
+      file.close();
+      EXPECT_TRUE(FreeToLock(f.name));
+      break;
+    case OwnFileOutcome::Locked:
+      EXPECT_FALSE(file.isOpen());
+      EXPECT_EQ(ReadFileBytes(f.name), c.after);
+      break;
+    case OwnFileOutcome::Failed:
+      EXPECT_FALSE(file.isOpen());
+      EXPECT_TRUE(fs::is_directory(f.name));
+      break;
+  }
+}
+
 TEST(FileRulesTest, OpenOwnFileEmptiedLeavesAnEmptyLockedOwnFileOrNothingTouched) {
-  struct Case {
-    Arrangement before;
-    OwnFileOutcome outcome;
-    std::vector<std::uint8_t> after;  // at the name, when it is still a file
-  } cases[] = {
+  const OpenEmptiedCase cases[] = {
       {{"nothing at the name: made", Nothing}, OwnFileOutcome::Opened, {}},
       {{"an older recording: emptied in place", OldFile}, OwnFileOutcome::Opened, {}},
-      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, OwnFileOutcome::Opened, {}},
       {{"a second name of another file: the name replaced", SecondName}, OwnFileOutcome::Opened, {}},
-      {{"a FIFO: replaced without blocking", Fifo}, OwnFileOutcome::Opened, {}},
       {{"a file another holder has locked: left exactly as it is", HeldByAnother}, OwnFileOutcome::Locked, kOld},
       {{"a folder at the name: kept", SubFolder}, OwnFileOutcome::Failed, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.before.description);
-    Folder f;
-    const FileHandle held = c.before.arrange(f);
-    FileHandle file(::open(f.other.c_str(), O_RDONLY));  // an earlier handle, always let go
-    EXPECT_EQ(OpenOwnFileEmptied(f.name, file), c.outcome);
-    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
-    EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"}));
-    switch (c.outcome) {
-      case OwnFileOutcome::Opened:
-        ASSERT_TRUE(file.isOpen());
-        EXPECT_TRUE(IsOwnFile(f.name));
-        EXPECT_EQ(ReadFileBytes(f.name), c.after);
-        EXPECT_FALSE(FreeToLock(f.name)) << "not held exclusively";
-        file.close();
-        EXPECT_TRUE(FreeToLock(f.name));
-        break;
-      case OwnFileOutcome::Locked:
-        EXPECT_FALSE(file.isOpen());
-        EXPECT_EQ(ReadFileBytes(f.name), c.after);
-        break;
-      case OwnFileOutcome::Failed:
-        EXPECT_FALSE(file.isOpen());
-        EXPECT_TRUE(fs::is_directory(f.name));
-        break;
-    }
-  }
+  for (const auto& c : cases) CheckOpenOwnFileEmptied(c);
+}
+
+TEST(FileRulesTest, OpenOwnFileEmptiedReplacesALinkOrAFifo) {
+  SKIP_ON_WINDOWS(kLinuxOnlyArrangements);
+  const OpenEmptiedCase cases[] = {
+      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, OwnFileOutcome::Opened, {}},
+      {{"a FIFO: replaced without blocking", Fifo}, OwnFileOutcome::Opened, {}},
+  };
+  for (const auto& c : cases) CheckOpenOwnFileEmptied(c);
 }
 
 TEST(FileRulesTest, OpenOwnFileEmptiedFailsWhereNoFileCanBe) {
@@ -144,44 +155,82 @@ TEST(FileRulesTest, OpenOwnFileEmptiedFailsWhereNoFileCanBe) {
   EXPECT_EQ(ReadFileBytes(dir.file("plain")), std::vector<std::uint8_t>{1});
 }
 
+struct ReplaceCase {
+  Arrangement before;
+  bool replaced;
+};
+
+void CheckReplaceWholeFile(const ReplaceCase& c) {
+  SCOPED_TRACE(c.before.description);
+  Folder f;
+  const FileHandle held = c.before.arrange(f);
+  EXPECT_EQ(ReplaceWholeFile(f.name, kNew.data(), kNew.size()), c.replaced);
+  EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
+  EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"})) << "a temporary file left behind";
+  if (c.replaced) {
+    EXPECT_TRUE(IsOwnFile(f.name));
+    EXPECT_EQ(ReadFileBytes(f.name), kNew);
+  } else if (!fs::is_directory(f.name)) {
+    EXPECT_EQ(ReadFileBytes(f.name), kOld) << "the name keeps neither its folder nor its old file";
+  }
+}
+
 TEST(FileRulesTest, ReplaceWholeFileGivesTheNameANewFileOrKeepsTheOldOne) {
-  struct Case {
-    Arrangement before;
-    bool replaced;
-  } cases[] = {
+  const ReplaceCase cases[] = {
       {{"nothing at the name", Nothing}, true},
       {{"an older, longer file", OldFile}, true},
-      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, true},
       {{"a second name of another file: the name replaced", SecondName}, true},
-      {{"a FIFO", Fifo}, true},
-      {{"a file another holder has open and locked", HeldByAnother}, true},
+      // Windows lets no one replace a file another holds open.
+      {{"a file another holder has open and locked", HeldByAnother}, !kOpenFilesBlockOthers},
       {{"a folder at the name: kept", SubFolder}, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.before.description);
-    Folder f;
-    const FileHandle held = c.before.arrange(f);
-    EXPECT_EQ(ReplaceWholeFile(f.name, kNew.data(), kNew.size()), c.replaced);
-    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file the name led to was changed";
-    EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"})) << "a temporary file left behind";
-    if (c.replaced) {
-      EXPECT_TRUE(IsOwnFile(f.name));
-      EXPECT_EQ(ReadFileBytes(f.name), kNew);
-    } else {
-      EXPECT_TRUE(fs::is_directory(f.name));
-    }
+  for (const auto& c : cases) CheckReplaceWholeFile(c);
+}
+
+TEST(FileRulesTest, ReplaceWholeFileReplacesALinkOrAFifo) {
+  SKIP_ON_WINDOWS(kLinuxOnlyArrangements);
+  const ReplaceCase cases[] = {
+      {{"a symbolic link: the link replaced, its file untouched", SymbolicLink}, true},
+      {{"a FIFO", Fifo}, true},
+  };
+  for (const auto& c : cases) CheckReplaceWholeFile(c);
+}
+
+// Between two writes, something happens at the name of the file held open.
+struct KeptCase {
+  const char* description;
+  std::function<void(Folder&)> meanwhile;
+  bool written;
+  // Where the first write's file went, and what it must still hold; empty when it is gone.
+  std::string movedName;
+};
+
+void CheckKeptOwnFile(const KeptCase& c) {
+  SCOPED_TRACE(c.description);
+  Folder f;
+  KeptOwnFile kept;
+  ASSERT_TRUE(kept.writeWhole(f.name, kOld.data(), kOld.size()));
+  ASSERT_EQ(ReadFileBytes(f.name), kOld);
+  c.meanwhile(f);
+  EXPECT_EQ(kept.writeWhole(f.name, kNew.data(), kNew.size()), c.written);
+  EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file a link led to was changed";
+  if (!c.movedName.empty()) {
+    EXPECT_EQ(ReadFileBytes(f.dir.file(c.movedName)), kOld) << "written under another name";
+  }
+  if (c.written) {
+    ASSERT_TRUE(IsOwnFile(f.name)) << "not the player's own file at the name";  // a FIFO would block the read
+    EXPECT_EQ(ReadFileBytes(f.name), kNew);
+  } else {
+    EXPECT_TRUE(fs::is_directory(f.name));
+    // Once the name is free again, the next write makes the file.
+    fs::remove(f.name);
+    EXPECT_TRUE(kept.writeWhole(f.name, kNew.data(), kNew.size()));
+    EXPECT_EQ(ReadFileBytes(f.name), kNew);
   }
 }
 
 TEST(FileRulesTest, AKeptOwnFileWritesOnlyTheOwnFileAtItsNameNow) {
-  // Between two writes, something happens at the name of the file held open.
-  const struct {
-    const char* description;
-    std::function<void(Folder&)> meanwhile;
-    bool written;
-    // Where the first write's file went, and what it must still hold; empty when it is gone.
-    std::string movedName;
-  } cases[] = {
+  const KeptCase cases[] = {
       {"nothing: the longer old content is cut", [](Folder&) {}, true, ""},
       {"the file renamed away and another put at the name",
        [](Folder& f) {
@@ -190,20 +239,8 @@ TEST(FileRulesTest, AKeptOwnFileWritesOnlyTheOwnFileAtItsNameNow) {
        },
        true, "moved.bin"},
       {"the file removed", [](Folder& f) { fs::remove(f.name); }, true, ""},
-      {"the file renamed away and a symbolic link put at the name",
-       [](Folder& f) {
-         fs::rename(f.name, f.dir.file("moved.bin"));
-         fs::create_symlink(f.other, f.name);
-       },
-       true, "moved.bin"},
       {"a second name given to the file",
        [](Folder& f) { fs::create_hard_link(f.name, f.dir.file("moved.bin")); }, true, "moved.bin"},
-      {"the file removed and a FIFO put at the name",
-       [](Folder& f) {
-         fs::remove(f.name);
-         ::mkfifo(f.name.c_str(), 0644);
-       },
-       true, ""},
       {"the file removed and a folder put at the name",
        [](Folder& f) {
          fs::remove(f.name);
@@ -211,29 +248,26 @@ TEST(FileRulesTest, AKeptOwnFileWritesOnlyTheOwnFileAtItsNameNow) {
        },
        false, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    Folder f;
-    KeptOwnFile kept;
-    ASSERT_TRUE(kept.writeWhole(f.name, kOld.data(), kOld.size()));
-    ASSERT_EQ(ReadFileBytes(f.name), kOld);
-    c.meanwhile(f);
-    EXPECT_EQ(kept.writeWhole(f.name, kNew.data(), kNew.size()), c.written);
-    EXPECT_EQ(ReadFileBytes(f.other), kOther) << "a file a link led to was changed";
-    if (!c.movedName.empty()) {
-      EXPECT_EQ(ReadFileBytes(f.dir.file(c.movedName)), kOld) << "written under another name";
-    }
-    if (c.written) {
-      ASSERT_TRUE(IsOwnFile(f.name)) << "not the player's own file at the name";  // a FIFO would block the read
-      EXPECT_EQ(ReadFileBytes(f.name), kNew);
-    } else {
-      EXPECT_TRUE(fs::is_directory(f.name));
-      // Once the name is free again, the next write makes the file.
-      fs::remove(f.name);
-      EXPECT_TRUE(kept.writeWhole(f.name, kNew.data(), kNew.size()));
-      EXPECT_EQ(ReadFileBytes(f.name), kNew);
-    }
-  }
+  for (const auto& c : cases) CheckKeptOwnFile(c);
+}
+
+TEST(FileRulesTest, AKeptOwnFileNeverWritesThroughALinkOrIntoAFifo) {
+  SKIP_ON_WINDOWS(kLinuxOnlyArrangements);
+  const KeptCase cases[] = {
+      {"the file renamed away and a symbolic link put at the name",
+       [](Folder& f) {
+         fs::rename(f.name, f.dir.file("moved.bin"));
+         fs::create_symlink(f.other, f.name);
+       },
+       true, "moved.bin"},
+      {"the file removed and a FIFO put at the name",
+       [](Folder& f) {
+         fs::remove(f.name);
+         EXPECT_TRUE(MakeFifo(f.name));
+       },
+       true, ""},
+  };
+  for (const auto& c : cases) CheckKeptOwnFile(c);
 }
 
 TEST(FileRulesTest, AKeptOwnFileFollowsAnotherWriterAndANewPath) {
@@ -252,6 +286,7 @@ TEST(FileRulesTest, AKeptOwnFileFollowsAnotherWriterAndANewPath) {
 }
 
 TEST(FileRulesTest, AReplacementThatCannotBeMadeWholeKeepsTheOlderFileExactly) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   Folder f;
   WriteFileBytes(f.name, kNew);
   const std::vector<std::uint8_t> larger(100000, 0x22);
@@ -261,7 +296,9 @@ TEST(FileRulesTest, AReplacementThatCannotBeMadeWholeKeepsTheOlderFileExactly) {
   }
   EXPECT_EQ(ReadFileBytes(f.name), kNew);
   EXPECT_EQ(f.names(), (std::set<std::string>{"own.bin", "other.bin"})) << "a temporary file left behind";
+}
 
+TEST(FileRulesTest, AReplacementInAFolderThatIsNotThereLeavesNothing) {
   TempDir empty;
   EXPECT_FALSE(ReplaceWholeFile(empty.file("missing/own.bin"), kNew.data(), kNew.size()));
   EXPECT_TRUE(fs::is_empty(empty.path()));
@@ -295,7 +332,9 @@ TEST(FileRulesTest, TheMountTableNamesEachMountPoint) {
 
 TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
   TempDir dir;
-  EXPECT_TRUE(IsMountedRoot("/"));
+  // The root of the volume the folder is on: "/", or its drive on Windows.
+  const std::string driveName = fs::u8path(dir.path()).root_name().u8string();
+  EXPECT_TRUE(IsMountedRoot(driveName.empty() ? "/" : driveName));
   EXPECT_FALSE(IsMountedRoot(dir.path()));
   EXPECT_FALSE(IsMountedRoot(dir.file("absent")));
 }
@@ -304,55 +343,64 @@ TEST(FileRulesTest, AnEmptyFolderLeftBehindIsNoMountedVolume) {
 
 namespace {
 
+const std::vector<std::uint8_t> kPrevious(3 * 65536 + 100, 0x44);
+
+struct KeepCase {
+  const char* description;
+  std::function<OwnFileOutcome(const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file)> start;
+  OwnFileOutcome outcome;
+  bool kept;
+};
+
+void CheckPreviousRecordKept(const KeepCase& c) {
+  SCOPED_TRACE(c.description);
+  TempDir dir;
+  const std::string record = dir.file("record.tag");
+  WriteFileBytes(record, kPrevious);
+  PreviousRecordKeeper keeper(record);
+  FileHandle file;
+  EXPECT_EQ(c.start(record, keeper, file), c.outcome);
+  std::set<std::string> expected{"record.tag"};
+  if (c.kept) {
+    expected.insert("record_1.tag");
+    EXPECT_EQ(keeper.keptAs(), dir.file("record_1.tag"));
+    EXPECT_EQ(keeper.keptFrames(), 3u);
+    EXPECT_EQ(ReadFileBytes(dir.file("record_1.tag")), kPrevious);
+    EXPECT_EQ(FileSize(record), 0u);
+  } else {
+    EXPECT_TRUE(keeper.keptAs().empty());
+    EXPECT_EQ(ReadFileBytes(record), kPrevious);
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, expected);
+}
+
 TEST(PreviousRecordTest, ThePreviousRecordingIsKeptWholeOrNotAtAllAndRecordTagEmptiedOnlyWhenKept) {
-  const std::vector<std::uint8_t> previous(3 * 65536 + 100, 0x44);
-  struct Case {
-    const char* description;
-    std::function<OwnFileOutcome(const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file)> start;
-    OwnFileOutcome outcome;
-    bool kept;
-  } cases[] = {
+  const KeepCase cases[] = {
       {"kept, then emptied",
        [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
          return OpenOwnFileEmptied(record, file, &keeper);
        },
        OwnFileOutcome::Opened, true},
-      {"the disk fills during the copy: no copy left, record.tag untouched",
-       [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
-         FileSizeLimit fullDisk(65536);
-         return OpenOwnFileEmptied(record, file, &keeper);
-       },
-       OwnFileOutcome::Failed, false},
       {"someone else has record.tag open: the copy goes again, record.tag untouched",
        [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
-         const FileHandle reader(::open(record.c_str(), O_RDONLY));
+         const FileHandle reader(OpenDescriptor(record, OpenMode::Read));
          return OpenOwnFileEmptied(record, file, &keeper);
        },
        OwnFileOutcome::Locked, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    TempDir dir;
-    const std::string record = dir.file("record.tag");
-    WriteFileBytes(record, previous);
-    PreviousRecordKeeper keeper(record);
-    FileHandle file;
-    EXPECT_EQ(c.start(record, keeper, file), c.outcome);
-    std::set<std::string> expected{"record.tag"};
-    if (c.kept) {
-      expected.insert("record_1.tag");
-      EXPECT_EQ(keeper.keptAs(), dir.file("record_1.tag"));
-      EXPECT_EQ(keeper.keptFrames(), 3u);
-      EXPECT_EQ(ReadFileBytes(dir.file("record_1.tag")), previous);
-      EXPECT_EQ(FileSize(record), 0u);
-    } else {
-      EXPECT_TRUE(keeper.keptAs().empty());
-      EXPECT_EQ(ReadFileBytes(record), previous);
-    }
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, expected);
-  }
+  for (const auto& c : cases) CheckPreviousRecordKept(c);
+}
+
+TEST(PreviousRecordTest, ADiskFillingDuringTheCopyLeavesNoCopyAndRecordTagUntouched) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
+  CheckPreviousRecordKept({"the disk fills during the copy",
+                           [](const std::string& record, PreviousRecordKeeper& keeper, FileHandle& file) {
+                             FileSizeLimit fullDisk(65536);
+                             return OpenOwnFileEmptied(record, file, &keeper);
+                           },
+                           OwnFileOutcome::Failed, false});
 }
 
 TEST(PreviousRecordTest, NumberedNamesSitBesideTheRecordFile) {
