@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/fake_frame_view.h"
 #include "recording/frame_loader.h"
@@ -132,9 +128,13 @@ TEST_F(FrameLoaderTest, DamagedFramesGiveTheirResultAndScreen) {
     RecordingSpec spec;
     spec.frames = 3;
     spec.damaged[1] = c.damage;
-    PlayerState fresh;
-    fresh.paths = state.paths;
-    std::swap(state, fresh);
+    {
+      // The last case's state goes before the recording is written again: Windows lets
+      // no one rewrite a file it holds.
+      PlayerState fresh;
+      fresh.paths = state.paths;
+      std::swap(state, fresh);
+    }
     view = FakeFrameView();
     Open(spec);
     const std::string baseName = state.CaptureBaseName;
@@ -233,8 +233,9 @@ TEST_F(FrameLoaderTest, ThreeRecordedFramesAddExactlyThreeBlocks) {
 }
 
 TEST_F(FrameLoaderTest, ReadFailureWithAGoodReopenKeepsTheRecordingLoaded) {
+  SKIP_ON_WINDOWS("no one may cut a file the player holds");
   Open(10);
-  ASSERT_EQ(::truncate(recording.c_str(), 4 * kFrameBlockSize + 100), 0);
+  std::filesystem::resize_file(recording, 4 * kFrameBlockSize + 100);
   EXPECT_EQ(LoadFrame(state, view, 6), LoadResult::ReadFailed);
   EXPECT_EQ(view.dateText, "----/--/--");
   EXPECT_EQ(view.timeText, "--:--:--");
@@ -245,8 +246,9 @@ TEST_F(FrameLoaderTest, ReadFailureWithAGoodReopenKeepsTheRecordingLoaded) {
 }
 
 TEST_F(FrameLoaderTest, PictureReadFailureShowsTheNewFrameNumberButPlaceholders) {
+  SKIP_ON_WINDOWS("no one may cut a file the player holds");
   Open(10);
-  ASSERT_EQ(::truncate(recording.c_str(), 4 * kFrameBlockSize + 1000), 0);
+  std::filesystem::resize_file(recording, 4 * kFrameBlockSize + 1000);
   EXPECT_EQ(LoadFrame(state, view, 4), LoadResult::ReadFailed);
   EXPECT_EQ(view.frameNumberText, "4");
   EXPECT_EQ(view.dateText, "----/--/--");
@@ -255,9 +257,10 @@ TEST_F(FrameLoaderTest, PictureReadFailureShowsTheNewFrameNumberButPlaceholders)
 }
 
 TEST_F(FrameLoaderTest, ReadFailureWithAFailedReopenIsFileErrorWithOneMessage) {
+  SKIP_ON_WINDOWS("no one may cut or delete a file the player holds");
   Open(10);
-  ASSERT_EQ(::truncate(recording.c_str(), 0), 0);
-  ASSERT_EQ(::unlink(recording.c_str()), 0);
+  std::filesystem::resize_file(recording, 0);
+  ASSERT_TRUE(std::filesystem::remove(recording));
   EXPECT_EQ(LoadFrame(state, view, 2), LoadResult::ReadFailed);
   EXPECT_EQ(state.fileState, FileState::FileError);
   EXPECT_EQ(view.errorBoxes, std::vector<std::string>{kFileError});
@@ -280,22 +283,21 @@ TEST_F(FrameLoaderTest, FailedTempWriteStillDrawsThisFramesPicture) {
 }
 
 TEST_F(FrameLoaderTest, FailedAppendEndsTheRecordingOnAWholeBlock) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   Open(10);
   ASSERT_TRUE(state.record.start(state.paths.RecordPath));
   state.RecordingOn = true;
   view.recordIndicator = true;
   LoadFrame(state, view, 1);
 
-  // A file-size limit between two block boundaries, as a full card would give.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit lim = old;
-  lim.rlim_cur = kFrameBlockSize + kFrameBlockSize / 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-  const LoadResult second = LoadFrame(state, view, 2);
-  const LoadResult third = LoadFrame(state, view, 3);
-  setrlimit(RLIMIT_FSIZE, &old);
+  LoadResult second;
+  LoadResult third;
+  {
+    // A file-size limit between two block boundaries, as a full card would give.
+    FileSizeLimit fullCard(kFrameBlockSize + kFrameBlockSize / 2);
+    second = LoadFrame(state, view, 2);
+    third = LoadFrame(state, view, 3);
+  }
 
   EXPECT_EQ(second, LoadResult::Shown);
   EXPECT_EQ(third, LoadResult::Shown);
@@ -311,7 +313,7 @@ TEST_F(FrameLoaderTest, OpeningSetsCountsSliderAndShowsFrameZero) {
   RecordingSpec spec;
   spec.frames = 10;
   Open(spec);
-  EXPECT_EQ(state.indexPath, dir.path() + "/INDEX.CFG");
+  EXPECT_EQ(state.indexPath, dir.file("INDEX.CFG"));
   EXPECT_EQ(view.totalText, "10");
   EXPECT_EQ(view.lastFrameText, "9");
   EXPECT_EQ(view.sliderMaximum, 5);
@@ -357,8 +359,9 @@ TEST_F(FrameLoaderTest, OpeningVariants) {
 }
 
 TEST_F(FrameLoaderTest, APipeChosenAsRecordingOrIndexDoesNotHang) {
-  ASSERT_EQ(mkfifo(dir.file("PIPE.DAT").c_str(), 0644), 0);
-  ASSERT_EQ(mkfifo(dir.file("INDEX.CFG").c_str(), 0644), 0);
+  SKIP_ON_WINDOWS("no FIFOs");
+  ASSERT_TRUE(MakeFifo(dir.file("PIPE.DAT")));
+  ASSERT_TRUE(MakeFifo(dir.file("INDEX.CFG")));
   prompts.files.push_back(dir.file("PIPE.DAT"));
   OpenRecording(state, view, prompts);
   EXPECT_EQ(state.fileState, FileState::Loaded);
@@ -395,7 +398,9 @@ TEST_F(FrameLoaderTest, SmallerMaximumPullsTheSliderAndLoadsWithTheOldState) {
   state.SliderSuppressed = false;
   ASSERT_EQ(view.sliderPosition, 9);
 
-  const std::string second = dir.file("SHORT.DAT");
+  // In a folder of its own: the INDEX.CFG beside the open recording is held.
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("short")));
+  const std::string second = dir.file("short/SHORT.DAT");
   RecordingSpec spec;
   spec.frames = 6;
   ASSERT_TRUE(WriteRecording(second, spec));
