@@ -7,11 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/resource.h>
 
 #include "tests/fake_frame_view.h"
 #include "tests/test_support.h"
@@ -141,7 +139,7 @@ class TimeSyncWindowTest : public ::testing::Test {
   std::unique_ptr<TForm2> form;
 
   void SetUp() override {
-    form = std::make_unique<TForm2>(QString::fromStdString(card.path() + "/work"), prompts);
+    form = std::make_unique<TForm2>(QString::fromStdString(card.file("work")), prompts);
     form->setClock([this] { return clock; });
     form->setVolumeGatherer([this] {
       ++volumeReads;
@@ -152,7 +150,7 @@ class TimeSyncWindowTest : public ::testing::Test {
     form->setMountCheck([this](const std::string& root) { return cardsIn.count(root) > 0; });
   }
   std::set<std::string> cardsIn{card.path(), otherCard.path()};
-  std::string Target() const { return card.path() + "/timesync.bin"; }
+  std::string Target() const { return card.file("timesync.bin"); }
   // "Sync time", and the window's events until its drive list has come in.
   void ShowWindow() {
     form->N4Click();
@@ -245,28 +243,24 @@ TEST_F(TimeSyncWindowTest, ATargetThatCannotBeWrittenGivesTheErrorBox) {
 namespace {
 
 TEST_F(TimeSyncWindowTest, AWriteCutShortByAFullCardIsNotReportedAsDone) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the card with");
   ShowWindow();
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit lim = old;
-  lim.rlim_cur = 5;  // room for 5 of the 11 bytes
-  setrlimit(RLIMIT_FSIZE, &lim);
-  form->Button1Click();
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    FileSizeLimit full(5);  // room for 5 of the 11 bytes
+    form->Button1Click();
+  }
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Can't create the file, please check your disc!"});
   EXPECT_TRUE(prompts.notices.empty());
 }
 
 // Express time where the card, or what is on it, is not what the window thinks: what
 // is on the card afterwards, and which box the user saw.
-TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
+class ClockFileTest : public TimeSyncWindowTest {
+ protected:
   const std::vector<std::uint8_t> kNew{0x54, 0x3A, 0x0A, 0x04, 0x02, 0x0F, 0x1E, 0x3A, 0x54, 0x3B, 0x00};
   const std::vector<std::uint8_t> kOld{0x54, 0x3A, 0x09, 0x01, 0x01, 0x00, 0x00, 0x3A, 0x54, 0x3B, 0x00};
   const std::string kError = "Can't create the file, please check your disc!";
   const std::string kNotice = "Time sync to: " + Target() + ", Insert the SD Card into the Vantrel for time sync up!";
-  TempDir outside;
-  const std::string elsewhere = outside.file("notes.txt");
   struct Case {
     const char* description;
     std::function<void()> arrange;
@@ -274,61 +268,9 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
     std::vector<std::string> told;         // "error: ..." or "notice: ..."
     std::vector<std::uint8_t> afterwards;  // timesync.bin, empty when there is none
     std::vector<std::string> cardHolds;    // every name on the card afterwards
-  } cases[] = {
-      {"timesync.bin a symbolic link out of the card: the link is replaced, its target untouched",
-       [&] {
-         WriteFileBytes(elsewhere, {'k', 'e', 'e', 'p'});
-         fs::create_symlink(elsewhere, Target());
-       },
-       [&] { form->Button1Click(); },
-       {"notice: " + kNotice},
-       kNew,
-       {"timesync.bin"}},
-      {"timesync.bin a second name of another file on the card: that file untouched",
-       [&] {
-         WriteFileBytes(card.path() + "/photo.jpg", kOld);
-         fs::create_hard_link(card.path() + "/photo.jpg", Target());
-       },
-       [&] {
-         form->Button1Click();
-         EXPECT_EQ(ReadFileBytes(card.path() + "/photo.jpg"), kOld);
-       },
-       {"notice: " + kNotice},
-       kNew,
-       {"photo.jpg", "timesync.bin"}},
-      {"the card fills up part-way: the older file stays exactly, no debris",
-       [&] { WriteFileBytes(Target(), kOld); },
-       [&] {
-         FileSizeLimit full(5);  // room for 5 of the 11 bytes
-         form->Button1Click();
-       },
-       {"error: " + kError},
-       kOld,
-       {"timesync.bin"}},
-      {"the card is full with no older file: nothing left behind",
-       [] {},
-       [&] {
-         FileSizeLimit full(0);
-         form->Button1Click();
-       },
-       {"error: " + kError},
-       {},
-       {}},
-      {"the card was taken out after the list was read: its empty mount point gets nothing",
-       [&] { cardsIn.erase(card.path()); },
-       [&] { form->Button1Click(); },
-       {"error: " + kError},
-       {},
-       {}},
-      {"an older file is replaced by a whole new one",
-       [&] { WriteFileBytes(Target(), kOld); },
-       [&] { form->Button1Click(); },
-       {"notice: " + kNotice},
-       kNew,
-       {"timesync.bin"}},
   };
-  ShowWindow();
-  for (const auto& c : cases) {
+
+  void Check(const Case& c) {
     SCOPED_TRACE(c.description);
     fs::remove_all(card.path());
     fs::create_directories(card.path());
@@ -352,6 +294,74 @@ TEST_F(TimeSyncWindowTest, TheClockFileIsReplacedWholeOrNotAtAll) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.cardHolds);
   }
+};
+
+TEST_F(ClockFileTest, TheClockFileIsReplacedWholeOrNotAtAll) {
+  const Case cases[] = {
+      {"timesync.bin a second name of another file on the card: that file untouched",
+       [&] {
+         WriteFileBytes(card.file("photo.jpg"), kOld);
+         fs::create_hard_link(card.file("photo.jpg"), Target());
+       },
+       [&] {
+         form->Button1Click();
+         EXPECT_EQ(ReadFileBytes(card.file("photo.jpg")), kOld);
+       },
+       {"notice: " + kNotice},
+       kNew,
+       {"photo.jpg", "timesync.bin"}},
+      {"the card was taken out after the list was read: its empty mount point gets nothing",
+       [&] { cardsIn.erase(card.path()); },
+       [&] { form->Button1Click(); },
+       {"error: " + kError},
+       {},
+       {}},
+      {"an older file is replaced by a whole new one",
+       [&] { WriteFileBytes(Target(), kOld); },
+       [&] { form->Button1Click(); },
+       {"notice: " + kNotice},
+       kNew,
+       {"timesync.bin"}},
+  };
+  ShowWindow();
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(ClockFileTest, ALinkIsReplacedAndAFullCardKeepsTheOlderFileExactly) {
+  SKIP_ON_WINDOWS("symbolic links need a right users do not have, and there is no file-size limit");
+  TempDir outside;
+  const std::string elsewhere = outside.file("notes.txt");
+  const Case cases[] = {
+      {"timesync.bin a symbolic link out of the card: the link is replaced, its target untouched",
+       [&] {
+         WriteFileBytes(elsewhere, {'k', 'e', 'e', 'p'});
+         fs::create_symlink(elsewhere, Target());
+       },
+       [&] { form->Button1Click(); },
+       {"notice: " + kNotice},
+       kNew,
+       {"timesync.bin"}},
+      {"the card fills up part-way: the older file stays exactly, no debris",
+       [&] { WriteFileBytes(Target(), kOld); },
+       [&] {
+         FileSizeLimit full(5);  // room for 5 of the 11 bytes
+         form->Button1Click();
+       },
+       {"error: " + kError},
+       kOld,
+       {"timesync.bin"}},
+      {"the card is full with no older file: nothing left behind",
+       [] {},
+       [&] {
+         FileSizeLimit full(0);
+         form->Button1Click();
+       },
+       {"error: " + kError},
+       {},
+       {}},
+  };
+  ShowWindow();
+  for (const auto& c : cases) Check(c);
   EXPECT_EQ(ReadFileBytes(elsewhere), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
