@@ -68,6 +68,9 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
 
   connect(fromEdit, &QLineEdit::textChanged, this, &ExportDialog::fromChanged);
   connect(toEdit, &QLineEdit::textChanged, this, [this] { toTimeLabel->setText(frameTimeText(toEdit)); });
+  for (QLineEdit* edit : {fromEdit, toEdit, nameEdit}) {
+    connect(edit, &QLineEdit::textChanged, this, &ExportDialog::recheckRefusal);
+  }
   connect(browseButton, &QPushButton::clicked, this, &ExportDialog::browse);
   connect(exportButton, &QPushButton::clicked, this, &ExportDialog::tryExport);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,13 +123,25 @@ void ExportDialog::browse() {
   if (!chosen.empty()) nameEdit->setText(PathToQt(chosen));
 }
 
+ExportRefusal ExportDialog::refusal(std::uint32_t& first, std::uint32_t& last) const {
+  const bool framesRead = readFrame(fromEdit, first) && readFrame(toEdit, last);
+  return framesRead ? RefuseExport(m_source.frameCount, first, last, videoPath())
+                    : ExportRefusal{ExportRefusal::Kind::NoSuchFrame};
+}
+
+void ExportDialog::recheckRefusal() {
+  // Only a refusal on show is looked at again: until Export is pressed, a field being
+  // typed into is not found fault with.
+  if (refusalLabel->text().isEmpty()) return;
+  std::uint32_t first = 0, last = 0;
+  refusalLabel->setText(ExportRefusalText(refusal(first, last), m_source.frameCount));
+}
+
 void ExportDialog::tryExport() {
   std::uint32_t first = 0, last = 0;
-  const bool framesRead = readFrame(fromEdit, first) && readFrame(toEdit, last);
-  const ExportRefusal refusal = framesRead ? RefuseExport(m_source.frameCount, first, last, videoPath())
-                                           : ExportRefusal{ExportRefusal::Kind::NoSuchFrame};
-  if (refusal.kind != ExportRefusal::Kind::None) {
-    refusalLabel->setText(ExportRefusalText(refusal, m_source.frameCount));
+  const ExportRefusal refused = refusal(first, last);
+  if (refused.kind != ExportRefusal::Kind::None) {
+    refusalLabel->setText(ExportRefusalText(refused, m_source.frameCount));
     return;
   }
   refusalLabel->clear();

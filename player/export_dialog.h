@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "player/export_messages.h"
 #include "recording/bookmark_file.h"
 #include "recording/header_scan.h"
 
@@ -45,7 +46,8 @@ class ExportDialog : public QDialog {
   QPushButton* browseButton;
   QPushButton* exportButton;
   QPushButton* cancelButton;
-  // Why the last Export was refused; empty otherwise.
+  // Why the last Export was refused, kept up as the fields change; empty otherwise, and
+  // emptied once the fields can be exported.
   QLabel* refusalLabel;
 
   // The chosen stretch and name, once accepted.
@@ -59,6 +61,11 @@ class ExportDialog : public QDialog {
 
  private:
   void tryExport();
+  // The first refusal that applies to the fields as they are; the frames read, if any.
+  ExportRefusal refusal(std::uint32_t& first, std::uint32_t& last) const;
+  // While a refusal is shown: the fields looked at again, the line cleared once they
+  // can be exported or changed to what applies now.
+  void recheckRefusal();
   void browse();
   void fromChanged();
   // "2010/04/02 15:30:12" for the frame in `edit`, the placeholders for a damaged

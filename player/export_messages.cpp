@@ -5,7 +5,32 @@
 #include "player/export_progress.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
+#include "texts/fill_text.h"
 #include "texts/text_table.h"
+
+namespace {
+
+// Where the video was saved, then each of the five files by name with what it is for,
+// then how many blocks were left out of the video and why.
+std::string WrittenNotice(const ExportResult& result, const std::string& videoPath) {
+  const ExportTextTable& t = ExportTexts();
+  const ExportPaths paths = ExportPathsFor(videoPath);
+  std::string text = std::string(t.videoSaveTo.shown()) + FolderOf(videoPath) + kPathSeparator;
+  const auto line = [&text](const TextRow& row, std::initializer_list<std::string> with) {
+    text += "\n" + FillText(row.shown(), with);
+  };
+  line(t.videoFile, {NameOf(paths.video), FrameCountText(result.exported)});
+  line(t.subtitlesFile, {NameOf(paths.subtitles)});
+  line(t.frameListFile, {NameOf(paths.frameList)});
+  line(t.checksumsFile, {NameOf(paths.checksums)});
+  line(t.manifestFile, {NameOf(paths.manifest)});
+  const TextRow& skipped =
+      result.skipped == 0 ? t.noneSkipped : result.skipped == 1 ? t.oneSkipped : t.someSkipped;
+  line(skipped, {std::to_string(result.skipped), NameOf(paths.frameList)});
+  return text;
+}
+
+}  // namespace
 
 ExportRefusal RefuseExport(std::uint32_t frameCount, std::uint64_t first, std::uint64_t last,
                            const std::string& videoPath) {
@@ -38,7 +63,7 @@ QString ExportRefusalText(const ExportRefusal& refusal, std::uint32_t frameCount
 std::string ExportOutcomeText(const ExportResult& result, const std::string& videoPath) {
   const ExportTextTable& t = ExportTexts();
   switch (result.outcome) {
-    case ExportOutcome::Written: return std::string(t.videoSaveTo.shown()) + FolderOf(videoPath) + kPathSeparator;
+    case ExportOutcome::Written: return WrittenNotice(result, videoPath);
     case ExportOutcome::NothingToExport: return t.nothingToExport.shown();
     case ExportOutcome::Cancelled: return {};
     case ExportOutcome::NameTaken: return t.cannotSaveVideo.shown();

@@ -26,6 +26,7 @@ ExportRefusal RefuseExport(std::uint32_t frameCount, std::uint64_t first, std::u
 // The line that tells of `refusal`, for a recording of `frameCount` blocks.
 QString ExportRefusalText(const ExportRefusal& refusal, std::uint32_t frameCount);
 
-// The words for how an export to `videoPath` ended: where the video was saved, that
+// The words for how an export to `videoPath` ended: where the video was saved (with
+// each file's name and what it is for, and the blocks skipped and why), that
 // nothing could be exported, or that it could not be saved and why; empty for a cancel.
 std::string ExportOutcomeText(const ExportResult& result, const std::string& videoPath);

@@ -87,6 +87,8 @@ void BuildControls(QMainWindow& window, MainWindowControls& c) {
 
 void BuildMenu(QMainWindow& window, MainWindowControls& c) {
   QMenu* other = window.menuBar()->addMenu(QString());
+  // The items' tooltips say why one is greyed.
+  other->setToolTipsVisible(true);
   c.N3 = other->menuAction();
   c.N4 = other->addAction(QString());
   c.GoToTimeItem = other->addAction(QString());

@@ -192,6 +192,13 @@ void TForm1::updateRecordingItems() {
   exportVideoItem->setEnabled(loaded && !playing());
   reportItem->setEnabled(loaded && !playing() && !m_reportRunning);
   recoverItem->setEnabled(!playing());
+  // A greyed item says why, where the reason is one the user can change.
+  exportVideoItem->setToolTip(loaded && playing() ? Text(ExportTexts().notWhilePlaying) : QString());
+  const HandOverTextTable& h = HandOverTexts();
+  reportItem->setToolTip(!loaded          ? QString()
+                         : playing()      ? Text(h.reportNotWhilePlaying)
+                         : m_reportRunning ? Text(h.reportBeingWritten)
+                                           : QString());
 }
 
 void TForm1::RecoverRecordingsClick() {

@@ -104,13 +104,24 @@ TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
   emit player.form->controls().N3->menu()->aboutToShow();
   player.form->controls().exportVideoItem->trigger();
   RunEventsUntil([&] { return !player.form->exportRunning() && !player.prompts.notices.empty(); });
-  ASSERT_EQ(player.prompts.notices, std::vector<std::string>{"Video save to: " + byDialog + "/"});
+  // Both name the folder, each of the five files and the damaged block left out.
+  const auto notice = [](const std::string& folder) {
+    return "Video save to: " + folder +
+           "/\nstretch.avi: the video, 7 frames\n"
+           "stretch.srt: subtitles, each frame's number, date and time under its picture\n"
+           "stretch.frames.csv: every block of the stretch, its picture's SHA-256 and what became of it\n"
+           "stretch.sha256: the SHA-256 of the video, the subtitles and the frame list, to check them after copying\n"
+           "stretch.txt: what was exported, from which recording, and how to check it\n"
+           "1 block was skipped: its header is damaged, so it has no frame number, date or time (see "
+           "stretch.frames.csv).";
+  };
+  ASSERT_EQ(player.prompts.notices, std::vector<std::string>{notice(byDialog)});
 
   const ProgramRun run = Export(byProgram, {QString::fromStdString(recording), "--from", "2", "--to", "9", "--json",
                                      "stretch.avi"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Frame 8 of 8\n"), std::string::npos) << "the progress line";
-  EXPECT_EQ(run.err.substr(run.err.rfind("Video")), "Video save to: " + byProgram + "/\n");
+  EXPECT_EQ(run.err.substr(run.err.rfind("Video save to")), notice(byProgram) + "\n");
 
   const ExportPaths dialogFiles = ExportPathsFor(byDialog + "/stretch.avi");
   const ExportPaths programFiles = ExportPathsFor(byProgram + "/stretch.avi");

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QToolTip>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "player/export_dialog.h"
+#include "player/export_messages.h"
 #include "player/export_progress.h"
 #include "tests/window_fixture.h"
 #include "texts/text_table.h"
@@ -84,6 +87,44 @@ TEST_F(ExportWindowTest, TheItemFollowsGoToTimeAndIsOffWithoutARecordingAndWhile
   EXPECT_TRUE(form->controls().exportVideoItem->isEnabled()) << "paused again";
 }
 
+// While playing, the greyed Export video… and Examination report… items say why, in the
+// tooltip the open menu shows over them; paused again they are on and say nothing more.
+TEST_F(ExportWindowTest, TheGreyedItemsSayWhyWhilePlaying) {
+  OpenRecordingFile(SmallRecordingSpec(4));
+  QAction* exportItem = form->controls().exportVideoItem;
+  QAction* reportItem = form->controls().reportItem;
+  const QString why = "Not while playing: pause first (Space).";
+  QString exportTip, reportTip, shownTip;
+  bool exportEnabled = true, reportEnabled = true;
+  duringDelay = [&](int) {
+    QMenu* menu = OpenOtherFunctions();
+    exportEnabled = exportItem->isEnabled();
+    reportEnabled = reportItem->isEnabled();
+    exportTip = exportItem->toolTip();
+    reportTip = reportItem->toolTip();
+    // The pointer held over the greyed item of the open menu.
+    menu->popup(QPoint(0, 0));
+    const QPoint over = menu->actionGeometry(exportItem).center();
+    QHelpEvent hover(QEvent::ToolTip, over, menu->mapToGlobal(over));
+    QCoreApplication::sendEvent(menu, &hover);
+    shownTip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    menu->hide();
+    form->BitBtn2Click();  // pause
+  };
+  form->BitBtn2Click();
+  EXPECT_FALSE(exportEnabled);
+  EXPECT_FALSE(reportEnabled);
+  EXPECT_EQ(exportTip, why);
+  EXPECT_EQ(reportTip, why);
+  EXPECT_EQ(shownTip, why) << "the menu shows the greyed item's tooltip";
+  OpenOtherFunctions();
+  EXPECT_TRUE(exportItem->isEnabled());
+  EXPECT_TRUE(reportItem->isEnabled());
+  EXPECT_EQ(exportItem->toolTip(), exportItem->text()) << "no reason left once paused";
+  EXPECT_EQ(reportItem->toolTip(), reportItem->text());
+}
+
 TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
   RecordingSpec spec = SmallRecordingSpec(10);
   spec.damaged = {{9, FrameDamage::WrongMagic}};
@@ -149,6 +190,69 @@ TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing)
   EXPECT_TRUE(prompts.errors.empty());
 }
 
+// The red line goes once the user has mended what it named, typed with the keys, and
+// tells the next fault when mending one leaves another.
+TEST_F(ExportWindowTest, TheRefusalGoesOnceTheFieldIsMended) {
+  OpenRecordingFile(SmallRecordingSpec(6));
+  ASSERT_TRUE(WriteFileBytes(Video("taken.avi"), {7}));
+  const QString taken = QString::fromStdString(Video("taken.avi"));
+  const QString free = QString::fromStdString(Video("free.avi"));
+  const auto retype = [](QLineEdit* edit, const QString& text) {
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+  };
+  const struct {
+    const char* description;
+    QString from, to, name;
+    std::function<void(ExportDialog&)> mend;
+    QString refusalAfter;
+  } cases[] = {
+      {"From after To, To typed again", "4", "2", free, [&](ExportDialog& d) { retype(d.toEdit, "5"); }, ""},
+      {"From after To, From typed again", "4", "2", free, [&](ExportDialog& d) { retype(d.fromEdit, "1"); }, ""},
+      {"a frame past the last, its last digit typed again", "0", "6", free,
+       [](ExportDialog& d) {
+         QTest::keyClick(d.toEdit, Qt::Key_Backspace);
+         QTest::keyClicks(d.toEdit, "5");
+       },
+       ""},
+      {"no frame at all, one typed", "", "3", free, [](ExportDialog& d) { QTest::keyClicks(d.fromEdit, "2"); }, ""},
+      {"a name that exists, a digit typed into it", "0", "5", taken,
+       [](ExportDialog& d) {
+         QTest::keyClick(d.nameEdit, Qt::Key_End);
+         for (int i = 0; i < 4; ++i) QTest::keyClick(d.nameEdit, Qt::Key_Left);
+         QTest::keyClicks(d.nameEdit, "2");
+       },
+       ""},
+      {"no name, one typed", "0", "5", " ", [&](ExportDialog& d) { retype(d.nameEdit, free); }, ""},
+      {"a name ending in a separator, a file name typed after it", "0", "5",
+       QString::fromStdString(state.paths.CaptureDir),
+       [](ExportDialog& d) {
+         QTest::keyClick(d.nameEdit, Qt::Key_End);
+         QTest::keyClicks(d.nameEdit, "mine.avi");
+       },
+       ""},
+      {"From after To mended, the name still taken", "4", "2", taken,
+       [&](ExportDialog& d) { retype(d.toEdit, "5"); }, "A file of that name exists already; choose another name."},
+      {"a frame past the last made another past the last", "0", "6", free,
+       [&](ExportDialog& d) { retype(d.toEdit, "60"); }, "No such frame: frames go from 0 to 5."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ChooseExport([&](ExportDialog& d) {
+      d.fromEdit->setText(c.from);
+      d.toEdit->setText(c.to);
+      d.nameEdit->setText(c.name);
+      d.exportButton->click();
+      ASSERT_FALSE(d.refusalLabel->text().isEmpty()) << "refused first";
+      c.mend(d);
+      EXPECT_EQ(d.refusalLabel->text(), c.refusalAfter);
+      d.cancelButton->click();
+    });
+  }
+  EXPECT_FALSE(form->exportRunning());
+  EXPECT_EQ(FilesInCapture(), 1u);
+}
+
 TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
   RecordingSpec spec = SmallRecordingSpec(30);
   spec.damaged = {{12, FrameDamage::WrongMagic}};
@@ -166,9 +270,18 @@ TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
   EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
   EXPECT_TRUE(RunEventsUntil([&] { return !form->exportRunning() && !prompts.notices.empty(); }))
       << "the export did not end";
-  EXPECT_EQ(prompts.notices, std::vector<std::string>{"Video save to: " + state.paths.CaptureDir});
-  EXPECT_TRUE(prompts.errors.empty());
   const std::string name = "100402_153022_1";
+  // The folder, each file with what it is for, and the block left out and why.
+  EXPECT_EQ(prompts.notices,
+            std::vector<std::string>{
+                "Video save to: " + state.paths.CaptureDir + "\n" + name + ".avi: the video, 15 frames\n" + name +
+                ".srt: subtitles, each frame's number, date and time under its picture\n" + name +
+                ".frames.csv: every block of the stretch, its picture's SHA-256 and what became of it\n" + name +
+                ".sha256: the SHA-256 of the video, the subtitles and the frame list, to check them after copying\n" +
+                name + ".txt: what was exported, from which recording, and how to check it\n"
+                "1 block was skipped: its header is damaged, so it has no frame number, date or time (see " +
+                name + ".frames.csv)."});
+  EXPECT_TRUE(prompts.errors.empty());
   for (const char* end : {".avi", ".srt", ".frames.csv", ".sha256", ".txt"}) {
     EXPECT_TRUE(fs::is_regular_file(Video(name + end))) << end;
   }
@@ -184,6 +297,36 @@ TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(form->findChild<ExportProgressDialog*>(), nullptr);
+}
+
+// The count of blocks left out, in each of its forms, and the files named without
+// their folder, which the first line gives.
+TEST(ExportNotice, SaysHowManyBlocksWereSkippedAndWhy) {
+  const struct {
+    const char* description;
+    std::uint32_t exported, skipped;
+    const char* videoLine;
+    const char* skippedLine;
+  } cases[] = {
+      {"none skipped", 1, 0, "clip.avi: the video, 1 frame", "No block was skipped."},
+      {"one skipped", 9, 1, "clip.avi: the video, 9 frames",
+       "1 block was skipped: its header is damaged, so it has no frame number, date or time (see clip.frames.csv)."},
+      {"several skipped", 40, 3, "clip.avi: the video, 40 frames",
+       "3 blocks were skipped: their headers are damaged, so they have no frame number, date or time (see "
+       "clip.frames.csv)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ExportResult result;
+    result.outcome = ExportOutcome::Written;
+    result.exported = c.exported;
+    result.skipped = c.skipped;
+    const std::string text = ExportOutcomeText(result, "/cards/one/clip.avi");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Video save to: /cards/one/");
+    EXPECT_NE(text.find(std::string("\n") + c.videoLine + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.skippedLine);
+    EXPECT_EQ(text.find("/cards/one/clip."), std::string::npos) << "a file named with its folder: " << text;
+  }
 }
 
 // The worker is held as a stalled read would hold it: the progress still moves on the

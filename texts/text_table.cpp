@@ -171,6 +171,20 @@ const ExportTextTable& ExportTexts() {
       {"保存的名称是文件夹，没有文件名：请输入文件名。",
        "The name to save as is a folder, with no file name: give a file name."},
       {"正在导出视频。取消导出并退出吗？", "An export is in progress. Cancel it and quit?"},
+      {"%1：视频，%2", "%1: the video, %2"},
+      {"%1：字幕，每帧的帧号、日期和时间", "%1: subtitles, each frame's number, date and time under its picture"},
+      {"%1：片段中的每个数据块、其图片的SHA-256及其导出结果",
+       "%1: every block of the stretch, its picture's SHA-256 and what became of it"},
+      {"%1：视频、字幕和帧列表的SHA-256，复制后用于核对",
+       "%1: the SHA-256 of the video, the subtitles and the frame list, to check them after copying"},
+      {"%1：导出说明，导出了什么、来自哪个录像、如何核对",
+       "%1: what was exported, from which recording, and how to check it"},
+      {"没有跳过任何数据块。", "No block was skipped."},
+      {"跳过了1个数据块：其帧头已损坏，没有帧号、日期和时间（见%2）。",
+       "1 block was skipped: its header is damaged, so it has no frame number, date or time (see %2)."},
+      {"跳过了%1个数据块：其帧头已损坏，没有帧号、日期和时间（见%2）。",
+       "%1 blocks were skipped: their headers are damaged, so they have no frame number, date or time (see %2)."},
+      {"播放时不能导出：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
   };
   return table;
 }
@@ -272,6 +286,8 @@ const HandOverTextTable& HandOverTexts() {
       {"时钟倒退", "clock goes back"},
       {"时钟向前跳", "clock jumps forward"},
       {"图像长度超出数据块", "picture length past its block"},
+      {"播放时不能写报告：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
+      {"正在写入检验报告，请等它完成。", "A report is being written; wait for it to end."},
   };
   return table;
 }

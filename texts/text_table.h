@@ -185,6 +185,19 @@ struct ExportTextTable {
   TextRow nameIsFolder;
   // Asked when the window is closed while an export runs.
   TextRow quitDuringExport;
+  // The notice of a saved video: one line for each of the five files, %1 the file's
+  // name (%2 in videoFile: how many frames it holds), then what was skipped and why, %1
+  // the count and %2 the frame list's name.
+  TextRow videoFile;
+  TextRow subtitlesFile;
+  TextRow frameListFile;
+  TextRow checksumsFile;
+  TextRow manifestFile;
+  TextRow noneSkipped;
+  TextRow oneSkipped;
+  TextRow someSkipped;
+  // The greyed menu item's tooltip while playing.
+  TextRow notWhilePlaying;
 };
 
 // The export's texts.
@@ -270,6 +283,9 @@ struct HandOverTextTable {
   TextRow kindClockBack;
   TextRow kindClockJump;
   TextRow kindLengthPastBlock;
+  // The greyed Examination report item's tooltip: while playing, while a report is written.
+  TextRow reportNotWhilePlaying;
+  TextRow reportBeingWritten;
 };
 
 // The hand-over texts.
