@@ -856,7 +856,7 @@ void BM_ExportLargestRecording(benchmark::State& state) {
       request.first = 0;
       request.last = kMaxFrameCount - 1;
       request.videoPath = out.file("largest.avi");
-      request.probe = ReadJpegSize;
+      request.probe = CheckPicture;
       ExportControl control;
       const auto t0 = Clock::now();
       const ExportResult result = ExportVideo(request, control);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "recording/recording_format.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -26,13 +27,23 @@ std::string QuotedForPowerShell(const std::string& text) {
   return quoted + "'";
 }
 
+// A field of a comma-separated line: in double quotes, each quote doubled, when it holds
+// a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 }  // namespace
 
 std::string OutcomeText(BlockOutcome outcome) {
   switch (outcome) {
-    case BlockOutcome::Exported: return "exported";
-    case BlockOutcome::SkippedDamagedHeader: return "skipped: damaged header";
-    case BlockOutcome::ExportedNotDecoding: return "exported: picture does not decode";
+    case BlockOutcome::Exported: return FrameListTexts().exported.shown();
+    case BlockOutcome::SkippedDamagedHeader: return FrameListTexts().skippedDamagedHeader.shown();
+    case BlockOutcome::ExportedNotDecoding: return FrameListTexts().pictureDoesNotDecode.shown();
+    case BlockOutcome::ExportedDecodesInPart: return FrameListTexts().pictureDecodesInPart.shown();
   }
   return "";
 }
@@ -74,7 +85,7 @@ std::string FrameListText(const std::vector<BlockRecord>& blocks) {
     text += valid ? std::to_string(block.stamp.jpegLength) : std::string();
     text += ",";
     text += valid ? HexOf(block.pictureDigest) : std::string();
-    text += "," + OutcomeText(block.outcome) + "\n";
+    text += "," + CsvField(OutcomeText(block.outcome)) + "\n";
   }
   return text;
 }

@@ -15,6 +15,7 @@ enum class BlockOutcome {
   Exported,
   SkippedDamagedHeader,  // wrong magic, or a picture length the block cannot hold
   ExportedNotDecoding,   // in the video as stored, but its picture does not decode
+  ExportedDecodesInPart, // in the video as stored; the decoder warned: cut short or damaged
 };
 
 // One block of the exported range.

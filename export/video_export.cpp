@@ -223,7 +223,8 @@ struct Exporter {
       picture.resize(block.stamp.jpegLength);
       if (!source.readAt(FrameBlockOffset(block.index) + kFrameHeaderSize, picture.data(), picture.size())) break;
       std::uint32_t width = 0, height = 0;
-      if (request.probe(picture.data(), picture.size(), width, height) && width > 0 && height > 0) {
+      const PictureSoundness soundness = request.probe(picture.data(), picture.size(), width, height);
+      if (soundness != PictureSoundness::DoesNotDecode && width > 0 && height > 0) {
         info.width = width;
         info.height = height;
         break;
@@ -279,9 +280,10 @@ struct Exporter {
       const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
       block.pictureDigest = Sha256Of(picture, block.stamp.jpegLength);
       std::uint32_t width = 0, height = 0;
-      if (request.probe && !request.probe(picture, block.stamp.jpegLength, width, height)) {
-        block.outcome = BlockOutcome::ExportedNotDecoding;
-      }
+      const PictureSoundness soundness =
+          request.probe ? request.probe(picture, block.stamp.jpegLength, width, height) : PictureSoundness::Whole;
+      if (soundness == PictureSoundness::DoesNotDecode) block.outcome = BlockOutcome::ExportedNotDecoding;
+      if (soundness == PictureSoundness::DecodesInPart) block.outcome = BlockOutcome::ExportedDecodesInPart;
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "export/avi_layout.h"
 #include "export/export_files.h"
+#include "picture/jpeg_decoder.h"
 #include "recording/file_system.h"
 
 // Exports a stretch of a recording as NAME.avi, a Motion-JPEG video whose frames are the
@@ -15,10 +16,11 @@
 // and what became of it), NAME.sha256 (checks the other three with `sha256sum -c`) and
 // NAME.txt (a manifest: the source, the stretch, the counts, the program and the time).
 
-// Tells whether a picture decodes and, when it does, its width and height. Called on
-// a helper thread of the export.
-using PictureProbe =
-    std::function<bool(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height)>;
+// Tells whether a picture decodes wholly, in part or not at all and, when it decodes,
+// its width and height (CheckPicture). Called on helper threads of the export, several
+// at once.
+using PictureProbe = std::function<PictureSoundness(const std::uint8_t* data, std::size_t size, std::uint32_t& width,
+                                                    std::uint32_t& height)>;
 
 struct ExportRequest {
   std::string recordingPath;

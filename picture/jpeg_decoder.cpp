@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -176,4 +177,45 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
     }
   }
   return ok;
+}
+
+namespace {
+
+// True when the entropy-coded data from `at` on holds what a whole single-scan picture
+// holds: each 0xFF a stuffed byte (FF 00) or a restart marker, until the end marker as
+// the stream's last two bytes. Fill bytes, a second scan (progressive), an end marker
+// elsewhere or none at all look wrong.
+bool EntropyDataLooksWhole(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  while (at < size) {
+    const auto* mark = static_cast<const std::uint8_t*>(std::memchr(data + at, 0xFF, size - at));
+    if (mark == nullptr) return false;
+    at = static_cast<std::size_t>(mark - data) + 1;
+    if (at >= size) return false;
+    const std::uint8_t code = data[at++];
+    if (code == 0x00 || (code >= 0xD0 && code <= 0xD7)) continue;
+    return code == 0xD9 && at == size;
+  }
+  return false;
+}
+
+}  // namespace
+
+PictureSoundness CheckPicture(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
+  if (data == nullptr || !StartsJpegStream(data, size)) return PictureSoundness::DoesNotDecode;
+  Decompressor d;
+  d.err.pub.emit_message = OnEmitCounting;
+  DecodeState st;
+  if (!ReadHeader(&d.cinfo, data, size, &st) || !WithinBounds(st)) return PictureSoundness::DoesNotDecode;
+  width = static_cast<std::uint32_t>(st.width);
+  height = static_cast<std::uint32_t>(st.height);
+  // The header reader stops just after the scan's header: what follows is entropy-coded.
+  const std::size_t scanAt = size - d.cinfo.src->bytes_in_buffer;
+  if (EntropyDataLooksWhole(data, size, scanAt)) return PictureSoundness::Whole;
+  // Warnings in the headers (stray bytes between segments) leave the pixels whole.
+  d.err.pub.num_warnings = 0;
+  if (!ReadCoefficients(&d.cinfo)) {
+    const bool anyRow = d.cinfo.input_scan_number > 1 || d.cinfo.input_iMCU_row > 0;
+    return anyRow ? PictureSoundness::DecodesInPart : PictureSoundness::DoesNotDecode;
+  }
+  return d.err.pub.num_warnings == 0 ? PictureSoundness::Whole : PictureSoundness::DecodesInPart;
 }

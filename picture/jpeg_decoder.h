@@ -35,3 +35,19 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& wid
 // Strict: true only when the stream decodes from its start marker to its end marker
 // with no error and no warning, and the end marker is its last two bytes.
 bool DecodesCleanly(const std::uint8_t* data, std::size_t size);
+
+// What a decoder makes of a picture.
+enum class PictureSoundness {
+  Whole,          // decodes from its start to its end marker without a warning
+  DecodesInPart,  // decodes, but the decoder warned: cut short, an end marker too early, damaged data
+  DoesNotDecode,  // no JPEG stream, headers that do not read, over the size bounds, or an error before any row
+};
+
+// Judges a picture and, when it decodes at all, gives its size. A picture whose
+// structure looks whole (headers that read, entropy-coded data holding only stuffed
+// bytes and restart markers, the end marker as its last two bytes) counts as whole
+// without decoding, at the cost of one pass of memchr; any other is decoded, without the
+// inverse DCT, and judged by libjpeg's own warnings and errors. Damage that leaves the
+// structure as it was (bits changed inside the entropy-coded data) is found only by a
+// decode, which costs about 15 times the pass, and so is not looked for here.
+PictureSoundness CheckPicture(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);

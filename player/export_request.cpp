@@ -16,6 +16,6 @@ ExportRequest MakeExportRequest(const std::string& recordingPath, const FileIden
   request.program = std::string(MainTexts().title.shown()) + " " + MainTexts().version.shown();
   const QDateTime now = QDateTime::currentDateTime();
   request.exportedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
-  request.probe = ReadJpegSize;
+  request.probe = CheckPicture;
   return request;
 }

@@ -53,12 +53,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The fields of a comma-separated line; a field in double quotes may hold commas, and a
+// doubled quote inside stands for one.
 std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ',')) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
   return fields;
 }
 
@@ -197,7 +209,7 @@ class VideoExportTest : public ::testing::Test {
     r.videoPath = video;
     r.program = "Vantrel Player 2.8";
     r.exportedAt = "2026-12-23 12:00:00";
-    r.probe = ReadJpegSize;
+    r.probe = CheckPicture;
     return r;
   }
 
@@ -358,6 +370,79 @@ TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
     EXPECT_EQ(f[5].empty(), row.number.empty());
     EXPECT_EQ(f[6].size(), row.number.empty() ? 0u : 64u);
     EXPECT_EQ(f[7], row.outcome);
+  }
+}
+
+// The frame list tells a whole picture from one a decoder finds cut short or damaged,
+// and both from one that does not decode at all; a receiver's own decoder agrees.
+TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
+  const std::vector<std::uint8_t> whole = EncodeTestPicture(1, 160, 120, 85, 12);
+  ASSERT_GT(whole.size(), 4000u);
+  const std::size_t middle = whole.size() / 2;
+  const auto changed = [&whole](std::size_t at, const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> picture = whole;
+    std::copy(bytes.begin(), bytes.end(), picture.begin() + static_cast<std::ptrdiff_t>(at));
+    return picture;
+  };
+  const auto first = [&whole](std::size_t n) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + n); };
+  std::vector<std::uint8_t> trailing = whole;
+  trailing.insert(trailing.end(), 16, 0x00);
+  const char* inPart = "exported: picture damaged, decodes in part";
+  const char* notDecoding = "exported: picture does not decode";
+  const struct {
+    const char* description;
+    std::vector<std::uint8_t> picture;
+    const char* outcome;
+    bool ffmpegWarns;  // what ffmpeg's own decoder says of it
+  } rows[] = {
+      {"a whole picture", whole, "exported", false},
+      {"a whole progressive picture", EncodeTestPicture(2, 160, 120, 85, 12, kFrameBodySize, true), "exported",
+       false},
+      {"a whole picture with bytes after its end marker", trailing, "exported", false},
+      {"cut short at half its length", first(middle), inPart, true},
+      // Every coefficient is there, and ffmpeg keeps quiet; libjpeg warns of the early end.
+      {"cut short by its end marker alone", first(whole.size() - 2), inPart, false},
+      {"an end marker in the middle of its data", changed(middle, {0xFF, 0xD9}), inPart, true},
+      {"erased bytes (all 0xFF) in the middle of its data", changed(middle, std::vector<std::uint8_t>(64, 0xFF)),
+       inPart, true},
+      {"a table marker in the middle of its data", changed(middle, {0xFF, 0xC4, 0x00, 0x03, 0x00}), inPart, true},
+      {"cut short inside its headers", first(100), notDecoding, true},
+      {"no JPEG at all", std::vector<std::uint8_t>(3000, 0x5A), notDecoding, true},
+  };
+  const std::size_t count = std::size(rows);
+  {
+    RecordingSpec spec = SmallRecordingSpec(static_cast<int>(count));
+    FileHandle out(::open(recording.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    ASSERT_TRUE(out.isOpen());
+    for (std::size_t i = 0; i < count; ++i) {
+      const FrameHeader header =
+          TestFrameHeader(spec, static_cast<int>(i), static_cast<std::uint32_t>(rows[i].picture.size()));
+      const FrameBlock block = MakeFrameBlock(header, rows[i].picture);
+      ASSERT_TRUE(out.writeAt(FrameBlockOffset(static_cast<std::uint32_t>(i)), block.data(), block.size()));
+    }
+  }
+  const ExportResult result = Export(Request(0, static_cast<std::uint32_t>(count - 1)));
+  ASSERT_EQ(result.outcome, ExportOutcome::Written);
+  EXPECT_EQ(result.exported, count);
+  const auto bytes = ReadFileBytes(ExportPathsFor(video).frameList);
+  const auto lines = Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(rows[i].description);
+    const auto f = Fields(lines[i + 1]);
+    ASSERT_EQ(f.size(), 8u) << lines[i + 1];
+    EXPECT_EQ(f[5], std::to_string(rows[i].picture.size()));
+    EXPECT_EQ(f[6], HexOf(Sha256Of(rows[i].picture.data(), rows[i].picture.size())));
+    EXPECT_EQ(f[7], rows[i].outcome);
+    // The player shows every picture the list calls exported or damaged; the rest it cannot.
+    Picture shown;
+    EXPECT_EQ(DecodeJpeg(rows[i].picture.data(), rows[i].picture.size(), shown),
+              std::string(rows[i].outcome) != notDecoding);
+    // A receiver's decoder finds the same faults.
+    const std::string file = dir.file("picture.jpg");
+    ASSERT_TRUE(WriteFileBytes(file, rows[i].picture));
+    const Output decoded = RunCommand("ffmpeg -nostdin -v error -i " + file + " -f null -");
+    EXPECT_EQ(!decoded.text.empty(), rows[i].ffmpegWarns) << decoded.text;
   }
 }
 

@@ -189,6 +189,16 @@ const ExportTextTable& ExportTexts() {
   return table;
 }
 
+const FrameListTextTable& FrameListTexts() {
+  static const FrameListTextTable table{
+      {"已导出", "exported"},
+      {"已跳过：帧头损坏", "skipped: damaged header"},
+      {"已导出：图片无法解码", "exported: picture does not decode"},
+      {"已导出：图片损坏，只能部分解码", "exported: picture damaged, decodes in part"},
+  };
+  return table;
+}
+
 const CommandLineTextTable& CommandLineTexts() {
   static const CommandLineTextTable table{
       {"用法：vantrel-player [文件]", "Usage: vantrel-player [FILE]"},

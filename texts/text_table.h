@@ -203,6 +203,18 @@ struct ExportTextTable {
 // The export's texts.
 const ExportTextTable& ExportTexts();
 
+// What became of a block, as an exported frame list says it in its last column.
+struct FrameListTextTable {
+  TextRow exported;
+  TextRow skippedDamagedHeader;
+  TextRow pictureDoesNotDecode;
+  // In the video as stored; the decoder warned of a picture cut short or damaged.
+  TextRow pictureDecodesInPart;
+};
+
+// The frame list's words.
+const FrameListTextTable& FrameListTexts();
+
 // The programs' command lines: what --help and --version print, and what a command line
 // that cannot be followed is told. %1 stands for what is filled in.
 struct CommandLineTextTable {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the JPEG decoder, stretches whatever it decodes, and draws a
-// zoomed part of it, blocks or smooth, as the picture area does.
+// zoomed part of it, blocks or smooth, as the picture area does; the export's judgement of
+// the same bytes must agree with what decodes.
 
 #include <cstdint>
 
@@ -42,7 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Picture picture;
   static Picture shown;
   static Picture zoomed;
-  if (DecodeJpeg(data, size, picture)) {
+  const bool decoded = DecodeJpeg(data, size, picture);
+  // The export's judgement never calls whole a picture the player cannot show whole.
+  std::uint32_t width = 0, height = 0;
+  const PictureSoundness soundness = CheckPicture(data, size, width, height);
+  if (soundness == PictureSoundness::Whole &&
+      (!decoded || width != static_cast<std::uint32_t>(picture.width) ||
+       height != static_cast<std::uint32_t>(picture.height))) {
+    __builtin_trap();
+  }
+  if (decoded) {
     if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
       __builtin_trap();
     }
