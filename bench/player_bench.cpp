@@ -154,7 +154,7 @@ void BM_FrameCost(benchmark::State& state) {
   std::uint32_t frame = 0;
   auto load = [&] {
     const auto t0 = Clock::now();
-    LoadFrame(w.state, w.form, rec.first + frame);
+    LoadFrame(w.state, w.form.core(), rec.first + frame);
     QCoreApplication::processEvents();  // the paint
     return Seconds(Clock::now() - t0);
   };
@@ -203,7 +203,7 @@ LoadCosts MeasureLoadCosts(OpenWindow& w, const BenchRecording& rec) {
     w.form.decodeAhead().prepare(w.state.recording.fd(), rec.first + i);
     w.form.decodeAhead().waitIdle();
     const auto t0 = Clock::now();
-    LoadFrame(w.state, w.form, rec.first + i);
+    LoadFrame(w.state, w.form.core(), rec.first + i);
     const auto t1 = Clock::now();
     QCoreApplication::processEvents();  // the paint, which the wait holds
     const auto t2 = Clock::now();

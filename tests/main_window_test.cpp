@@ -164,7 +164,7 @@ TEST_F(WindowTest, AnUndecodablePictureKeepsThePreviousOne) {
   spec.damaged[1] = FrameDamage::NotJpeg;
   OpenRecordingFile(spec);
   const auto before = form->controls().Image1->picture().pixels;
-  EXPECT_EQ(LoadFrame(state, *form, 1), LoadResult::BadFrame);
+  EXPECT_EQ(LoadFrame(state, form->core(), 1), LoadResult::BadFrame);
   EXPECT_EQ(form->controls().Image1->picture().pixels, before);
   EXPECT_EQ(form->controls().Label1->text(), "1");
   // Only a .jpg or .jpeg name selects the JPEG decoder.
