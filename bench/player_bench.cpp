@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
 
 #include "tests/decoding_view.h"
 #include "recording/file_rules.h"
@@ -315,6 +317,33 @@ void BM_BackwardsPlayback(benchmark::State& state) {
 }
 BENCHMARK(BM_BackwardsPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Full screen against the window: the same 300 frames at the fastest speed in turns on
+// one window, once in it and once with the picture alone on the whole 1920x1080 screen,
+// fitted with its shape kept (1440x1080). Reported, with no target: drawing the picture
+// five times as large is the difference.
+void BM_FullScreenPlayback(benchmark::State& state) {
+  BenchRecording rec(300);
+  OpenWindow w(rec.path);
+  w.form.controls().TrackBar2->setValue(20);
+  for (auto _ : state) {
+    constexpr int kRounds = 3;
+    double windowed = 0, whole = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      windowed += PlayInterval(w, rec);
+      w.form.fullScreen().toggle();
+      QCoreApplication::processEvents();
+      if (w.form.controls().Image1->width() != 1440 || w.form.controls().Image1->height() != 1080) std::abort();
+      whole += PlayInterval(w, rec);
+      w.form.fullScreen().toggle();
+      QCoreApplication::processEvents();
+    }
+    ReportOnly(state, "fullscreen_vs_windowed_playback_ratio", whole / windowed);
+    state.counters["fullscreen_interval_ms"] = whole / kRounds * 1e3;
+    state.counters["windowed_interval_ms"] = windowed / kRounds * 1e3;
+  }
+}
+BENCHMARK(BM_FullScreenPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Fast playback while the header scan runs against the same playback without one, in
 // turns on one window. `slowCard`: one scan that lasts the whole playback, its reads
 // paced as on a slow card, the marks filling in as it goes; otherwise scans from the
@@ -495,6 +524,8 @@ bool PlaybackWatch(const BenchRecording& rec, const QStringList& args, double& v
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("QT_QPA_PLATFORM");
   env.insert("DISPLAY", qEnvironmentVariable("BENCH_X_DISPLAY"));
+  // Settings of its own: the user's recent recordings would start Load File elsewhere.
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(rec.dir.file("config")));
   p.setProcessEnvironment(env);
   p.start(binDir + "/playback-watch", args + QStringList{binDir + "/../vantrel-player"});
   p.waitForFinished(120000);
@@ -542,6 +573,7 @@ void BM_XPlayback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_XPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 
 // The real program's processor time over wall time during five seconds of playback at
 // the design speed (152 ms a frame) under X, its worker thread and the X paints included.
@@ -891,11 +923,18 @@ BENCHMARK(BM_ExportLargestRecording)->Iterations(5)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A 1920x1080 screen, as a common monitor is, for the full-screen figure; the window
+  // itself keeps its fixed size on any screen.
+  const std::string screens = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                              "/vantrel-bench-screens-" + std::to_string(getpid()) + ".json";
+  std::ofstream(screens) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                         << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screens));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::remove(screens.c_str());
   std::printf("\n%-38s %10s  %s\n", "figure", "value", "target");
   bool allMet = true;
   for (const auto& [name, f] : Figures()) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 
 #include "player/main_window_controls.h"
@@ -61,6 +62,9 @@ void FullScreenPicture::enter() {
   m_stage->show();
   m_stage->raise();
   m_window.showFullScreen();
+  // Where no window manager takes the full-screen request (a bare X server, some
+  // kiosks), the window would keep its size: it is given the screen's geometry itself.
+  if (const QScreen* screen = m_window.screen()) m_window.setGeometry(screen->geometry());
   layOut();
   frameShown();
   showBand();

@@ -2,7 +2,8 @@
 # Starts the real player in an Xvfb server, finds its window by title, checks its size
 # and that the picture area shows the splash picture's dark-blue field, then ends it.
 # Given a desktop entry, also checks that the window's X class is the entry's
-# StartupWMClass, which is how a desktop ties the window to its menu entry.
+# StartupWMClass, which is how a desktop ties the window to its menu entry. Then F11
+# shows the picture on the whole screen and Escape brings the window back.
 #   smoke_test.sh PLAYER [DESKTOP_ENTRY]
 set -euo pipefail
 player=$1
@@ -61,6 +62,35 @@ if [ -n "$entry" ]; then
   echo "window class '$wm_class', the entry's StartupWMClass '$startup_class'"
   [ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] || { echo "the window is not tied to its menu entry"; exit 1; }
 fi
+
+# F11 puts the picture alone on the whole screen, also with no window manager to ask;
+# Escape puts the window back where it was.
+geometry() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key F11
+full=""
+for _ in $(seq 20); do
+  full=$(geometry)
+  [ "$full" = "0 0 1280 1024" ] && break
+  sleep 0.25
+done
+echo "full screen: $full"
+[ "$full" = "0 0 1280 1024" ] || { echo "F11 did not show the picture on the whole screen"; exit 1; }
+sleep 0.5
+import -display "$DISPLAY" -window root "$work/full.png"
+corner=$(convert "$work/full.png" -format "%[pixel:p{4,4}]" info:)
+middle=$(convert "$work/full.png" -format "%[pixel:p{640,300}]" info:)
+echo "full screen corner $corner, middle $middle"
+[ "$corner" = "srgb(0,0,0)" ] || { echo "the picture fitted on the screen should leave black bars"; exit 1; }
+[ "$middle" != "srgb(0,0,0)" ] || { echo "the picture is not shown in full screen"; exit 1; }
+xdotool key Escape
+back=""
+for _ in $(seq 20); do
+  back=$(geometry)
+  [ "$back" = "$x $y $w $h" ] && break
+  sleep 0.25
+done
+[ "$back" = "$x $y $w $h" ] || { echo "Escape left the window at $back, not at $x $y $w $h"; exit 1; }
 
 kill -TERM "$player_pid"
 wait "$player_pid" 2>/dev/null || true
