@@ -1,46 +1,21 @@
 #include "picture/jpeg_decoder.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
+#include "picture/libjpeg_setup.h"
 
 namespace {
-
-// libjpeg reports errors through this manager. error_exit jumps back to the setjmp
-// of the call in progress instead of calling exit(); warnings stay quiet.
-struct ErrorManager {
-  jpeg_error_mgr pub;  // must be first: libjpeg sees only this part
-  std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  std::longjmp(err->jump, 1);
-}
-
-void OnMessage(j_common_ptr) {}
-void OnEmit(j_common_ptr, int) {}
 
 // Stops a stream with more than kMaxPictureScans scans, through the error jump.
 void OnProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxPictureScans) {
-      std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+      std::longjmp(ErrorsOf(cinfo)->jump, 1);
     }
   }
 }
-
-#ifdef __BYTE_ORDER__
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr J_COLOR_SPACE kPixelSpace = JCS_EXT_BGRX;
-#else
-constexpr J_COLOR_SPACE kPixelSpace = JCS_EXT_XRGB;
-#endif
-#endif
 
 // Outcome of the libjpeg calls, kept in plain variables: nothing with a destructor
 // may live in the frame that calls setjmp.
@@ -54,7 +29,7 @@ struct DecodeState {
 // sizes the buffer, then calls DecodeRows. Both return false when libjpeg reported
 // an error.
 bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::size_t size, DecodeState* st) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  JpegErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
   if (setjmp(err->jump)) return false;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
@@ -62,7 +37,7 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::si
   cinfo->do_fancy_upsampling = TRUE;
   cinfo->scale_num = 1;
   cinfo->scale_denom = 1;
-  cinfo->out_color_space = kPixelSpace;
+  cinfo->out_color_space = kPicturePixelSpace;
   cinfo->quantize_colors = FALSE;
   jpeg_calc_output_dimensions(cinfo);
   st->width = static_cast<int>(cinfo->output_width);
@@ -71,7 +46,7 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, const std::uint8_t* data, std::si
 }
 
 bool DecodeRows(jpeg_decompress_struct* cinfo, std::uint32_t* pixels, DecodeState* st) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  JpegErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
   if (setjmp(err->jump)) return false;
   jpeg_start_decompress(cinfo);
   while (cinfo->output_scanline < cinfo->output_height) {
@@ -96,14 +71,11 @@ bool WithinBounds(const DecodeState& st) {
 // A decompress object with the quiet error manager and the scan limit.
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
-  ErrorManager err{};
+  JpegErrorManager err{};
   jpeg_progress_mgr progress{};
 
   Decompressor() {
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.output_message = OnMessage;
-    err.pub.emit_message = OnEmit;
+    cinfo.err = QuietJpegErrors(err);
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = OnProgress;
     cinfo.progress = &progress;
@@ -134,7 +106,7 @@ void OnEmitCounting(j_common_ptr cinfo, int level) {
 }
 
 bool ReadCoefficients(jpeg_decompress_struct* cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  JpegErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
   if (setjmp(err->jump)) return false;
   jpeg_read_coefficients(cinfo);
   jpeg_finish_decompress(cinfo);
