@@ -55,11 +55,46 @@ std::uint32_t Clamp32(std::uint64_t v) { return static_cast<std::uint32_t>(std::
 
 }  // namespace
 
-AviLayout::AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInfo& info, std::uint64_t partBytes)
+AviChunkPlacer::AviChunkPlacer(std::uint64_t partBytes, std::uint64_t headerBytes)
+    : m_partBytes(partBytes), m_partSize(headerBytes + 8 + kIndexHeaderBytes + 8), m_at(headerBytes) {}
+
+std::uint64_t AviChunkPlacer::place(std::uint32_t pictureSize, bool& opensPart) {
+  // Where the parts break depends only on the chunks and the indexes that end each part,
+  // measured from each part's start. Both indexes are counted whether or not the file
+  // turns out to need them, so no part can grow past the part size once they are written.
+  const bool firstPart = m_parts == 1;
+  std::uint64_t cost = ChunkBytes(pictureSize) + kStandardEntryBytes + (firstPart ? kIdx1EntryBytes : 0);
+  opensPart = m_partFrames > 0 && m_partSize + cost > m_partBytes;
+  if (opensPart) {
+    // A second part makes the file OpenDML: the part just ended gets its 'ix00'.
+    m_at += 8 + kIndexHeaderBytes + kStandardEntryBytes * m_partFrames;
+    if (firstPart) m_at += 8 + kIdx1EntryBytes * m_partFrames;
+    m_at += kPartStartBytes;
+    ++m_parts;
+    m_partFrames = 0;
+    m_partSize = kPartStartBytes + 8 + kIndexHeaderBytes;
+    cost = ChunkBytes(pictureSize) + kStandardEntryBytes;
+  }
+  m_partSize += cost;
+  ++m_partFrames;
+  const std::uint64_t chunkAt = m_at;
+  m_at += ChunkBytes(pictureSize);
+  return chunkAt;
+}
+
+std::uint64_t AviChunkPlacer::endAt() const {
+  std::uint64_t end = m_at;
+  if (m_parts > 1) end += 8 + kIndexHeaderBytes + kStandardEntryBytes * m_partFrames;
+  if (m_parts == 1) end += 8 + kIdx1EntryBytes * m_partFrames;
+  return end;
+}
+
+AviLayout::AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInfo& info, std::uint64_t partBytes,
+                     std::size_t superEntries)
     : m_sizes(std::move(pictureSizes)), m_info(info) {
   if (m_info.rate == 0 || m_info.scale == 0) m_info.rate = m_info.scale = 1;
   // The header grows with the super-index, which can make one more part; plan until it fits.
-  std::size_t entries = kMinSuperEntries;
+  std::size_t entries = std::max(kMinSuperEntries, superEntries);
   for (;;) {
     plan(partBytes, entries);
     if (m_parts.size() <= entries) break;
@@ -67,8 +102,9 @@ AviLayout::AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInf
   }
 }
 
-std::uint64_t AviLayout::headerBytes() const {
-  const std::uint64_t superIndex = 8 + kIndexHeaderBytes + kSuperEntryBytes * m_superEntries;
+std::uint64_t AviLayout::HeaderBytes(std::size_t superEntries) {
+  const std::uint64_t entries = std::max(kMinSuperEntries, superEntries);
+  const std::uint64_t superIndex = 8 + kIndexHeaderBytes + kSuperEntryBytes * entries;
   const std::uint64_t strl = 4 + (8 + kStrhBytes) + (8 + kStrfBytes) + superIndex;
   const std::uint64_t odml = 8 + 4 + 8 + kDmlhBytes;
   const std::uint64_t hdrl = 4 + (8 + kAvihBytes) + (8 + strl) + odml;
@@ -81,43 +117,35 @@ void AviLayout::plan(std::uint64_t partBytes, std::size_t superEntries) {
   m_partOf.assign(m_sizes.size(), 0);
   m_chunkAt.assign(m_sizes.size(), 0);
 
-  // Where the parts break depends only on the chunks and the indexes that end each part,
-  // measured from each part's start. Both indexes are counted whether or not the file
-  // turns out to need them, so no part can grow past `partBytes` once they are written.
-  const std::uint64_t indexStart = 8 + kIndexHeaderBytes;
-  std::uint64_t partSize = headerBytes() + indexStart + 8;
+  AviChunkPlacer placer(partBytes, headerBytes());
   for (std::size_t i = 0; i < m_sizes.size(); ++i) {
-    const bool firstPart = m_parts.size() == 1;
-    std::uint64_t cost = ChunkBytes(m_sizes[i]) + kStandardEntryBytes + (firstPart ? kIdx1EntryBytes : 0);
-    if (m_parts.back().frames > 0 && partSize + cost > partBytes) {
+    bool opensPart = false;
+    m_chunkAt[i] = placer.place(m_sizes[i], opensPart);
+    if (opensPart) {
       Part next;
       next.firstFrame = i;
       m_parts.push_back(next);
-      partSize = kPartStartBytes + indexStart;
-      cost = ChunkBytes(m_sizes[i]) + kStandardEntryBytes;
     }
-    partSize += cost;
     ++m_parts.back().frames;
     m_partOf[i] = m_parts.size() - 1;
   }
 
-  std::uint64_t at = 0;
   for (std::size_t k = 0; k < m_parts.size(); ++k) {
     Part& part = m_parts[k];
-    part.riffAt = at;
-    at += k == 0 ? headerBytes() : kPartStartBytes;
-    part.moviAt = at - 4;
-    for (std::size_t i = part.firstFrame; i < part.firstFrame + part.frames; ++i) {
-      m_chunkAt[i] = at;
-      at += ChunkBytes(m_sizes[i]);
+    if (part.frames == 0) {  // a file of no frames: its header and an empty idx1
+      part.riffAt = 0;
+      part.moviAt = headerBytes() - 4;
+      part.indexAt = headerBytes();
+    } else {
+      const std::size_t last = part.firstFrame + part.frames - 1;
+      part.riffAt = k == 0 ? 0 : m_chunkAt[part.firstFrame] - kPartStartBytes;
+      part.moviAt = k == 0 ? headerBytes() - 4 : m_chunkAt[part.firstFrame] - 4;
+      part.indexAt = m_chunkAt[last] + ChunkBytes(m_sizes[last]);
     }
-    part.indexAt = at;
-    if (openDml()) at += 8 + kIndexHeaderBytes + kStandardEntryBytes * part.frames;
-    part.moviEndAt = at;
-    if (k == 0) at += 8 + kIdx1EntryBytes * part.frames;
-    part.endAt = at;
+    part.moviEndAt = part.indexAt + (openDml() ? 8 + kIndexHeaderBytes + kStandardEntryBytes * part.frames : 0);
+    part.endAt = part.moviEndAt + (k == 0 ? 8 + kIdx1EntryBytes * part.frames : 0);
   }
-  m_fileSize = at;
+  m_fileSize = placer.endAt();
 }
 
 void AviLayout::appendFileHeader(std::vector<std::uint8_t>& out) const {

@@ -23,12 +23,40 @@ struct AviStreamInfo {
   std::uint32_t scale = 1;
 };
 
+// Where each frame's '00dc' chunk goes, decided one frame at a time as the picture sizes
+// come, by the same rule AviLayout plans by: a writer that learns each picture's size only
+// once it is made can write it where the finished layout will have it.
+class AviChunkPlacer {
+ public:
+  // The first chunk follows a file header of `headerBytes` bytes.
+  AviChunkPlacer(std::uint64_t partBytes, std::uint64_t headerBytes);
+  // The offset of the '00dc' tag of the next frame, a picture of `pictureSize` bytes; true
+  // in `opensPart` when it starts a part after the first (the bytes before it are then the
+  // previous part's indexes and the new part's start).
+  std::uint64_t place(std::uint32_t pictureSize, bool& opensPart);
+  // The file's size when it ends after the frames placed so far.
+  std::uint64_t endAt() const;
+  std::size_t partCount() const { return m_parts; }
+
+ private:
+  std::uint64_t m_partBytes;
+  std::uint64_t m_partSize;  // the current part's size, its indexes counted
+  std::uint64_t m_at;        // just past the last chunk
+  std::size_t m_parts = 1;
+  std::size_t m_partFrames = 0;
+};
+
 class AviLayout {
  public:
   // Plans a file of pictures of `pictureSizes` bytes, starting a new part before a frame
-  // whose chunk would take its part past `partBytes` (every part holds at least one frame).
+  // whose chunk would take its part past `partBytes` (every part holds at least one frame),
+  // with room in the header for at least `superEntries` parts.
   AviLayout(std::vector<std::uint32_t> pictureSizes, const AviStreamInfo& info,
-            std::uint64_t partBytes = kAviPartBytes);
+            std::uint64_t partBytes = kAviPartBytes, std::size_t superEntries = 0);
+
+  // The size of the file header, the first part's 'movi' list tag included, with room for
+  // `superEntries` parts (at least the usual 256).
+  static std::uint64_t HeaderBytes(std::size_t superEntries);
 
   std::size_t frameCount() const { return m_sizes.size(); }
   std::size_t partCount() const { return m_parts.size(); }
@@ -57,7 +85,7 @@ class AviLayout {
 
   // Lays the parts out with room for `superEntries` super-index entries.
   void plan(std::uint64_t partBytes, std::size_t superEntries);
-  std::uint64_t headerBytes() const;
+  std::uint64_t headerBytes() const { return HeaderBytes(m_superEntries); }
   bool openDml() const { return m_parts.size() > 1; }
   void appendFileHeader(std::vector<std::uint8_t>& out) const;
   void appendPartStart(const Part& part, std::vector<std::uint8_t>& out) const;
