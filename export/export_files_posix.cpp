@@ -48,7 +48,7 @@ FileVersion VersionOf(int fd) {
 }
 
 int CreateUnnamedFile(const std::string& folder) {
-  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
 }
 
 bool NameUnnamedFile(int fd, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "picture/jpeg_encoder.h"
 #include "recording/recording_format.h"
 #include "texts/text_table.h"
 
@@ -90,6 +91,17 @@ std::string FrameListText(const std::vector<BlockRecord>& blocks) {
   return text;
 }
 
+std::string AnnotatedChecksumsHeading(const std::string& videoName, const std::string& annotatedName) {
+  return "# " + videoName + " is the original: the recording's pictures unchanged.\n# " + annotatedName +
+         " is derived from it, not an original: " + AnnotatedCopyHowMade() + ".\n";
+}
+
+std::string AnnotatedCopyHowMade() {
+  return "each picture decoded, its frame number and recorded date and time drawn on a dark band at its foot, "
+         "and encoded again as JPEG at quality " +
+         std::to_string(kEncodeQuality) + ", at the video's frame rate and frame count";
+}
+
 std::string ChecksumLine(const Sha256Digest& digest, const std::string& fileName) {
   std::string name;
   bool escaped = false;
@@ -116,6 +128,10 @@ std::string ManifestText(const ManifestFacts& f) {
     text += label + ": " + value + "\n";
   };
   line("Video", f.videoName);
+  if (!f.annotatedName.empty()) {
+    line("Original", f.videoName + " (the recording's pictures unchanged)");
+    line("Derived copy", f.annotatedName + " (not an original: " + AnnotatedCopyHowMade() + ")");
+  }
   line("Source recording", f.sourceName);
   line("Source size", std::to_string(f.sourceSize) + " bytes");
   line("Source SHA-256", HexOf(f.sourceDigest));
@@ -131,7 +147,9 @@ std::string ManifestText(const ManifestFacts& f) {
   text +=
       "The picture bytes of every exported frame are in the video unchanged; the .frames.csv lists\n"
       "each block with the SHA-256 of its picture, and the .sha256 file checks the video, its\n"
-      "subtitles and the frame list with: sha256sum -c\n";
+      "subtitles and the frame list";
+  text += f.annotatedName.empty() ? std::string() : " (and the derived copy)";
+  text += " with: sha256sum -c\n";
   // Windows has no sha256sum: the same check in PowerShell, and the digest of one file
   // with the tool every Windows has.
   const std::string sums = QuotedForPowerShell(f.checksumsName);
@@ -139,7 +157,7 @@ std::string ManifestText(const ManifestFacts& f) {
       "On Windows, in PowerShell in the video's folder:\n"
       "  Get-Content -Encoding UTF8 -LiteralPath " +
       sums +
-      " | ForEach-Object { $sum, $file = $_ -split '  ', 2; "
+      " | ForEach-Object { if ($_ -like '#*') { return }; $sum, $file = $_ -split '  ', 2; "
       "if ((Get-FileHash -Algorithm SHA256 -LiteralPath $file).Hash -eq $sum) { \"${file}: OK\" } "
       "else { \"${file}: FAILED\" } }\n"
       "or one file at a time with: certutil -hashfile FILE SHA256 (the digest it prints must be the\n"

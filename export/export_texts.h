@@ -40,6 +40,13 @@ std::string SubtitleText(const std::vector<BlockRecord>& blocks, const AviStream
 // picture length, the picture's SHA-256 and the outcome. A damaged header's fields stay empty.
 std::string FrameListText(const std::vector<BlockRecord>& blocks);
 
+// The comment lines that open the checksum list of an export with an annotated copy:
+// which file is the original and which is made from it. `sha256sum -c` skips them.
+std::string AnnotatedChecksumsHeading(const std::string& videoName, const std::string& annotatedName);
+
+// How the annotated copy is made, in words that follow a colon (no final stop).
+std::string AnnotatedCopyHowMade();
+
 // One line of a checksum list in the form `sha256sum -c` reads: the digest, two blanks,
 // the file's name. A name holding a backslash or a line break is escaped as sha256sum does.
 std::string ChecksumLine(const Sha256Digest& digest, const std::string& fileName);
@@ -47,6 +54,7 @@ std::string ChecksumLine(const Sha256Digest& digest, const std::string& fileName
 // What the manifest tells about one export.
 struct ManifestFacts {
   std::string videoName;
+  std::string annotatedName;  // the annotated copy's, when there is one
   std::string checksumsName;  // the checksum list's, which the manifest tells how to check on Windows
   std::string sourceName;
   std::uint64_t sourceSize = 0;

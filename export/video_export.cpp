@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/annotated_copy.h"
 #include "export/export_texts.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
@@ -39,7 +40,14 @@ constexpr std::uint64_t kFatFileBytes = 0xFFFFFFFFull;
 constexpr std::uint64_t kTextBytesPerBlock = 384;
 constexpr std::uint64_t kTextBytes = 16 * 1024;
 
-enum File : std::size_t { kVideo, kSubtitles, kFrameList, kChecksums, kManifest };
+enum File : std::size_t { kVideo, kSubtitles, kFrameList, kChecksums, kManifest, kAnnotated };
+
+// The export's final names in File's order: the five, and the copy's when asked for.
+std::vector<std::string> FinalNames(const ExportPaths& paths, bool annotated) {
+  std::vector<std::string> names{paths.video, paths.subtitles, paths.frameList, paths.checksums, paths.manifest};
+  if (annotated) names.push_back(paths.annotated);
+  return names;
+}
 
 // A regular file and, when the request names one, the very file the player has open.
 bool IsRequestedFile(const FileHandle& file, const ExportRequest& request) {
@@ -138,6 +146,7 @@ struct Exporter {
   std::unique_ptr<ChangeWatch> watch;
   std::vector<BlockRecord> blocks;
   std::vector<std::uint32_t> exportedSizes;
+  std::unique_ptr<AnnotatedCopy> copy;  // when the annotated copy is asked for
   ExportResult failed;  // why, once something failed
 
   ExportResult fail(ExportOutcome outcome, ExportFailure failure = ExportFailure::None) {
@@ -189,8 +198,8 @@ struct Exporter {
   bool fitsTarget(const AviLayout& layout, const ExportPaths& paths) {
     const TargetVolume target = request.lookAtTarget ? request.lookAtTarget(FolderOf(paths.video))
                                                      : LookAtTarget(FolderOf(paths.video));
-    for (const std::string* path : {&paths.video, &paths.subtitles, &paths.frameList, &paths.checksums, &paths.manifest}) {
-      failed.refusedCharacter = RefusedNameCharacter(NameOf(*path), target.fileSystem);
+    for (const std::string& path : FinalNames(paths, request.band != nullptr)) {
+      failed.refusedCharacter = RefusedNameCharacter(NameOf(path), target.fileSystem);
       if (failed.refusedCharacter != 0) {
         failed.failure = ExportFailure::NameRefused;
         return false;
@@ -201,7 +210,11 @@ struct Exporter {
       failed.neededBytes = layout.fileSize();
       return false;
     }
-    const std::uint64_t needed = layout.fileSize() + kTextBytes + kTextBytesPerBlock * blocks.size();
+    std::uint64_t needed = layout.fileSize() + kTextBytes + kTextBytesPerBlock * blocks.size();
+    if (request.band) {
+      const std::uint64_t pictureBytes = std::accumulate(exportedSizes.begin(), exportedSizes.end(), std::uint64_t{0});
+      needed += AnnotatedCopyBytes(pictureBytes, exportedSizes.size());
+    }
     if (target.spaceKnown && needed > target.freeBytes) {
       failed.failure = ExportFailure::NotEnoughSpace;
       failed.neededBytes = needed;
@@ -305,6 +318,7 @@ struct Exporter {
         const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
         layout.appendBefore(frame, bytes);
         bytes.insert(bytes.end(), picture, picture + block.stamp.jpegLength);
+        if (copy && !copy->add(picture, block.stamp.jpegLength, block.stamp)) return false;
         layout.appendAfter(frame, bytes);
         ++frame;
       }
@@ -327,7 +341,7 @@ struct Exporter {
   ExportResult run() {
     const ExportPaths paths = ExportPathsFor(request.videoPath);
     if (!ExportNameIsFile(request.videoPath)) return fail(ExportOutcome::Failed, ExportFailure::NameIsFolder);
-    StagedFiles staged({paths.video, paths.subtitles, paths.frameList, paths.checksums, paths.manifest});
+    StagedFiles staged(FinalNames(paths, request.band != nullptr));
     if (staged.anyFinalTaken()) return fail(ExportOutcome::NameTaken);
 
     source = OpenHeldForReading(request.recordingPath);
@@ -360,8 +374,21 @@ struct Exporter {
     if (!staged.unnamed() && !request.staleFoldersList.empty()) {
       RememberExportFolder(request.staleFoldersList, FolderOf(paths.video));
     }
-    Sha256Digest videoDigest{};
-    if (!writeVideo(layout, staged.file(kVideo), videoDigest)) return fail(ExportOutcome::Failed);
+    if (request.band) {
+      AnnotatedCopyOptions options;
+      options.partBytes = request.partBytes;
+      copy = std::make_unique<AnnotatedCopy>(staged.file(kAnnotated), stream, exportedSizes.size(), *request.band,
+                                             control.cancel, options);
+    }
+    Sha256Digest videoDigest{}, annotatedDigest{};
+    const bool videoWritten = writeVideo(layout, staged.file(kVideo), videoDigest);
+    // A copy that failed stops the video too; its write's errno tells why.
+    if (copy && (videoWritten || failed.failure == ExportFailure::None) && !copy->finish(annotatedDigest)) {
+      if (errno != ECANCELED) targetFailed();
+      return fail(ExportOutcome::Failed);
+    }
+    copy.reset();
+    if (!videoWritten) return fail(ExportOutcome::Failed);
 
     ManifestFacts facts;
     if (!sourceHash.result(facts.sourceDigest) && !sourceFailed()) return fail(ExportOutcome::Failed);
@@ -373,9 +400,14 @@ struct Exporter {
 
     const std::string subtitles = SubtitleText(blocks, stream);
     const std::string frameList = FrameListText(blocks);
-    const std::string checksums = ChecksumLine(videoDigest, NameOf(paths.video)) +
-                                  ChecksumLine(Sha256Of(subtitles.data(), subtitles.size()), NameOf(paths.subtitles)) +
-                                  ChecksumLine(Sha256Of(frameList.data(), frameList.size()), NameOf(paths.frameList));
+    std::string checksums = ChecksumLine(videoDigest, NameOf(paths.video)) +
+                            ChecksumLine(Sha256Of(subtitles.data(), subtitles.size()), NameOf(paths.subtitles)) +
+                            ChecksumLine(Sha256Of(frameList.data(), frameList.size()), NameOf(paths.frameList));
+    if (request.band) {
+      checksums = AnnotatedChecksumsHeading(NameOf(paths.video), NameOf(paths.annotated)) + checksums +
+                  ChecksumLine(annotatedDigest, NameOf(paths.annotated));
+      facts.annotatedName = NameOf(paths.annotated);
+    }
     facts.videoName = NameOf(paths.video);
     facts.checksumsName = NameOf(paths.checksums);
     facts.sourceName = NameOf(request.recordingPath);
@@ -420,6 +452,7 @@ struct Exporter {
     result.exported = facts.exported;
     result.skipped = facts.skipped;
     result.stream = stream;
+    result.annotated = request.band != nullptr;
     return result;
   }
 };
@@ -434,12 +467,11 @@ ExportPaths ExportPathsFor(const std::string& videoPath) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (end == ".avi") name.resize(name.size() - 4);
   }
-  return {name + ".avi", name + ".srt", name + ".frames.csv", name + ".sha256", name + ".txt"};
+  return {name + ".avi", name + ".srt", name + ".frames.csv", name + ".sha256", name + ".txt", name + ".annotated.avi"};
 }
 
 bool ExportNamesTaken(const std::string& videoPath) {
-  const ExportPaths p = ExportPathsFor(videoPath);
-  return StagedFiles({p.video, p.subtitles, p.frameList, p.checksums, p.manifest}).anyFinalTaken();
+  return StagedFiles(FinalNames(ExportPathsFor(videoPath), true)).anyFinalTaken();
 }
 
 bool ExportNameIsFile(const std::string& videoPath) {
@@ -485,6 +517,6 @@ bool CancelExport(ExportControl& control) {
 }
 
 ExportResult ExportVideo(const ExportRequest& request, ExportControl& control) {
-  Exporter exporter{request, control, FileHandle(), {}, nullptr, {}, {}, {}};
+  Exporter exporter{request, control, FileHandle(), {}, nullptr, {}, {}, nullptr, {}};
   return exporter.run();
 }

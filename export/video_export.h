@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "export/avi_layout.h"
@@ -15,6 +16,10 @@
 // time as subtitles), NAME.frames.csv (every block of the stretch, its picture's SHA-256
 // and what became of it), NAME.sha256 (checks the other three with `sha256sum -c`) and
 // NAME.txt (a manifest: the source, the stretch, the counts, the program and the time).
+// When asked, a sixth file: NAME.annotated.avi, a copy made from the video's pictures
+// with each frame's number and recorded time drawn in (see annotated_copy.h).
+
+class FrameBand;
 
 // Tells whether a picture decodes wholly, in part or not at all and, when it decodes,
 // its width and height (CheckPicture). Called on helper threads of the export, several
@@ -45,6 +50,8 @@ struct ExportRequest {
   std::function<TargetVolume(const std::string& folder)> lookAtTarget;
   // Runs on the export's thread after each block read, with the count so far (tests).
   std::function<void(std::uint32_t)> afterBlock;
+  // When set, NAME.annotated.avi is written too, its pictures' bands drawn by this.
+  std::shared_ptr<const FrameBand> band;
 };
 
 // Shared by the export and whoever watches it from another thread.
@@ -63,7 +70,7 @@ bool CancelExport(ExportControl& control);
 enum class ExportOutcome {
   Written,
   Cancelled,
-  NameTaken,        // one of the five names exists already: nothing is replaced
+  NameTaken,        // one of the export's names exists already: nothing is replaced
   NothingToExport,  // every header of the stretch is damaged
   Failed,           // a read, a write, a flush or the stretch itself failed
 };
@@ -91,22 +98,25 @@ struct ExportResult {
   std::uint32_t exported = 0;
   std::uint32_t skipped = 0;
   AviStreamInfo stream;
+  bool annotated = false;  // NAME.annotated.avi was written too
 };
 
-// The five files of an export to `videoPath`.
+// The files of an export to `videoPath`: five, and the annotated copy when asked for.
 struct ExportPaths {
   std::string video;
   std::string subtitles;
   std::string frameList;
   std::string checksums;
   std::string manifest;
+  std::string annotated;
 };
 
-// NAME.avi, NAME.srt, NAME.frames.csv, NAME.sha256, NAME.txt, where NAME is `videoPath`
-// without its ".avi" (any case).
+// NAME.avi, NAME.srt, NAME.frames.csv, NAME.sha256, NAME.txt and NAME.annotated.avi,
+// where NAME is `videoPath` without its ".avi" (any case).
 ExportPaths ExportPathsFor(const std::string& videoPath);
 
-// True when something has any of the five names of an export to `videoPath`.
+// True when something has any of the six names of an export to `videoPath`: the copy's
+// too, so a copy left from another export never sits beside a video it was not made from.
 bool ExportNamesTaken(const std::string& videoPath);
 
 // True when `videoPath` names a file: something is left of its name once ".avi" is
@@ -128,6 +138,6 @@ std::string GigabytesText(std::uint64_t bytes, bool roundUp);
 AviStreamInfo RateForStretch(std::uint32_t frames, std::int64_t seconds);
 
 // Runs the export on the calling thread (with helper threads of its own for hashing).
-// Nothing appears under any of the five names unless all are whole and flushed; on any
+// Nothing appears under any of the export's names unless all are whole and flushed; on any
 // failure or cancel every temporary file is removed.
 ExportResult ExportVideo(const ExportRequest& request, ExportControl& control);

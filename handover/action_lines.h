@@ -48,6 +48,10 @@ JsonLine RecordStopLine(const std::string& source, const std::string& file, std:
                         const std::string& sha256);
 
 // One file an export wrote: what it is, where, and its SHA-256.
+// The roles of an export's video and of the copy made from it with the time drawn in.
+inline constexpr char kVideoRole[] = "video";
+inline constexpr char kAnnotatedCopyRole[] = "annotated_copy";
+
 struct WrittenFile {
   std::string role;
   std::string path;

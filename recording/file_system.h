@@ -39,7 +39,7 @@ enum class OpenMode {
   Read,           // reading; follows links; others may open it for reading only
   ReadNoFollow,   // reading; a link at the name is not followed
   WriteNoFollow,  // writing, content kept; a link at the name is not followed
-  CreateNew,      // a new empty file for writing, never over an existing name or link
+  CreateNew,      // a new empty file for writing (and reading back), never over an existing name or link
 };
 // Opens `path` without blocking (a FIFO or device cannot hang the caller) and never as
 // a controlling terminal. -1 on failure, with errno EEXIST when CreateNew finds the name

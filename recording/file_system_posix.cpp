@@ -49,7 +49,7 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
     case OpenMode::WriteNoFollow: return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | kOpenFlags);
     case OpenMode::CreateNew:
       // O_EXCL creates it only where no name is, link included.
-      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0644);
+      return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0644);
   }
   return -1;
 }

@@ -131,8 +131,8 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
     case OpenMode::WriteNoFollow:
       return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, _O_WRONLY);
     case OpenMode::CreateNew:
-      return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, _O_WRONLY);
+      return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, _O_RDWR);
   }
   return -1;
 }

@@ -35,6 +35,7 @@ test_packages=(
   dosfstools mtools exfatprogs      # recovery tests: real FAT and exFAT card images, made without mounting
   testdisk                          # recovery benchmark: the general-purpose carver's count, for comparison
   poppler-utils                     # report tests: pdfinfo, pdffonts, pdftotext and pdftoppm read the report
+  tesseract-ocr                     # export tests: the annotated copy's band read back by OCR
 )
 
 bench_packages=(
