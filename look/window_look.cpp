@@ -1,9 +1,17 @@
 #include "look/window_look.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QWidget>
 
 QStringList WindowFamilies(const char* family) {
   return {QString::fromLatin1(family), QString::fromLatin1(kChineseFamily)};
+}
+
+void AddFontsBesideProgram() {
+  const QDir fonts(QCoreApplication::applicationDirPath() + "/fonts");
+  for (const QString& name : fonts.entryList(QDir::Files)) QFontDatabase::addApplicationFont(fonts.filePath(name));
 }
 
 QFont WithWindowFamilies(QFont font, const char* family) {

@@ -26,6 +26,10 @@ inline const QColor kBlue(0x00, 0x00, 0xFF);
 // The fill of the main window's sunken panels.
 inline const QColor kDesktop(0x3A, 0x6E, 0xA5);
 
+// Adds the fonts in the folder "fonts" beside the program, for where the families above
+// are not the system's own (the Windows zip). Needs the application object.
+void AddFontsBesideProgram();
+
 // `family` first, then the Chinese fallback.
 QStringList WindowFamilies(const char* family = kWindowFamily);
 // `font` with its families set to WindowFamilies(family), size and weight kept.

@@ -113,12 +113,13 @@ void ActionRecorder::exported(std::uint32_t first, std::uint32_t last, const std
   facts.exported = result.exported;
   facts.skipped = result.skipped;
   facts.files = {
-      {"video", paths.video, fromList(paths.video)},
+      {kVideoRole, paths.video, fromList(paths.video)},
       {"subtitles", paths.subtitles, fromList(paths.subtitles)},
       {"frame_list", paths.frameList, fromList(paths.frameList)},
       {"checksums", paths.checksums, Sha256HexOfOwnFile(paths.checksums)},
       {"manifest", paths.manifest, Sha256HexOfOwnFile(paths.manifest)},
   };
+  if (result.annotated) facts.files.push_back({kAnnotatedCopyRole, paths.annotated, fromList(paths.annotated)});
   m_log.write(kExportAction, ExportLine(facts));
   m_exports.push_back(std::move(facts));
 }

@@ -108,7 +108,8 @@ ExportCommandLine ReadExportCommandLine(const QStringList& arguments, const std:
   const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("N"));
   const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("N"));
   const QCommandLineOption json(QStringLiteral("json"), QString());
-  parser.addOptions({help, version, from, to, json});
+  const QCommandLineOption burnIn(QStringLiteral("burn-in"), QString());
+  parser.addOptions({help, version, from, to, json, burnIn});
 
   ExportCommandLine answer;
   const bool parsed = parser.parse(arguments);
@@ -148,6 +149,7 @@ ExportCommandLine ReadExportCommandLine(const QStringList& arguments, const std:
   answer.recording = named[0];
   answer.video = named[1];
   answer.json = parser.isSet(json);
+  answer.burnIn = parser.isSet(burnIn);
   return answer;
 }
 
@@ -171,7 +173,7 @@ int RunExportCommand(const ExportCommandLine& commandLine, std::FILE* out, std::
   }
 
   ExportRequest request = MakeExportRequest(recordingPath, IdentityOf(recording.fd()), static_cast<std::uint32_t>(first),
-                                            static_cast<std::uint32_t>(last), videoPath);
+                                            static_cast<std::uint32_t>(last), videoPath, commandLine.burnIn);
   // One line, rewritten in place on a terminal; elsewhere a line at each hundredth.
   const bool terminal = isatty(fileno(err)) != 0;
   const std::uint32_t total = request.last - request.first + 1;
@@ -196,7 +198,9 @@ int RunExportCommand(const ExportCommandLine& commandLine, std::FILE* out, std::
     QJsonArray files;
     if (result.outcome == ExportOutcome::Written) {
       const ExportPaths p = ExportPathsFor(videoPath);
-      for (const std::string* path : {&p.video, &p.subtitles, &p.frameList, &p.checksums, &p.manifest}) {
+      std::vector<const std::string*> written{&p.video, &p.subtitles, &p.frameList, &p.checksums, &p.manifest};
+      if (result.annotated) written.push_back(&p.annotated);
+      for (const std::string* path : written) {
         files.append(QJsonObject{{"path", JsonName(*path)}, {"sha256", QString::fromStdString(FileSha256(*path))}});
       }
     }

@@ -23,6 +23,8 @@ struct ExportCommandLine {
   std::optional<std::uint64_t> to;
   // The result as JSON on standard output.
   bool json = false;
+  // Also the annotated copy, as the dialog's choice writes it.
+  bool burnIn = false;
   // The help or the version, or why the line is refused and the usage.
   QString text;
 };

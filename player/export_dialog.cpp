@@ -1,5 +1,6 @@
 #include "player/export_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -42,6 +43,9 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   nameEdit = new QLineEdit(PathToQt(m_suggested), this);
   nameEdit->setMinimumWidth(360);
   browseButton = new QPushButton(Text(t.browse), this);
+  // Off at first: the copy takes as long again and more room than the video, and the
+  // video itself is what is exact; the copy is for handing over.
+  annotatedCheck = new QCheckBox(Text(t.annotatedCopy), this);
   refusalLabel = new QLabel(this);
   refusalLabel->setStyleSheet(QStringLiteral("color: #b00000"));
   refusalLabel->setWordWrap(true);
@@ -63,8 +67,9 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   grid->addWidget(new QLabel(Text(t.saveAs), this), 2, 0);
   grid->addWidget(nameEdit, 2, 1, 1, 2);
   grid->addWidget(browseButton, 2, 3);
-  grid->addWidget(refusalLabel, 3, 0, 1, 4);
-  grid->addWidget(buttons, 4, 0, 1, 4);
+  grid->addWidget(annotatedCheck, 3, 0, 1, 4);
+  grid->addWidget(refusalLabel, 4, 0, 1, 4);
+  grid->addWidget(buttons, 5, 0, 1, 4);
 
   connect(fromEdit, &QLineEdit::textChanged, this, &ExportDialog::fromChanged);
   connect(toEdit, &QLineEdit::textChanged, this, [this] { toTimeLabel->setText(frameTimeText(toEdit)); });
@@ -79,6 +84,8 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
 }
 
 std::string ExportDialog::videoPath() const { return PathFromQt(nameEdit->text()); }
+
+bool ExportDialog::annotated() const { return annotatedCheck->isChecked(); }
 
 std::string ExportDialog::suggestedName(std::uint32_t frame) const {
   std::string base;

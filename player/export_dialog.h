@@ -11,6 +11,7 @@
 
 class BookmarkChooser;
 class Prompts;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +45,8 @@ class ExportDialog : public QDialog {
   BookmarkChooser* toBookmark;
   QLineEdit* nameEdit;
   QPushButton* browseButton;
+  // Also write NAME.annotated.avi; off until the user asks for it.
+  QCheckBox* annotatedCheck;
   QPushButton* exportButton;
   QPushButton* cancelButton;
   // Why the last Export was refused, kept up as the fields change; empty otherwise, and
@@ -54,6 +57,7 @@ class ExportDialog : public QDialog {
   std::uint32_t first() const { return m_first; }
   std::uint32_t last() const { return m_last; }
   std::string videoPath() const;
+  bool annotated() const;
 
   // The capture folder + the frame's capture base name + the first number free for all
   // five files + ".avi".

@@ -1,7 +1,5 @@
 #include "player/player_application.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <exception>
 
 #include "player/qt_prompts.h"
@@ -15,8 +13,7 @@ PlayerApplication::PlayerApplication(int& argc, char** argv) : QApplication(argc
   setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
   // Where the families the windows name are not the system's own (the Windows zip),
   // they come in a fonts folder beside the program.
-  const QDir fonts(applicationDirPath() + "/fonts");
-  for (const QString& name : fonts.entryList(QDir::Files)) QFontDatabase::addApplicationFont(fonts.filePath(name));
+  AddFontsBesideProgram();
   // Dialogs and message boxes too: file and folder names are often Chinese.
   setFont(WithWindowFamilies(font()));
   reportException = ShowExceptionBox;

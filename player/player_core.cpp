@@ -379,7 +379,7 @@ void PlayerCore::exportVideo() {
   if (m_runDialog(dialog) != QDialog::Accepted) return;
 
   ExportRequest request = MakeExportRequest(m_state.recordingPath, IdentityOf(m_state.recording.fd()), dialog.first(),
-                                            dialog.last(), dialog.videoPath());
+                                            dialog.last(), dialog.videoPath(), dialog.annotated());
   request.afterBlock = m_exportAfterBlock;
   request.staleFoldersList = exportFoldersList();
   auto* progress = new ExportProgressDialog(request, dialogOwner());

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 
 #include "handover/action_log.h"
@@ -12,6 +13,7 @@
 #include "handover/recording_facts.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
+#include "picture/jpeg_encoder.h"
 #include "player/examination_report.h"
 #include "recording/file_rules.h"
 #include "recording/header_scan.h"
@@ -146,7 +148,15 @@ void ReportRun::finish(const Gathered& g) {
     ReportOutput out;
     out.thumbnail = Thumbnail(g.pictures[picture++]);
     out.caption = Text(t.exportOf).arg(e.first).arg(e.last);
-    for (const WrittenFile& f : e.files) out.files.push_back({PathToQt(f.path), Q(f.sha256)});
+    // Where a copy was made from the video, each says which it is.
+    const bool copied = std::any_of(e.files.begin(), e.files.end(),
+                                    [](const WrittenFile& f) { return f.role == kAnnotatedCopyRole; });
+    for (const WrittenFile& f : e.files) {
+      QString name = PathToQt(f.path);
+      if (copied && f.role == kVideoRole) name += QStringLiteral(" — ") + Text(t.originalVideo);
+      if (f.role == kAnnotatedCopyRole) name += QStringLiteral(" — ") + Text(t.derivedCopy).arg(kEncodeQuality);
+      out.files.push_back({name, Q(f.sha256)});
+    }
     c.outputs.push_back(std::move(out));
   }
   c.bookmarks = r.bookmarks;

@@ -2,6 +2,7 @@
 // dialog's for the same stretch, its exit statuses and messages, and its JSON result.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -172,8 +174,73 @@ TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
   }
 }
 
+// The dialog's choice ticked with the keyboard, and --burn-in: the same six files from the
+// same request, the copy listed with its SHA-256 in the JSON and in the action log.
+TEST_F(ExportCommandTest, BurnInWritesTheAnnotatedCopyAsTheDialogsChoiceDoes) {
+  const std::string byDialog = dir.file("dialog"), byProgram = dir.file("program");
+  fs::create_directories(byDialog);
+  fs::create_directories(byProgram);
+
+  TestPlayer player(dir.path());
+  player.open(recording);
+  bool offAtFirst = false;
+  player.form->setDialogRunner([&](QDialog& dialog) {
+    auto& d = dynamic_cast<ExportDialog&>(dialog);
+    offAtFirst = !d.annotatedCheck->isChecked();
+    d.fromEdit->selectAll();
+    QTest::keyClicks(d.fromEdit, "2");
+    d.toEdit->selectAll();
+    QTest::keyClicks(d.toEdit, "9");
+    d.nameEdit->selectAll();
+    QTest::keyClicks(d.nameEdit, PathToQt(byDialog + "/stretch.avi"));
+    d.annotatedCheck->setFocus();
+    QTest::keyClick(d.annotatedCheck, Qt::Key_Space);
+    QTest::mouseClick(d.exportButton, Qt::LeftButton);
+    return d.result();
+  });
+  emit player.form->controls().N3->menu()->aboutToShow();
+  player.form->controls().exportVideoItem->trigger();
+  RunEventsUntil([&] { return !player.form->exportRunning() && !player.prompts.notices.empty(); });
+  EXPECT_TRUE(offAtFirst) << "the copy is asked for, not written by default";
+  ASSERT_EQ(player.prompts.notices, std::vector<std::string>{"Video save to: " + byDialog + "/"});
+
+  const ProgramRun run = Export(byProgram, {QString::fromStdString(recording), "--from", "2", "--to", "9",
+                                            "--burn-in", "--json", "stretch.avi"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const ExportPaths dialogFiles = ExportPathsFor(byDialog + "/stretch.avi");
+  const ExportPaths programFiles = ExportPathsFor(byProgram + "/stretch.avi");
+  for (const auto& [a, b] : {std::pair{dialogFiles.annotated, programFiles.annotated},
+                             std::pair{dialogFiles.video, programFiles.video},
+                             std::pair{dialogFiles.checksums, programFiles.checksums}}) {
+    SCOPED_TRACE(b);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(b);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(ReadFileBytes(a) == bytes) << "not byte for byte the dialog's";
+  }
+  const std::vector<std::uint8_t> copy = ReadFileBytes(programFiles.annotated);
+  const std::string copySum = HexOf(Sha256Of(copy.data(), copy.size()));
+  EXPECT_FALSE(copy == ReadFileBytes(programFiles.video)) << "the copy is made anew, not the video again";
+
+  QJsonParseError error{};
+  const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+  const QJsonArray files = result["files"].toArray();
+  ASSERT_EQ(files.size(), 6);
+  EXPECT_EQ(files[5].toObject()["path"].toString().toStdString(), programFiles.annotated);
+  EXPECT_EQ(files[5].toObject()["sha256"].toString().toStdString(), copySum);
+
+  // The window's action log lists the copy with its digest beside the other five.
+  const std::vector<std::uint8_t> log = ReadFileBytes(player.state.paths.CaptureDir + "actions.log");
+  const std::string logText(log.begin(), log.end());
+  const std::string listed = "\"role\":\"annotated_copy\",\"path\":\"" + dialogFiles.annotated + "\",\"sha256\":\"" +
+                             copySum + "\"";
+  EXPECT_NE(logText.find(listed), std::string::npos) << logText;
+}
+
 TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWriteNothing) {
-  const std::string usage = "Usage: vantrel-export RECORDING [--from N] [--to N] [--json] OUTPUT.avi\n";
+  const std::string usage = "Usage: vantrel-export RECORDING [--from N] [--to N] [--burn-in] [--json] OUTPUT.avi\n";
+  ASSERT_TRUE(WriteFileBytes(dir.file("held.annotated.avi"), {7}));
   ASSERT_TRUE(WriteFileBytes(dir.file("taken.srt"), {7}));
   ASSERT_EQ(::mkfifo(dir.file("PIPE.DAT").c_str(), 0644), 0);
   RecordingSpec damaged;
@@ -195,6 +262,10 @@ TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWrit
        ""},
       {"a name taken by one of the five files", {"VIDEO01.DAT", "taken.avi"}, 1,
        Line(ExportTexts().nameTaken), "", ""},
+      {"a name whose annotated copy's name is taken", {"VIDEO01.DAT", "--burn-in", "held.avi"}, 1,
+       Line(ExportTexts().nameTaken), "", ""},
+      {"--burn-in with a frame past the end", {"VIDEO01.DAT", "--burn-in", "--to", "12", "x.avi"}, 1,
+       "No such frame: frames go from 0 to 11.\n", "", ""},
       {"a name that is a folder", {"VIDEO01.DAT", "x/"}, 1, Line(ExportTexts().nameIsFolder),
        "", ""},
       {"a missing recording", {"GONE.DAT", "x.avi"}, 1, "file error!\n", "", ""},

@@ -185,6 +185,11 @@ const ExportTextTable& ExportTexts() {
       {"跳过了%1个数据块：其帧头已损坏，没有帧号、日期和时间（见%2）。",
        "%1 blocks were skipped: their headers are damaged, so they have no frame number, date or time (see %2)."},
       {"播放时不能导出：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
+      {"另存一份在每幅画面中写入帧号、日期和时间的副本",
+       "Also write a copy with the frame number, date and time drawn into each picture"},
+      {"帧 %1   %2   %3", "Frame %1   %2   %3"},
+      {"%1：由视频制作的副本，每幅画面中写入了帧号、日期和时间（派生，并非原件）",
+       "%1: a copy made from the video with each frame's number, date and time drawn in (derived, not the original)"},
   };
   return table;
 }
@@ -208,11 +213,12 @@ const CommandLineTextTable& CommandLineTexts() {
        "Shows the recordings of the Vantrel recorder; FILE, when given, opens as Load File opens it.\n"
        "  -h, --help     show this text\n"
        "  -v, --version  show the version"},
-      {"用法：vantrel-export 录像 [--from N] [--to N] [--json] 输出.avi",
-       "Usage: vantrel-export RECORDING [--from N] [--to N] [--json] OUTPUT.avi"},
+      {"用法：vantrel-export 录像 [--from N] [--to N] [--burn-in] [--json] 输出.avi",
+       "Usage: vantrel-export RECORDING [--from N] [--to N] [--burn-in] [--json] OUTPUT.avi"},
       {"把录像的一段导出为视频，与“导出视频”写出的文件相同。\n"
        "  --from N       起始帧（默认0）\n"
        "  --to N         结束帧（默认最后一帧）\n"
+       "  --burn-in      另存一份在每幅画面中写入帧号、日期和时间的副本（输出.annotated.avi）\n"
        "  --json         在标准输出上给出结果\n"
        "  -h, --help     显示本说明\n"
        "  -v, --version  显示版本\n"
@@ -220,6 +226,8 @@ const CommandLineTextTable& CommandLineTexts() {
        "Exports a stretch of a recording as a video, the same files as Export video writes.\n"
        "  --from N       the first frame (0 unless given)\n"
        "  --to N         the last frame (the recording's last unless given)\n"
+       "  --burn-in      also write OUTPUT.annotated.avi, a copy with each frame's number, date\n"
+       "                 and time drawn into its picture\n"
        "  --json         the result on standard output, for scripts\n"
        "  -h, --help     show this text\n"
        "  -v, --version  show the version\n"
@@ -298,6 +306,9 @@ const HandOverTextTable& HandOverTexts() {
       {"图像长度超出数据块", "picture length past its block"},
       {"播放时不能写报告：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
       {"正在写入检验报告，请等它完成。", "A report is being written; wait for it to end."},
+      {"原件（录像中的图像原样未改）", "original (the recording's pictures unchanged)"},
+      {"派生副本，并非原件（写入帧号和录制时间，JPEG 质量 %1）",
+       "derived copy, not an original (frame number and recorded time drawn in, JPEG quality %1)"},
   };
   return table;
 }

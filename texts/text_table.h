@@ -198,6 +198,12 @@ struct ExportTextTable {
   TextRow someSkipped;
   // The greyed menu item's tooltip while playing.
   TextRow notWhilePlaying;
+  // The dialog's choice of the annotated copy, and the band drawn into its pictures:
+  // %1 the frame number, %2 the recorded date, %3 the recorded time.
+  TextRow annotatedCopy;
+  TextRow bandText;
+  // The notice's line for the annotated copy, %1 its name.
+  TextRow annotatedFile;
 };
 
 // The export's texts.
@@ -298,6 +304,9 @@ struct HandOverTextTable {
   // The greyed Examination report item's tooltip: while playing, while a report is written.
   TextRow reportNotWhilePlaying;
   TextRow reportBeingWritten;
+  // After an export's video and its annotated copy in the report's list of outputs.
+  TextRow originalVideo;
+  TextRow derivedCopy;
 };
 
 // The hand-over texts.
