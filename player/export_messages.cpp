@@ -24,6 +24,7 @@ std::string WrittenNotice(const ExportResult& result, const std::string& videoPa
   line(t.frameListFile, {NameOf(paths.frameList)});
   line(t.checksumsFile, {NameOf(paths.checksums)});
   line(t.manifestFile, {NameOf(paths.manifest)});
+  if (result.annotated) line(t.annotatedFile, {NameOf(paths.annotated)});
   const TextRow& skipped =
       result.skipped == 0 ? t.noneSkipped : result.skipped == 1 ? t.oneSkipped : t.someSkipped;
   line(skipped, {std::to_string(result.skipped), NameOf(paths.frameList)});

@@ -196,7 +196,7 @@ class AnnotatedCopyTest : public ::testing::Test {
     r.videoPath = folder + "/" + name + ".avi";
     r.program = "Vantrel Player 2.8";
     r.exportedAt = "2026-12-26 01:00:00";
-    r.probe = ReadJpegSize;
+    r.probe = CheckPicture;
     if (annotated) r.band = band;
     return r;
   }

@@ -202,7 +202,12 @@ TEST_F(ExportCommandTest, BurnInWritesTheAnnotatedCopyAsTheDialogsChoiceDoes) {
   player.form->controls().exportVideoItem->trigger();
   RunEventsUntil([&] { return !player.form->exportRunning() && !player.prompts.notices.empty(); });
   EXPECT_TRUE(offAtFirst) << "the copy is asked for, not written by default";
-  ASSERT_EQ(player.prompts.notices, std::vector<std::string>{"Video save to: " + byDialog + "/"});
+  ASSERT_EQ(player.prompts.notices.size(), 1u);
+  EXPECT_NE(player.prompts.notices[0].find("\nstretch.txt: what was exported, from which recording, and how to check it\n"
+                                           "stretch.annotated.avi: a copy made from the video with each frame's number, "
+                                           "date and time drawn in (derived, not the original)\n"),
+            std::string::npos)
+      << player.prompts.notices[0];
 
   const ProgramRun run = Export(byProgram, {QString::fromStdString(recording), "--from", "2", "--to", "9",
                                             "--burn-in", "--json", "stretch.avi"});
