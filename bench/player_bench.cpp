@@ -39,7 +39,9 @@
 #include "tests/test_support.h"
 #include "player/unit1.h"
 #include "texts/review_texts.h"
+#include "export/annotated_copy.h"
 #include "export/video_export.h"
+#include "player/time_band.h"
 
 namespace {
 
@@ -919,6 +921,66 @@ void BM_ExportLargestRecording(benchmark::State& state) {
   ReportOnly(state, "plain_copy_largest_mb_per_s", static_cast<double>(pictureBytes) / 1e6 / (plainSeconds / n));
 }
 BENCHMARK(BM_ExportLargestRecording)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Seconds to make the annotated copy of `pictures` into a new file in `folder`: decoded,
+// the band drawn, encoded again, written and read back for its digest; 0 on a failure.
+double AnnotatedCopySeconds(const std::vector<std::vector<std::uint8_t>>& pictures, const FrameBand& band,
+                            unsigned threads, const TempDir& folder) {
+  const FileHandle out(OpenDescriptor(folder.file("copy" + std::to_string(threads) + ".avi"), OpenMode::CreateNew));
+  if (!out.isOpen()) return 0;
+  std::atomic<bool> cancel{false};
+  AnnotatedCopyOptions options;
+  options.threads = threads;
+  AviStreamInfo stream;  // the recording's 640x480
+  BlockStamp stamp;
+  stamp.year = 10;  // 2010
+  stamp.month = 4;
+  stamp.day = 2;
+  const auto t0 = Clock::now();
+  AnnotatedCopy copy(out, stream, pictures.size(), band, cancel, options);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    stamp.frameNumber = static_cast<std::int32_t>(i);
+    stamp.second = static_cast<std::uint8_t>(i % 60);
+    if (!copy.add(pictures[i].data(), pictures[i].size(), stamp)) return 0;
+  }
+  Sha256Digest digest{};
+  if (!copy.finish(digest)) return 0;
+  return Seconds(Clock::now() - t0);
+}
+
+// The annotated copy of 300 recorder pictures against a plain decode of the same
+// pictures on one thread, in turns: with one worker (the work a picture costs) and with
+// the workers it takes by itself (how long the user waits).
+void BM_AnnotatedCopy(benchmark::State& state) {
+  const BenchRecording rec(300);
+  const TimeBand band;
+  std::vector<double> oneWorker, ownWorkers;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    Picture picture;
+    for (const auto& bytes : rec.pictures) {
+      if (!DecodeJpeg(bytes.data(), bytes.size(), picture)) {
+        state.SkipWithError("a picture did not decode");
+        return;
+      }
+    }
+    const double decode = Seconds(Clock::now() - t0);
+    TempDir folder;
+    const double one = AnnotatedCopySeconds(rec.pictures, band, 1, folder);
+    const double own = AnnotatedCopySeconds(rec.pictures, band, 0, folder);
+    if (one == 0 || own == 0) {
+      state.SkipWithError("the annotated copy failed");
+      return;
+    }
+    oneWorker.push_back(one / decode);
+    ownWorkers.push_back(own / decode);
+  }
+  std::sort(oneWorker.begin(), oneWorker.end());
+  std::sort(ownWorkers.begin(), ownWorkers.end());
+  Report(state, "annotated_copy_vs_decode_ratio", oneWorker[oneWorker.size() / 2], 3.0, "");
+  ReportOnly(state, "annotated_copy_workers_vs_decode_ratio", ownWorkers[ownWorkers.size() / 2]);
+}
+BENCHMARK(BM_AnnotatedCopy)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
