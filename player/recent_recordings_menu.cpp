@@ -13,6 +13,7 @@
 namespace {
 
 const char* const kMissing = "vantrelMissing";
+const char* const kPath = "vantrelPath";
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -21,7 +22,7 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-RecentRecordingsMenu::RecentRecordingsMenu(QWidget* parent) : QMenu(parent) {
+RecentRecordingsMenu::RecentRecordingsMenu(QWidget* parent) : QMenu(parent), m_exists(Exists) {
   setTitle(Text(RecentTexts().menu));
   setToolTipsVisible(true);
   connect(this, &QMenu::aboutToShow, this, &RecentRecordingsMenu::refresh);
@@ -41,10 +42,21 @@ void RecentRecordingsMenu::refresh() {
   for (const std::string& path : m_recordings->paths()) {
     // "&" in a name is a letter of it, not the mark of a shortcut key.
     QAction* item = addAction(PathToQt(NameOf(path)).replace('&', QStringLiteral("&&")));
-    const bool missing = !Exists(path);
+    const auto known = m_missing.find(path);
     item->setToolTip(PathToQt(FolderOf(path)));
-    item->setProperty(kMissing, missing);
-    connect(item, &QAction::triggered, this, [this, path, missing] { emit chosen(path, missing); });
+    item->setProperty(kMissing, known != m_missing.end() && known->second);
+    item->setProperty(kPath, QByteArray::fromStdString(path));
+    connect(item, &QAction::triggered, this, [this, path, item] { emit chosen(path, isMissing(item)); });
+  }
+  // A lookup still waiting on a file system that does not answer is left to finish:
+  // another would only wait beside it.
+  if (!m_lookup.running()) {
+    m_lookup.start([paths = m_recordings->paths(), exists = m_exists](JobChannel<Looked>& channel) {
+      for (const std::string& path : paths) {
+        if (channel.stopped()) return;
+        channel.post({path, !exists(path)});
+      }
+    });
   }
   addSeparator();
   QAction* clearItem = addAction(Text(RecentTexts().clearList));
@@ -52,6 +64,15 @@ void RecentRecordingsMenu::refresh() {
     m_recordings->clear();
     refresh();
   });
+}
+
+void RecentRecordingsMenu::looked(Looked& looked) {
+  m_missing[looked.path] = looked.missing;
+  for (QAction* item : actions()) {
+    if (item->property(kPath).toByteArray() == QByteArray::fromStdString(looked.path)) item->setProperty(kMissing, looked.missing);
+  }
+  // Drawn again with the look the answer gives.
+  update();
 }
 
 bool RecentRecordingsMenu::isMissing(const QAction* item) { return item->property(kMissing).toBool(); }

@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStyleOptionMenuItem>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -186,6 +189,7 @@ TEST_F(RecentRecordingsTest, AMissingRecordingIsGreyedAndChoosingItTakesItOffWit
   std::vector<QAction*> items = RecordingItems(menu);
   ASSERT_EQ(items.size(), 3u);
   ASSERT_EQ(items[2]->text(), "GONE.DAT");
+  ASSERT_TRUE(RunEventsUntil([&] { return !menu.lookingUp(); })) << "the lookup did not answer";
   EXPECT_FALSE(RecentRecordingsMenu::isMissing(items[1]));
   EXPECT_TRUE(RecentRecordingsMenu::isMissing(items[2]));
   // Drawn in the colour of an item that is off, yet it can be chosen.
@@ -204,6 +208,63 @@ TEST_F(RecentRecordingsTest, AMissingRecordingIsGreyedAndChoosingItTakesItOffWit
   EXPECT_EQ(player.state.recordingPath, dir.file("THIRD.DAT")) << "the recording shown stays";
   EXPECT_EQ(RecordingItems(menu).size(), 2u);
   EXPECT_EQ(RecentRecordings::OfUser()->paths(), recent->paths());
+}
+
+TEST_F(RecentRecordingsTest, ALookupThatDoesNotAnswerNeverHoldsTheMenuAndOnlyOneRuns) {
+  const std::string one = Recording("ONE.DAT");
+  const std::string two = Recording("TWO.DAT");
+  const auto recent = RecentRecordings::OfUser();
+  TestPlayer player(dir.path());
+  player.form->setRecentRecordings(recent.get());
+  player.open(one);
+  player.open(two);
+  fs::remove(one);
+
+  // A share that does not answer until released; what it shares with the worker outlives
+  // this test.
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> asked{0};
+  };
+  const auto held = std::make_shared<Held>();
+  RecentRecordingsMenu& menu = *player.form->controls().recentRecordingsMenu;
+  ASSERT_TRUE(RunEventsUntil([&] { return !menu.lookingUp(); }));
+  menu.setPathCheck([held](const std::string& path) {
+    ++held->asked;
+    std::unique_lock<std::mutex> lock(held->mutex);
+    held->released.wait(lock, [&] { return held->open; });
+    return fs::exists(fs::u8path(path));
+  });
+  // The items are there at once, none greyed yet, and opening the menu again starts no
+  // second lookup beside the held one.
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<QAction*> items = RecordingItems(menu);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FALSE(RecentRecordingsMenu::isMissing(items[0]));
+    EXPECT_FALSE(RecentRecordingsMenu::isMissing(items[1]));
+  }
+  EXPECT_TRUE(RunEventsUntil([&] { return held->asked.load() == 1; }));
+  EXPECT_TRUE(menu.lookingUp());
+  EXPECT_EQ(held->asked.load(), 1);
+
+  {
+    std::lock_guard<std::mutex> lock(held->mutex);
+    held->open = true;
+  }
+  held->released.notify_all();
+  ASSERT_TRUE(RunEventsUntil([&] { return !menu.lookingUp(); })) << "the lookup did not answer";
+  std::vector<QAction*> items;
+  for (QAction* a : menu.actions()) {
+    if (a->isSeparator()) break;
+    items.push_back(a);
+  }
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1]->text(), "ONE.DAT");
+  EXPECT_FALSE(RecentRecordingsMenu::isMissing(items[0]));
+  EXPECT_TRUE(RecentRecordingsMenu::isMissing(items[1])) << "greyed once the answer came";
+  EXPECT_EQ(held->asked.load(), 2);
 }
 
 }  // namespace
