@@ -400,6 +400,38 @@ TEST_F(AnnotatedCopyTest, ACopyCutShortLeavesNothingOfTheExport) {
   }
 }
 
+// The space check counts the copy: room for the five files alone is refused with the
+// copy asked for, and what the check asks for holds all six.
+TEST_F(AnnotatedCopyTest, TheSpaceCheckCountsTheCopy) {
+  const auto target = [](TargetFileSystem kind, std::uint64_t free) {
+    return [kind, free](const std::string&) {
+      TargetVolume v;
+      v.spaceKnown = true;
+      v.freeBytes = free;
+      v.fileSystem = kind;
+      return v;
+    };
+  };
+  ExportRequest plain = Request("plain", false);
+  plain.lookAtTarget = target(TargetFileSystem::Other, 1000);
+  const std::uint64_t plainNeeds = Export(plain).neededBytes;
+  ASSERT_GT(plainNeeds, 1000u);
+
+  ExportRequest request = Request("copy", true);
+  request.lookAtTarget = target(TargetFileSystem::Other, plainNeeds);
+  const ExportResult tight = Export(request);
+  EXPECT_EQ(tight.failure, ExportFailure::NotEnoughSpace);
+  EXPECT_GT(tight.neededBytes, plainNeeds);
+  EXPECT_EQ(FilesIn(folder), std::set<std::string>{});
+
+  request.lookAtTarget = target(TargetFileSystem::Other, tight.neededBytes);
+  ASSERT_EQ(Export(request).outcome, ExportOutcome::Written);
+  std::uint64_t written = 0;
+  for (const std::string& name : FilesIn(folder)) written += FileSize(folder + "/" + name);
+  EXPECT_LE(written, tight.neededBytes);
+  EXPECT_GT(FileSize(folder + "/copy.annotated.avi"), FileSize(folder + "/copy.avi")) << "the copy was counted";
+}
+
 // The copy's writer alone, with a band that only marks the picture: its pictures come out
 // in the order they went in, however many workers, and a count short of the promise fails.
 TEST(AnnotatedCopyWriterTest, PicturesComeOutInOrderAndAShortCountFails) {
