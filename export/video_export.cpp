@@ -342,6 +342,11 @@ struct Exporter {
     const ExportPaths paths = ExportPathsFor(request.videoPath);
     if (!ExportNameIsFile(request.videoPath)) return fail(ExportOutcome::Failed, ExportFailure::NameIsFolder);
     StagedFiles staged(FinalNames(paths, request.band != nullptr));
+    // The copy's workers write into one of the staged files: they stop before it goes.
+    const struct CopyStop {
+      std::unique_ptr<AnnotatedCopy>& copy;
+      ~CopyStop() { copy.reset(); }
+    } copyStop{copy};
     if (staged.anyFinalTaken()) return fail(ExportOutcome::NameTaken);
 
     source = OpenHeldForReading(request.recordingPath);

@@ -382,6 +382,9 @@ TEST_F(AnnotatedCopyTest, ACopyCutShortLeavesNothingOfTheExport) {
       // The copy is larger than the video: a limit between the two stops the copy alone.
       {"the copy refused past a file size the video fits in", [](ExportRequest&, ExportControl&) {},
        videoBytes + 4096, ExportOutcome::Failed, ExportFailure::TooLargeForTarget},
+      // The video fails while the copy's workers are still at work on the file beside it.
+      {"the video refused past a file size half way", [](ExportRequest&, ExportControl&) {}, videoBytes / 2,
+       ExportOutcome::Failed, ExportFailure::TooLargeForTarget},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.description);
