@@ -17,6 +17,7 @@
 #include "look/qt_text.h"
 #include "texts/text_table.h"
 #include "player/unit1.h"
+#include "player/window_placement.h"
 #include "timesync/unit2.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   QtPrompts syncPrompts(nullptr, Text(TimeSyncTexts().title));
   TForm2 form2(PathToQt(g_player.paths.StartDir), syncPrompts);
   syncPrompts.setOwner(&form2);
+  form1.placement().alsoBeside(form2);
   QObject::connect(&form1, &TForm1::syncTimeRequested, &form2, &TForm2::N4Click);
   QObject::connect(&form2, &TForm2::clockFileWritten, &form1, &TForm1::clockFileWritten);
 

@@ -17,6 +17,7 @@
 #include "player/keyboard_controls.h"
 #include "player/main_window_layout.h"
 #include "player/recent_recordings_menu.h"
+#include "player/window_placement.h"
 #include "player/review_controls.h"
 #include "salvage/recovery_texts.h"
 #include "texts/text_table.h"
@@ -120,7 +121,10 @@ void TForm1::FormCreate() {
 
   // The client area is fixed at 860x561 below the menu.
   setFixedSize(860, 561 + menuBar()->sizeHint().height());
-  move(248, 121);
+  // At (248, 121) where the whole window fits on its screen, moved in where it does not;
+  // its dialogs beside it, clear of the picture's middle.
+  m_placement = new WindowPlacement(*this, QPoint(248, 121), *Image1);
+  m_placement->placeWindow();
 }
 
 std::string TForm1::maskText() const {

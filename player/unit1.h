@@ -18,6 +18,7 @@
 class QLabel;
 class QUrl;
 class RecentRecordings;
+class WindowPlacement;
 
 // The main window: the picture area, the playback controls, capture and record. It
 // shows what the player core tells it and forwards what the user asks for to the core.
@@ -51,6 +52,8 @@ class TForm1 : public QMainWindow, public PlayerView, private MainWindowControls
   TimeJump& timeJump() { return m_core->timeJump(); }
   DecodeAhead& decodeAhead() { return m_core->decodeAhead(); }
   ActionRecorder& actionRecorder() { return m_core->actionRecorder(); }
+  // Where the window and its dialogs go on the screen.
+  WindowPlacement& placement() { return *m_placement; }
   void jumpTo(std::uint32_t frame) { m_core->jumpTo(frame); }
   void openFile(const std::string& path) { m_core->openFile(path); }
   bool gateLoaded() { return m_core->gateLoaded(); }
@@ -128,6 +131,7 @@ class TForm1 : public QMainWindow, public PlayerView, private MainWindowControls
 
   PictureZoom* m_pictureZoom = nullptr;
   FullScreenPicture* m_fullScreen = nullptr;
+  WindowPlacement* m_placement = nullptr;
   // Names a long gap of the recording on the picture while its wait plays it shortened.
   QLabel* m_gapNote = nullptr;
   // The frame texts and the counts, fitted into their labels.
