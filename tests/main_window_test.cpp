@@ -68,7 +68,10 @@ TEST_F(WindowTest, EveryControlSitsAtItsDesignPlace) {
   }
   EXPECT_EQ(form->centralWidget()->size(), QSize(860, 561));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());  // fixed size
-  EXPECT_EQ(form->pos(), QPoint(248, 121));
+  // The offscreen platform's screen is 800 pixels wide, narrower than the window: it
+  // stands at the screen's left edge at the design's height. Where the screen holds it
+  // whole at (248, 121), it is there (window_placement_test's larger screens).
+  EXPECT_EQ(form->pos(), QPoint(0, 121));
   EXPECT_FALSE(form->controls().Image2->isVisibleTo(form.get()));
   EXPECT_EQ(form->controls().TrackBar1->maximum(), 20);
   EXPECT_EQ(form->controls().TrackBar2->value(), 5);
