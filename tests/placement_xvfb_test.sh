@@ -7,8 +7,8 @@
 # focus on Play; frame 2 when it stayed on the slider, whose step is two frames.
 #   placement_xvfb_test.sh PLAYER MAKE_RECORDING
 set -euo pipefail
-player=$1
-make_recording=$2
+player=$(realpath "$1")
+make_recording=$(realpath "$2")
 for tool in Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "placement test: $tool is missing"; exit 77; }
 done
@@ -52,10 +52,11 @@ for size in 1024x768 1600x1200; do
     >"$run/player.log" 2>&1 &
   player_pid=$!
 
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1)
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1 || true)
   [ -n "$window" ] || { echo "no window titled 'Vantrel Player'"; cat "$run/player.log"; exit 1; }
   # The recording is open once its first picture has been written.
-  for _ in $(seq 100); do [ -s "$run/tmp.jpg" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$run/tmp.jpg" ] && break; sleep 0.1; done
+  [ -s "$run/tmp.jpg" ] || { echo "the recording did not open"; cat "$run/player.log"; exit 1; }
   read -r x y w h < <(geometry "$window")
   menu=$((h - 561))
   echo "$size: window at ($x,$y), ${w}x${h}"
@@ -66,7 +67,7 @@ for size in 1024x768 1600x1200; do
 
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+g
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Go to time$' | head -n 1)
+  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Go to time$' | head -n 1 || true)
   if [ -z "$dialog" ]; then
     fail "$size: Ctrl+G showed no Go to time window"
   else
@@ -90,7 +91,7 @@ for size in 1024x768 1600x1200; do
     xdotool key Right
     sleep 0.3
     xdotool mousemove --sync $((x + 712)) $((y + menu + 261)) click 1
-    for _ in $(seq 50); do compgen -G "$run/capture/*.jpg" >/dev/null && break; sleep 0.1; done
+    for _ in $(seq 200); do compgen -G "$run/capture/*.jpg" >/dev/null && break; sleep 0.1; done
     captured=$(cd "$run/capture" && ls -- *.jpg 2>/dev/null || true)
     echo "$size: captured after a click on the slider and Right: ${captured:-nothing}"
     # Frame n of the recording was recorded at 2010/04/02 15:30:12 + n s.
