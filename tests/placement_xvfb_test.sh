@@ -32,6 +32,20 @@ geometry() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 
+# The same once it has stopped changing: a dialog that grows as it fills in is placed
+# again for its new size.
+settled_geometry() {
+  local last now
+  last=$(geometry "$1")
+  for _ in $(seq 20); do
+    sleep 0.3
+    now=$(geometry "$1")
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo "$last"
+}
+
 # True when the rectangle $1..$4 lies wholly within a screen of $5 x $6.
 on_screen() { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$5" ] && [ $(($2 + $4)) -le "$6" ]; }
 
@@ -71,7 +85,7 @@ for size in 1024x768 1600x1200; do
   if [ -z "$dialog" ]; then
     fail "$size: Ctrl+G showed no Go to time window"
   else
-    read -r dx dy dw dh < <(geometry "$dialog")
+    read -r dx dy dw dh < <(settled_geometry "$dialog")
     echo "$size: Go to time at ($dx,$dy), ${dw}x${dh}"
     on_screen "$dx" "$dy" "$dw" "$dh" "$screen_w" "$screen_h" || fail "$size: Go to time reaches past the screen"
     # The middle of the 640x480 picture, at (6, 6) of the client area below the menu.
