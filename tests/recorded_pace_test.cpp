@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "recording/recorded_pace.h"
+#include "tools/recording_writer.h"
 
 namespace {
 
@@ -10,14 +11,7 @@ namespace {
 std::vector<BlockStamp> StampsAt(const std::vector<int>& seconds) {
   std::vector<BlockStamp> stamps;
   for (int s : seconds) {
-    BlockStamp stamp;
-    stamp.magic = FrameMagic;
-    stamp.year = 10;
-    stamp.month = 4;
-    stamp.day = 2;
-    stamp.hour = 15;
-    stamp.minute = static_cast<std::uint8_t>(30 + s / 60);
-    stamp.second = static_cast<std::uint8_t>(s % 60);
+    BlockStamp stamp = TestStampAt(s < 0 ? 0 : s);
     stamp.hasPicture = s >= 0;
     stamps.push_back(stamp);
   }

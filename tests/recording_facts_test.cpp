@@ -3,22 +3,12 @@
 #include <vector>
 
 #include "handover/recording_facts.h"
+#include "tools/recording_writer.h"
 
 namespace {
 
 // A stamp that shows, recorded `second` seconds after 2010/04/02 15:30:00.
-BlockStamp Good(int second) {
-  BlockStamp s;
-  s.magic = FrameMagic;
-  s.year = 10;
-  s.month = 4;
-  s.day = 2;
-  s.hour = 15;
-  s.minute = static_cast<std::uint8_t>(30 + second / 60);
-  s.second = static_cast<std::uint8_t>(second % 60);
-  s.hasPicture = true;
-  return s;
-}
+BlockStamp Good(int second) { return TestStampAt(second); }
 BlockStamp Damaged() { return BlockStamp(); }
 
 TEST(RecordingFactsTest, TheIntervalsAreMeasuredBetweenFramesThatShow) {

@@ -111,6 +111,19 @@ std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int heig
   return jpeg;
 }
 
+BlockStamp TestStampAt(int seconds) {
+  BlockStamp stamp;
+  stamp.magic = FrameMagic;
+  stamp.year = 10;
+  stamp.month = 4;
+  stamp.day = 2;
+  stamp.hour = static_cast<std::uint8_t>(15 + (30 + seconds / 60) / 60);
+  stamp.minute = static_cast<std::uint8_t>((30 + seconds / 60) % 60);
+  stamp.second = static_cast<std::uint8_t>(seconds % 60);
+  stamp.hasPicture = true;
+  return stamp;
+}
+
 FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength) {
   long long total =
       spec.second + 60LL * (spec.minute + 60LL * spec.hour) + static_cast<long long>(index) * spec.secondsPerFrame;

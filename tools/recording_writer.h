@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/header_scan.h"
 #include "recording/recording_format.h"
 
 // Makes sample recordings: pictures that show their frame number over a moving
@@ -50,6 +51,9 @@ std::vector<std::uint8_t> EncodeTestPicture(int frameNumber, int width, int heig
 
 // The header fields of frame `index` of a recording made from `spec`.
 FrameHeader TestFrameHeader(const RecordingSpec& spec, int index, std::uint32_t jpegLength);
+
+// The stamp of a loadable block recorded `seconds` (0 or more) after 2010/04/02 15:30:00.
+BlockStamp TestStampAt(int seconds);
 
 // One whole block holding `header` and `picture` (at most 65,024 bytes), the rest zero.
 FrameBlock MakeFrameBlock(const FrameHeader& header, const std::vector<std::uint8_t>& picture);
