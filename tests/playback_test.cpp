@@ -4,11 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include "recording/file_handle.h"
 #include "picture/jpeg_decoder.h"
@@ -22,6 +19,15 @@ namespace {
 class PlaybackTest : public WindowTest {
  protected:
   void Type(const QString& text) { form->controls().MaskEdit1->setText(text); }
+  struct OtherBytesCase {
+    const char* description;
+    std::function<void(const std::string& path)> atSecondWait;
+    FrameDamage damageAtTwo;
+    std::uint64_t taken;
+  };
+  // Plays an 8-frame recording while `c` happens at the second wait: each picture shown
+  // is the one the last load wrote out, and the decode-ahead's count is as expected.
+  void CheckOtherBytesDecoded(const OtherBytesCase& c);
 };
 
 TEST_F(PlaybackTest, PlaysToTheEndAndSaysSoOnce) {
@@ -257,6 +263,7 @@ TEST_F(PlaybackTest, ClosingDuringPlaybackStopsItAndClosesTheWindow) {
 }
 
 TEST_F(PlaybackTest, AReadFailureWithAFailedReopenStopsWithoutASecondMessage) {
+  SKIP_ON_WINDOWS("no one may cut or delete a file the player holds");
   const std::string path = OpenRecordingFile(20);
   duringDelay = [&](int n) {
     // Another program empties and deletes the file: the next read fails, and so does the reopen.
@@ -332,63 +339,59 @@ Picture DecodeFile(const std::string& path) {
 
 // Whatever happens during a wait, each frame shows the picture of the bytes its load
 // read (those tmp.jpg holds), and a picture decoded ahead is used only when they match.
+void PlaybackTest::CheckOtherBytesDecoded(const OtherBytesCase& c) {
+  SCOPED_TRACE(c.description);
+  RecordingSpec spec;
+  spec.frames = 8;
+  if (c.damageAtTwo != FrameDamage::None) spec.damaged[2] = c.damageAtTwo;
+  form.reset();
+  state = PlayerState();
+  delays.clear();
+  shownAtDelay.clear();
+  SetUp();
+  const std::string path = OpenRecordingFile(spec);
+  Picture expected = DecodeFile(state.paths.TempPicturePath);
+  int checked = 0;
+  duringDelay = [&](int n) {
+    // The last load drew what tmp.jpg holds, or kept the picture before when that does not decode.
+    const Picture fromFile = DecodeFile(state.paths.TempPicturePath);
+    if (fromFile.width > 0) expected = fromFile;
+    EXPECT_TRUE(form->controls().Image1->picture().pixels == expected.pixels) << "at wait " << n;
+    ++checked;
+    form->decodeAhead().waitIdle();
+    if (n == 2 && c.atSecondWait) c.atSecondWait(path);
+  };
+  form->BitBtn2Click();
+  EXPECT_GE(checked, 4);
+  EXPECT_EQ(form->decodeAhead().taken(), c.taken);
+  const Picture last = DecodeFile(state.paths.TempPicturePath);
+  EXPECT_TRUE(form->controls().Image1->picture().pixels == last.pixels);
+}
+
 TEST_F(PlaybackTest, ALoadThatReadsOtherBytesDecodesThemAsUsual) {
-  struct Case {
-    const char* description;
-    std::function<void(const std::string& path)> atSecondWait;
-    FrameDamage damageAtTwo;
-    std::uint64_t taken;
-  } cases[] = {
+  const OtherBytesCase cases[] = {
       {"nothing happens", nullptr, FrameDamage::None, 7},
-      {"the next block rewritten with another picture",
-       [](const std::string& path) {
-         const auto other = EncodeTestPicture(40, 640, 480, 85, 12);
-         FileHandle file(::open(path.c_str(), O_WRONLY));
-         FrameHeader header = TestFrameHeader(RecordingSpec{}, 2, static_cast<std::uint32_t>(other.size()));
-         const FrameBlock block = MakeFrameBlock(header, other);
-         ASSERT_TRUE(file.writeAt(FrameBlockOffset(2), block.data(), block.size()));
-       },
-       FrameDamage::None, 6},
       {"a jump to frame 5", [this](const std::string&) { Type("0000005"); }, FrameDamage::None, 2},
       // The step itself loads frame 2, decoded ahead; from there the slider is live
       // and each even frame loads twice, the first time from the picture decoded ahead.
       {"a step forward", [this](const std::string&) { form->BitBtn5Click(); }, FrameDamage::None, 6},
       {"the next picture does not decode", nullptr, FrameDamage::NotJpeg, 6},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    RecordingSpec spec;
-    spec.frames = 8;
-    if (c.damageAtTwo != FrameDamage::None) spec.damaged[2] = c.damageAtTwo;
-    form.reset();
-    state = PlayerState();
-    delays.clear();
-    shownAtDelay.clear();
-    SetUp();
-    const std::string path = OpenRecordingFile(spec);
-    Picture expected = DecodeFile(state.paths.TempPicturePath);
-    int checked = 0;
-    duringDelay = [&](int n) {
-      // The last load drew what tmp.jpg holds, or kept the picture before when that does not decode.
-      const Picture fromFile = DecodeFile(state.paths.TempPicturePath);
-      if (fromFile.width > 0) expected = fromFile;
-      EXPECT_TRUE(form->controls().Image1->picture().pixels == expected.pixels) << "at wait " << n;
-      ++checked;
-      form->decodeAhead().waitIdle();
-      if (n == 2 && c.atSecondWait) c.atSecondWait(path);
-    };
-    form->BitBtn2Click();
-    EXPECT_GE(checked, 4);
-    EXPECT_EQ(form->decodeAhead().taken(), c.taken);
-    const Picture last = DecodeFile(state.paths.TempPicturePath);
-    EXPECT_TRUE(form->controls().Image1->picture().pixels == last.pixels);
-  }
+  for (const auto& c : cases) CheckOtherBytesDecoded(c);
 }
 
-// Runs the event loop until `done`.
-template <class Done>
-void RunEventsUntil(Done done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+TEST_F(PlaybackTest, ABlockRewrittenWhilePlayingDecodesAsUsual) {
+  SKIP_ON_WINDOWS("no one may write into a file the player holds");
+  CheckOtherBytesDecoded(
+      {"the next block rewritten with another picture",
+       [](const std::string& path) {
+         const auto other = EncodeTestPicture(40, 640, 480, 85, 12);
+         FileHandle file(OpenDescriptor(path, OpenMode::WriteNoFollow));
+         FrameHeader header = TestFrameHeader(RecordingSpec{}, 2, static_cast<std::uint32_t>(other.size()));
+         const FrameBlock block = MakeFrameBlock(header, other);
+         ASSERT_TRUE(file.writeAt(FrameBlockOffset(2), block.data(), block.size()));
+       },
+       FrameDamage::None, 6});
 }
 
 TEST(PrecisePacerTest, OtherHandlersRunDuringTheWaitAndItIsDueOnceAfterIt) {
@@ -400,7 +403,7 @@ TEST(PrecisePacerTest, OtherHandlersRunDuringTheWaitAndItIsDueOnceAfterIt) {
     ++due;
   });
   EXPECT_EQ(due, 0) << "never due inside the call that asks for the wait";
-  RunEventsUntil([&] { return due > 0; });
+  ASSERT_TRUE(RunEventsUntil([&] { return due > 0; }));
   EXPECT_EQ(ranAtDue, 1);
   QCoreApplication::processEvents();
   EXPECT_EQ(due, 1);
@@ -411,22 +414,19 @@ TEST(PrecisePacerTest, ACancelledOrReplacedWaitIsNeverDue) {
   std::vector<int> due;
   pacer.wait(5, [&] { due.push_back(1); });
   pacer.wait(5, [&] { due.push_back(2); });
-  RunEventsUntil([&] { return !due.empty(); });
+  ASSERT_TRUE(RunEventsUntil([&] { return !due.empty(); }));
   pacer.wait(5, [&] { due.push_back(3); });
   pacer.cancel();
   bool later = false;
   QTimer::singleShot(20, [&] { later = true; });
-  RunEventsUntil([&] { return later; });
+  ASSERT_TRUE(RunEventsUntil([&] { return later; }));
   EXPECT_EQ(due, std::vector<int>{2});
 }
 
-TEST(PrecisePacerTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
-  const long slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+TEST(PrecisePacerTest, NeverEndsEarly) {
   PrecisePacer pacer;
   for (const int ms : {2, 3, 7}) {
     SCOPED_TRACE(ms);
-    long slackDuring = -1;
-    QTimer::singleShot(0, [&] { slackDuring = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); });
     bool due = false;
     const auto t0 = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration waited{};
@@ -434,10 +434,24 @@ TEST(PrecisePacerTest, NeverEndsEarlyAndGivesTheThreadsTimerSlackBack) {
       waited = std::chrono::steady_clock::now() - t0;
       due = true;
     });
-    RunEventsUntil([&] { return due; });
+    ASSERT_TRUE(RunEventsUntil([&] { return due; }));
     EXPECT_GE(waited, std::chrono::milliseconds(ms));
+  }
+}
+
+TEST(PrecisePacerTest, TheThreadsTimerSlackIsFineDuringAWaitAndGivenBackAfterIt) {
+  SKIP_ON_WINDOWS("timer slack is Linux's; Windows' timer resolution is the precise wait's own");
+  const long slackBefore = ThreadTimerSlack();
+  PrecisePacer pacer;
+  for (const int ms : {2, 3, 7}) {
+    SCOPED_TRACE(ms);
+    long slackDuring = -1;
+    QTimer::singleShot(0, [&] { slackDuring = ThreadTimerSlack(); });
+    bool due = false;
+    pacer.wait(ms, [&] { due = true; });
+    ASSERT_TRUE(RunEventsUntil([&] { return due; }));
     EXPECT_EQ(slackDuring, 1);
-    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore) << "no wait asked for after the last";
+    EXPECT_EQ(ThreadTimerSlack(), slackBefore) << "no wait asked for after the last";
   }
 }
 
@@ -453,7 +467,7 @@ TEST(PrecisePacerTest, AWaitThatEndsWhileABoxIsUpIsDueWhenTheBoxCloses) {
     dueWhileUp = due;
     ModalHold::instance().leave();
   });
-  RunEventsUntil([&] { return due > 0; });
+  ASSERT_TRUE(RunEventsUntil([&] { return due > 0; }));
   EXPECT_EQ(dueWhileUp, 0);
   EXPECT_EQ(due, 1);
 }

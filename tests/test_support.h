@@ -45,6 +45,10 @@ extern const char* const kPrintedLineEnd;
 // `text` with each '\n' as a program prints it.
 std::string AsPrinted(const std::string& text);
 
+// The calling thread's timer slack in nanoseconds, as Linux keeps it; Windows has none, so
+// there a case that asks fails.
+long ThreadTimerSlack();
+
 // Makes a FIFO at `path`; false where the platform has none (Windows).
 bool MakeFifo(const std::string& path);
 

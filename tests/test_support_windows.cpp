@@ -40,4 +40,9 @@ FileSizeLimit::~FileSizeLimit() = default;
 
 const char* const kPrintedLineEnd = "\r\n";
 
+long ThreadTimerSlack() {
+  ADD_FAILURE() << "Windows keeps no timer slack";
+  return -1;
+}
+
 bool MakeFifo(const std::string&) { return false; }
