@@ -8,18 +8,12 @@
 #include <QThread>
 #include <QToolTip>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <future>
-#include <linux/ioprio.h>
 #include <map>
 #include <set>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 
 #include "tools/recording_writer.h"
 #include "player/slider_marks.h"
@@ -171,27 +165,7 @@ TEST_F(SliderMarksTest, TheSameWindowLooksTheSameBeforeAndAfterItsScan) {
   }
 }
 
-TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
-  const auto ioClass = [] { return IOPRIO_PRIO_CLASS(::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0)); };
-  const long windowClass = ioClass();
-  ASSERT_NE(windowClass, IOPRIO_CLASS_IDLE);
-  const std::string path = dir.file("VIDEO01.DAT");
-  // Descriptors of this process open on the recording.
-  const auto handlesOnRecording = [&path] {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-      std::error_code error;
-      if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(path)) ++count;
-    }
-    return count;
-  };
-  std::atomic<long> scanClass{-1};
-  std::atomic<int> handlesDuringScan{-1};
-  form->headerScanner().afterStretch = [&](std::uint32_t, const std::atomic<bool>&) {
-    if (scanClass.load() != -1) return;
-    scanClass = ioClass();
-    handlesDuringScan = handlesOnRecording();
-  };
+TEST_F(SliderMarksTest, TheScanDeliversOnTheWindowsThreadAndLeavesTheWindowsReadsAlone) {
   // Every finding arrives on the window's thread, between its other events.
   int deliveries = 0, offThread = 0;
   QObject::connect(&form->headerScanner(), &HeaderScanner::scanned, form.get(), [&] {
@@ -200,19 +174,35 @@ TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
   });
   OpenRecordingFile(Small(200));
   EXPECT_EQ(deliveries, 0);  // nothing is handed over inside the opening
-  const off_t offsetAfterOpening = ::lseek(state.recording.fd(), 0, SEEK_CUR);
   WaitForScan(*form);
   EXPECT_GT(deliveries, 0);
   EXPECT_EQ(offThread, 0);
   ASSERT_EQ(form->scanResults().stamps().size(), 200u);
-  EXPECT_EQ(scanClass.load(), IOPRIO_CLASS_IDLE);
-  EXPECT_EQ(ioClass(), windowClass);  // the window's own reads keep their priority
-  EXPECT_EQ(handlesDuringScan.load(), 2);
-  EXPECT_EQ(handlesOnRecording(), 1);  // the scan's handle is closed when it ends
-  EXPECT_EQ(::lseek(state.recording.fd(), 0, SEEK_CUR), offsetAfterOpening);
   // The player reads on where it was: the next frame loads as it would have.
   form->BitBtn5Click();
   EXPECT_EQ(ShownFrame(), 1);
+}
+
+TEST_F(SliderMarksTest, TheScanReadsAtIdlePriorityThroughAHandleOfItsOwn) {
+  SKIP_ON_WINDOWS("the reading priority and the process's descriptors are looked at as Linux shows them");
+  ASSERT_FALSE(ThreadReadsAtIdlePriority());
+  const std::string path = dir.file("VIDEO01.DAT");
+  std::atomic<int> idleDuringScan{-1};
+  std::atomic<int> handlesDuringScan{-1};
+  form->headerScanner().afterStretch = [&](std::uint32_t, const std::atomic<bool>&) {
+    if (idleDuringScan.load() != -1) return;
+    idleDuringScan = ThreadReadsAtIdlePriority();
+    handlesDuringScan = DescriptorsOpenOn(path);
+  };
+  OpenRecordingFile(Small(200));
+  const std::int64_t offsetAfterOpening = DescriptorOffset(state.recording.fd());
+  WaitForScan(*form);
+  ASSERT_EQ(form->scanResults().stamps().size(), 200u);
+  EXPECT_EQ(idleDuringScan.load(), 1);
+  EXPECT_FALSE(ThreadReadsAtIdlePriority());  // the window's own reads keep their priority
+  EXPECT_EQ(handlesDuringScan.load(), 2);
+  EXPECT_EQ(DescriptorsOpenOn(path), 1);  // the scan's handle is closed when it ends
+  EXPECT_EQ(DescriptorOffset(state.recording.fd()), offsetAfterOpening);
 }
 
 TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
@@ -365,6 +355,7 @@ TEST_F(SliderMarksTest, ClosingTheWindowCancelsTheScan) {
 }
 
 TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
+  SKIP_ON_WINDOWS("no one may rename over a file the player holds");
   const std::string path = OpenRecordingFile(Small(60));
   WaitForScan(*form);
   ASSERT_EQ(form->scanResults().stamps().size(), 60u);
@@ -389,14 +380,15 @@ TEST_F(SliderMarksTest, AFilePutInTheRecordingsPlaceIsNotScanned) {
 }
 
 TEST_F(SliderMarksTest, ARecordingCutShortDuringTheScanEndsItAtTheCut) {
+  SKIP_ON_WINDOWS("no one may cut a file the player holds");
   const std::string path = dir.file("VIDEO01.DAT");
   HeaderScanner& scanner = form->headerScanner();
   std::atomic<bool> cut{false};
   scanner.afterStretch = [&](std::uint32_t, const std::atomic<bool>&) {
     if (cut.exchange(true)) return;
-    if (truncate(path.c_str(), static_cast<off_t>(FrameBlockOffset(100))) != 0) {
-      ADD_FAILURE() << "cannot cut: " << std::strerror(errno);
-    }
+    std::error_code error;
+    std::filesystem::resize_file(path, FrameBlockOffset(100), error);
+    if (error) ADD_FAILURE() << "cannot cut: " << error.message();
   };
   OpenRecordingFile(Small(200));
   WaitForScan(*form);

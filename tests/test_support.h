@@ -49,6 +49,13 @@ std::string AsPrinted(const std::string& text);
 // there a case that asks fails.
 long ThreadTimerSlack();
 
+// Linux's views of the calling thread and the process, for the cases that look at them;
+// on Windows a case that asks fails. True when the thread's reads wait behind everyone
+// else's; the number of this process's descriptors open on `path`; `fd`'s offset.
+bool ThreadReadsAtIdlePriority();
+int DescriptorsOpenOn(const std::string& path);
+std::int64_t DescriptorOffset(int fd);
+
 // Makes a FIFO at `path`; false where the platform has none (Windows).
 bool MakeFifo(const std::string& path);
 

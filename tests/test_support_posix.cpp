@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <linux/ioprio.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
@@ -39,5 +42,20 @@ FileSizeLimit::~FileSizeLimit() {
 const char* const kPrintedLineEnd = "\n";
 
 long ThreadTimerSlack() { return prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
+
+bool ThreadReadsAtIdlePriority() {
+  return IOPRIO_PRIO_CLASS(::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0)) == IOPRIO_CLASS_IDLE;
+}
+
+int DescriptorsOpenOn(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(path)) ++count;
+  }
+  return count;
+}
+
+std::int64_t DescriptorOffset(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
 bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }

@@ -45,4 +45,19 @@ long ThreadTimerSlack() {
   return -1;
 }
 
+bool ThreadReadsAtIdlePriority() {
+  ADD_FAILURE() << "the reading priority is looked at as Linux shows it";
+  return false;
+}
+
+int DescriptorsOpenOn(const std::string&) {
+  ADD_FAILURE() << "the descriptors are counted as Linux shows them";
+  return -1;
+}
+
+std::int64_t DescriptorOffset(int) {
+  ADD_FAILURE() << "a descriptor's offset is looked at as Linux shows it";
+  return -1;
+}
+
 bool MakeFifo(const std::string&) { return false; }
