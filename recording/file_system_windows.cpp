@@ -192,8 +192,19 @@ bool SetDescriptorSize(int fd, std::uint64_t size) {
 
 bool FlushDescriptor(int fd) { return ::FlushFileBuffers(HandleOf(fd)) != 0; }
 
-// Other opens show as a refused open for writing here (no write sharing), before this.
-SoleEmptying EmptyIfSoleOpen(int) { return SoleEmptying::Unknown; }
+// Most other opens show as a refused open for writing before this, but not a reader that
+// shares writing (a player that opened the file while its recorder held it). A second
+// reader on the same file that shares writing only is refused while anyone else has it
+// open to read, write or delete; held through the cut, it keeps new readers out too.
+SoleEmptying EmptyIfSoleOpen(int fd) {
+  const HANDLE alone = ::ReOpenFile(HandleOf(fd), GENERIC_READ, FILE_SHARE_WRITE, 0);
+  if (alone == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? SoleEmptying::OthersOpen : SoleEmptying::Unknown;
+  }
+  const bool emptied = SetDescriptorSize(fd, 0);
+  ::CloseHandle(alone);
+  return emptied ? SoleEmptying::Emptied : SoleEmptying::Failed;
+}
 
 // Read-ahead is chosen when a file is opened on Windows; the default serves.
 // Windows writes back on its own schedule; the final flush does the rest.

@@ -77,6 +77,14 @@ FileHandle HeldByAnother(Folder& f) {
   EXPECT_TRUE(TryLock(held.fd(), LockKind::Shared));
   return held;
 }
+// A reader that took no lock, as a player that opened the file while another held it
+// exclusively: it shares writing, so nothing at the opening keeps a writer out.
+FileHandle ReadByAnotherWithoutALock(Folder& f) {
+  WriteFileBytes(f.name, kOld);
+  FileHandle reader(OpenDescriptorSharingAll(f.name));
+  EXPECT_TRUE(reader.isOpen());
+  return reader;
+}
 
 // What no one but Linux can put at a name: a symbolic link (on Windows a right users do
 // not have) and a FIFO.
@@ -122,6 +130,8 @@ TEST(FileRulesTest, OpenOwnFileEmptiedLeavesAnEmptyLockedOwnFileOrNothingTouched
       {{"an older recording: emptied in place", OldFile}, OwnFileOutcome::Opened, {}},
       {{"a second name of another file: the name replaced", SecondName}, OwnFileOutcome::Opened, {}},
       {{"a file another holder has locked: left exactly as it is", HeldByAnother}, OwnFileOutcome::Locked, kOld},
+      {{"a file another reads without a lock: left exactly as it is", ReadByAnotherWithoutALock},
+       OwnFileOutcome::Locked, kOld},
       {{"a folder at the name: kept", SubFolder}, OwnFileOutcome::Failed, {}},
   };
   for (const auto& c : cases) CheckOpenOwnFileEmptied(c);
