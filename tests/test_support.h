@@ -58,6 +58,13 @@ std::int64_t DescriptorOffset(int fd);
 
 // Makes a FIFO at `path`; false where the platform has none (Windows).
 bool MakeFifo(const std::string& path);
+// Makes a device node like /dev/null at `path`; false, with errno set, where it cannot
+// (EPERM for a user who may not, ENOSYS on Windows).
+bool MakeNullDevice(const std::string& path);
+// The permission bits of the file at `path`, and setting them: Linux's; on Windows a case
+// that asks fails.
+unsigned PermissionBits(const std::string& path);
+bool SetPermissionBits(const std::string& path, unsigned bits);
 
 // Leaves the case out on Windows, where what it tests cannot happen there (links,
 // FIFOs, flock, the stalling mount, rewriting a file the player holds); the run lists it

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 TempDir::TempDir() {
@@ -59,3 +60,12 @@ int DescriptorsOpenOn(const std::string& path) {
 std::int64_t DescriptorOffset(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
 bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
+
+bool MakeNullDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }
+
+unsigned PermissionBits(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool SetPermissionBits(const std::string& path, unsigned bits) { return ::chmod(path.c_str(), bits) == 0; }

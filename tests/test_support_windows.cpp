@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <stdexcept>
 
@@ -61,3 +62,18 @@ std::int64_t DescriptorOffset(int) {
 }
 
 bool MakeFifo(const std::string&) { return false; }
+
+bool MakeNullDevice(const std::string&) {
+  errno = ENOSYS;
+  return false;
+}
+
+unsigned PermissionBits(const std::string&) {
+  ADD_FAILURE() << "Windows has no permission bits";
+  return 0;
+}
+
+bool SetPermissionBits(const std::string&, unsigned) {
+  ADD_FAILURE() << "Windows has no permission bits";
+  return false;
+}

@@ -7,14 +7,9 @@
 #include <QPushButton>
 #include <QUrl>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include "recording/file_rules.h"
 #include "tests/window_fixture.h"
@@ -53,6 +48,7 @@ struct Player : TestPlayer {
 // A start folder with a 10-frame recording in it and two players started there.
 struct Folder {
   TempDir root;
+  std::string startName;
   std::string start;
   std::string video;
   std::unique_ptr<Player> a, b;
@@ -67,9 +63,9 @@ struct Folder {
     return spec;
   }
 
-  explicit Folder(const std::string& startName) : start(root.file(startName)) {
+  explicit Folder(const std::string& startName) : startName(startName), start(root.file(startName)) {
     fs::create_directory(start);
-    video = start + "/VIDEO01.DAT";
+    video = file("VIDEO01.DAT");
     EXPECT_TRUE(WriteRecording(video, smallRecording()));
   }
   void startPlayers() {
@@ -82,7 +78,8 @@ struct Folder {
     spec.damaged[0] = FrameDamage::WrongMagic;
     ASSERT_TRUE(WriteRecording(video, spec));
   }
-  std::string file(const std::string& name) const { return start + "/" + name; }
+  // `name` in the start folder; a '/' in it is the platform's separator.
+  std::string file(const std::string& name) const { return root.file(startName + "/" + name); }
   std::string tmp() const { return file("tmp.jpg"); }
   std::string record() const { return file("capture/record.tag"); }
   std::string capture(const std::string& name) const { return file("capture/" + name); }
@@ -108,10 +105,9 @@ struct Folder {
 
 // An own file as the player leaves it: a regular file with one link, holding `bytes`.
 void ExpectOwnFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  struct stat st {};
-  ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  ASSERT_TRUE(S_ISREG(st.st_mode)) << path;  // and so never read from a FIFO
-  EXPECT_EQ(st.st_nlink, 1u) << path;
+  const NameInfo found = LookAtName(path);
+  ASSERT_EQ(found.kind, NameKind::Regular) << path;  // and so never read from a FIFO
+  EXPECT_EQ(found.links, 1u) << path;
   EXPECT_EQ(ReadFileBytes(path), bytes) << path;
 }
 
@@ -267,8 +263,8 @@ const Case kCases[] = {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
        {
-         const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
-         ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+         const FileHandle holder(OpenDescriptor(f.record(), OpenMode::Read));
+         ASSERT_TRUE(TryLock(holder.fd(), LockKind::Exclusive));
          f.a->open(f.record());
        }
        f.b->open(f.video);
@@ -287,8 +283,8 @@ const Case kCases[] = {
      [](Folder& f) {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
-       const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
-       ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+       const FileHandle holder(OpenDescriptor(f.record(), OpenMode::Read));
+       ASSERT_TRUE(TryLock(holder.fd(), LockKind::Exclusive));
        f.a->open(f.record());
      },
      [](Folder& f) { f.a->form->BitBtn7Click(); },
@@ -303,8 +299,8 @@ const Case kCases[] = {
      [](Folder& f) {
        f.startPlayers();
        fs::copy_file(f.video, f.record());
-       const FileHandle holder(::open(f.record().c_str(), O_RDONLY));
-       ASSERT_EQ(::flock(holder.fd(), LOCK_EX), 0);
+       const FileHandle holder(OpenDescriptor(f.record(), OpenMode::Read));
+       ASSERT_TRUE(TryLock(holder.fd(), LockKind::Exclusive));
        f.a->open(f.record());
        EXPECT_FALSE(f.a->state.recordingHeld);
      },
@@ -313,51 +309,9 @@ const Case kCases[] = {
      {},
      [](Folder& f) {
        EXPECT_TRUE(f.a->state.recordingHeld);
-       const FileHandle other(::open(f.record().c_str(), O_RDONLY));
-       EXPECT_NE(::flock(other.fd(), LOCK_EX | LOCK_NB), 0);
-     }},
-    {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       WriteFileBytes(f.record(), std::vector<std::uint8_t>(5000, 1));
-       f.a->open(f.video);
-     },
-     [](Folder& f) {
-       // Not held open here (that would stop the emptying): a mode no new file gets
-       // tells the same file took the recording, not a new one under the old name.
-       ASSERT_EQ(::chmod(f.record().c_str(), 0604), 0);
-       struct stat before {};
-       ASSERT_EQ(::stat(f.record().c_str(), &before), 0);
-       f.a->recordFrames(3);
-       struct stat after {};
-       ASSERT_EQ(::stat(f.record().c_str(), &after), 0);
-       EXPECT_EQ(after.st_ino, before.st_ino);
-       EXPECT_EQ(after.st_mode & 07777, 0604u);
-       EXPECT_EQ(after.st_size, static_cast<off_t>(3 * kFrameBlockSize));
-     },
-     {"notice: 3 frames recorded into {capture}record.tag\nThe previous recording (0 frames) was kept as "
-      "{capture}record_1.tag"},
-     {},
-     [](Folder& f) {
-       for (int block = 0; block < 3; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
-       EXPECT_EQ(ReadFileBytes(f.capture("record_1.tag")), std::vector<std::uint8_t>(5000, 1));
-     }},
-    {"record.tag a symbolic link: the link is replaced, what it leads to untouched",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       WriteFileBytes(f.file("elsewhere.tag"), Bytes("keep me"));
-       fs::create_symlink(f.file("elsewhere.tag"), f.record());
-       f.a->open(f.video);
-     },
-     [](Folder& f) { f.a->recordFrames(2); },
-     {"notice: 2 frames recorded into {capture}record.tag"},
-     {},
-     [](Folder& f) {
-       EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
-       EXPECT_FALSE(fs::is_symlink(f.record()));
-       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+       const FileHandle other(OpenDescriptorSharingAll(f.record()));
+       ASSERT_TRUE(other.isOpen());
+       EXPECT_FALSE(TryLock(other.fd(), LockKind::Exclusive));
      }},
     {"record.tag a second name of another file: that file untouched",
      "start",
@@ -374,49 +328,6 @@ const Case kCases[] = {
        EXPECT_EQ(ReadFileBytes(f.file("kept.tag")), Bytes("keep me"));
        EXPECT_EQ(fs::hard_link_count(f.record()), 1u);
        EXPECT_EQ(FileSize(f.record()), kFrameBlockSize);
-     }},
-    {"record.tag a FIFO: nothing blocks, replaced by the player's own file",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       ASSERT_EQ(::mkfifo(f.record().c_str(), 0644), 0);
-       f.a->open(f.video);
-     },
-     [](Folder& f) { f.a->recordFrames(2); },
-     {"notice: 2 frames recorded into {capture}record.tag"},
-     {},
-     [](Folder& f) {
-       struct stat st {};
-       ASSERT_EQ(::lstat(f.record().c_str(), &st), 0);
-       EXPECT_TRUE(S_ISREG(st.st_mode));
-       for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
-     }},
-    {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched",
-     "start",
-     [](Folder& f) {
-       WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
-       fs::create_symlink(f.file("photo.jpg"), f.tmp());
-       f.startPlayers();
-     },
-     [](Folder& f) { f.a->open(f.video); },
-     {},
-     {},
-     [](Folder& f) {
-       EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
-       ExpectOwnFile(f.tmp(), f.picture(0));
-     }},
-    {"tmp.jpg a symbolic link to a missing file: nothing made where it leads",
-     "start",
-     [](Folder& f) {
-       fs::create_symlink(f.file("new.jpg"), f.tmp());
-       f.startPlayers();
-     },
-     [](Folder& f) { f.a->open(f.video); },
-     {},
-     {},
-     [](Folder& f) {
-       EXPECT_FALSE(fs::exists(f.file("new.jpg")));
-       ExpectOwnFile(f.tmp(), f.picture(0));
      }},
     {"tmp.jpg a second name of another file: that file untouched",
      "start",
@@ -435,43 +346,11 @@ const Case kCases[] = {
        EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
        ExpectOwnFile(f.tmp(), f.picture(1));
      }},
-    {"tmp.jpg a FIFO: nothing blocks, replaced by the player's own file",
-     "start",
-     [](Folder& f) {
-       ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
-       f.startPlayers();
-     },
-     [](Folder& f) {
-       f.a->open(f.video);
-       f.a->step();
-     },
-     {},
-     {},
-     [](Folder& f) {
-       ExpectOwnFile(f.tmp(), f.picture(1));
-       EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
-     }},
-    {"tmp.jpg a device: replaced, the device never opened",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       // Only root may make a device node; CI runs as root.
-       const int made = ::mknod(f.tmp().c_str(), S_IFCHR | 0644, makedev(1, 3));
-       if (made != 0 && errno == EPERM) {
-         f.unsupported = true;
-         return;
-       }
-       ASSERT_EQ(made, 0);
-     },
-     [](Folder& f) { f.a->open(f.video); },
-     {},
-     {},
-     [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
     {"tmp.jpg a folder that cannot be replaced: the write fails unreported, the folder kept, the frame shown",
      "start",
      [](Folder& f) {
        fs::create_directory(f.tmp());
-       WriteFileBytes(f.tmp() + "/inside.txt", Bytes("keep me"));
+       WriteFileBytes(f.file("tmp.jpg/inside.txt"), Bytes("keep me"));
        f.startPlayers();
      },
      [](Folder& f) {
@@ -482,70 +361,10 @@ const Case kCases[] = {
      {kSavedNotice},
      {},
      [](Folder& f) {
-       EXPECT_EQ(ReadFileBytes(f.tmp() + "/inside.txt"), Bytes("keep me"));
+       EXPECT_EQ(ReadFileBytes(f.file("tmp.jpg/inside.txt")), Bytes("keep me"));
        EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
        EXPECT_EQ(f.a->state.LastShownFrame, 1);
        ExpectOwnFile(f.capture("100402_153013_1.jpg"), f.picture(1));
-     }},
-    {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole",
-     "start",
-     StartPlayers,
-     [](Folder& f) {
-       f.a->open(f.video);
-       {
-         FileSizeLimit full(100);
-         f.a->step(2);
-       }
-       ASSERT_NE(ReadFileBytes(f.tmp()), f.picture(2));  // not whole
-       f.a->form->BitBtn3Click();
-     },
-     {kSavedNotice},
-     {},
-     [](Folder& f) {
-       ExpectOwnFile(f.capture("100402_153014_1.jpg"), f.picture(2));
-       EXPECT_EQ(f.captures(), 1u);
-     }},
-    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       f.noPictureAtFrame0();
-       WriteFileBytes(f.file("secret.jpg"), {0xFF, 0xD8, 's', 'e', 'c', 'r', 'e', 't'});
-       fs::create_symlink(f.file("secret.jpg"), f.tmp());
-       f.a->open(f.video);
-     },
-     [](Folder& f) { f.a->form->BitBtn3Click(); },
-     {kCannotSavePicture},
-     {},
-     [](Folder& f) { EXPECT_EQ(f.captures(), 0u); }},
-    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture",
-     "start",
-     [](Folder& f) {
-       f.startPlayers();
-       f.noPictureAtFrame0();
-       ASSERT_EQ(::mkfifo(f.tmp().c_str(), 0644), 0);
-       f.a->open(f.video);
-     },
-     [](Folder& f) { f.a->form->BitBtn3Click(); },
-     {kCannotSavePicture},
-     {},
-     [](Folder& f) {
-       EXPECT_EQ(f.captures(), 0u);
-       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
-     }},
-    {"Capture onto a full disk: nothing left behind and no notice",
-     "start",
-     StartPlayers,
-     [](Folder& f) {
-       f.a->open(f.video);
-       FileSizeLimit full(100);
-       f.a->form->BitBtn3Click();
-     },
-     {kCannotSavePicture},
-     {},
-     [](Folder& f) {
-       EXPECT_EQ(f.captures(), 0u);
-       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
      }},
     {"Captures of two players in one folder hold each one's own picture",
      "start",
@@ -589,6 +408,185 @@ const Case kCases[] = {
        EXPECT_EQ(f.a->state.fileState, FileState::Loaded);
        EXPECT_FALSE(f.a->state.index.isOpen());
      }},
+};
+
+// What only Linux can put at the player's names or make of its folder: links (on Windows
+// a right users do not have), FIFOs, devices, a file-size limit, a name that is not
+// UTF-8, and a file's mode to tell the same file took the recording.
+const Case kLinuxCases[] = {
+    {"record.tag is emptied in place, not deleted, so a folder that keeps its files still records",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       WriteFileBytes(f.record(), std::vector<std::uint8_t>(5000, 1));
+       f.a->open(f.video);
+     },
+     [](Folder& f) {
+       // Not held open here (that would stop the emptying): a mode no new file gets
+       // tells the same file took the recording, not a new one under the old name.
+       ASSERT_TRUE(SetPermissionBits(f.record(), 0604));
+       const FileIdentity before = LookAtName(f.record()).identity;
+       f.a->recordFrames(3);
+       EXPECT_TRUE(SameFile(LookAtName(f.record()).identity, before));
+       EXPECT_EQ(PermissionBits(f.record()), 0604u);
+       EXPECT_EQ(FileSize(f.record()), 3 * kFrameBlockSize);
+     },
+     {"notice: 3 frames recorded into {capture}record.tag\nThe previous recording (0 frames) was kept as "
+      "{capture}record_1.tag"},
+     {},
+     [](Folder& f) {
+       for (int block = 0; block < 3; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+       EXPECT_EQ(ReadFileBytes(f.capture("record_1.tag")), std::vector<std::uint8_t>(5000, 1));
+     }},
+    {"record.tag a symbolic link: the link is replaced, what it leads to untouched",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       WriteFileBytes(f.file("elsewhere.tag"), Bytes("keep me"));
+       fs::create_symlink(f.file("elsewhere.tag"), f.record());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(2); },
+     {"notice: 2 frames recorded into {capture}record.tag"},
+     {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("elsewhere.tag")), Bytes("keep me"));
+       EXPECT_FALSE(fs::is_symlink(f.record()));
+       EXPECT_EQ(FileSize(f.record()), 2 * kFrameBlockSize);
+     }},
+    {"record.tag a FIFO: nothing blocks, replaced by the player's own file",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       ASSERT_TRUE(MakeFifo(f.record()));
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->recordFrames(2); },
+     {"notice: 2 frames recorded into {capture}record.tag"},
+     {},
+     [](Folder& f) {
+       EXPECT_EQ(LookAtName(f.record()).kind, NameKind::Regular);
+       for (int block = 0; block < 2; ++block) EXPECT_TRUE(f.recordHolds(block, block + 1)) << block;
+     }},
+    {"tmp.jpg a symbolic link: replaced by the player's own file, what it leads to untouched",
+     "start",
+     [](Folder& f) {
+       WriteFileBytes(f.file("photo.jpg"), Bytes("a photo"));
+       fs::create_symlink(f.file("photo.jpg"), f.tmp());
+       f.startPlayers();
+     },
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
+     [](Folder& f) {
+       EXPECT_EQ(ReadFileBytes(f.file("photo.jpg")), Bytes("a photo"));
+       ExpectOwnFile(f.tmp(), f.picture(0));
+     }},
+    {"tmp.jpg a symbolic link to a missing file: nothing made where it leads",
+     "start",
+     [](Folder& f) {
+       fs::create_symlink(f.file("new.jpg"), f.tmp());
+       f.startPlayers();
+     },
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
+     [](Folder& f) {
+       EXPECT_FALSE(fs::exists(f.file("new.jpg")));
+       ExpectOwnFile(f.tmp(), f.picture(0));
+     }},
+    {"tmp.jpg a FIFO: nothing blocks, replaced by the player's own file",
+     "start",
+     [](Folder& f) {
+       ASSERT_TRUE(MakeFifo(f.tmp()));
+       f.startPlayers();
+     },
+     [](Folder& f) {
+       f.a->open(f.video);
+       f.a->step();
+     },
+     {},
+     {},
+     [](Folder& f) {
+       ExpectOwnFile(f.tmp(), f.picture(1));
+       EXPECT_EQ(f.a->form->controls().Label1->text(), "1");
+     }},
+    {"tmp.jpg a device: replaced, the device never opened",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       // Only root may make a device node; CI runs as root.
+       const bool made = MakeNullDevice(f.tmp());
+       if (!made && errno == EPERM) {
+         f.unsupported = true;
+         return;
+       }
+       ASSERT_TRUE(made);
+     },
+     [](Folder& f) { f.a->open(f.video); },
+     {},
+     {},
+     [](Folder& f) { ExpectOwnFile(f.tmp(), f.picture(0)); }},
+    {"Capture after tmp.jpg could not be written (disk full): the picture read is saved whole",
+     "start",
+     StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       {
+         FileSizeLimit full(100);
+         f.a->step(2);
+       }
+       ASSERT_NE(ReadFileBytes(f.tmp()), f.picture(2));  // not whole
+       f.a->form->BitBtn3Click();
+     },
+     {kSavedNotice},
+     {},
+     [](Folder& f) {
+       ExpectOwnFile(f.capture("100402_153014_1.jpg"), f.picture(2));
+       EXPECT_EQ(f.captures(), 1u);
+     }},
+    {"Capture before any picture was read, tmp.jpg a symbolic link: nothing read through it",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       WriteFileBytes(f.file("secret.jpg"), {0xFF, 0xD8, 's', 'e', 'c', 'r', 'e', 't'});
+       fs::create_symlink(f.file("secret.jpg"), f.tmp());
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); },
+     {kCannotSavePicture},
+     {},
+     [](Folder& f) { EXPECT_EQ(f.captures(), 0u); }},
+    {"Capture before any picture was read, tmp.jpg a FIFO: nothing blocks, no empty capture",
+     "start",
+     [](Folder& f) {
+       f.startPlayers();
+       f.noPictureAtFrame0();
+       ASSERT_TRUE(MakeFifo(f.tmp()));
+       f.a->open(f.video);
+     },
+     [](Folder& f) { f.a->form->BitBtn3Click(); },
+     {kCannotSavePicture},
+     {},
+     [](Folder& f) {
+       EXPECT_EQ(f.captures(), 0u);
+       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
+     }},
+    {"Capture onto a full disk: nothing left behind and no notice",
+     "start",
+     StartPlayers,
+     [](Folder& f) {
+       f.a->open(f.video);
+       FileSizeLimit full(100);
+       f.a->form->BitBtn3Click();
+     },
+     {kCannotSavePicture},
+     {},
+     [](Folder& f) {
+       EXPECT_EQ(f.captures(), 0u);
+       EXPECT_FALSE(f.a->state.CaptureNoticeShown);
+     }},
     {"A start folder whose name is not UTF-8 gets its capture folder, captures and record",
      "caf\xE9-\xFF",
      StartPlayers,
@@ -622,24 +620,32 @@ std::vector<std::string> WithCaptureDir(std::vector<std::string> told, const std
   return told;
 }
 
+void RunCase(const Case& c) {
+  SCOPED_TRACE(c.description);
+  Folder f(c.startName);
+  c.arrange(f);
+  if (f.unsupported) return;
+  ASSERT_TRUE(f.a && f.b);
+  // Only what the action tells counts.
+  f.a->prompts.errors.clear();
+  f.b->prompts.errors.clear();
+  f.a->prompts.notices.clear();
+  f.b->prompts.notices.clear();
+  c.act(f);
+  const std::string captureDir = f.file("capture/");
+  EXPECT_EQ(f.a->told(), WithCaptureDir(c.toldA, captureDir)) << "player A";
+  EXPECT_EQ(f.b->told(), WithCaptureDir(c.toldB, captureDir)) << "player B";
+  c.check(f);
+}
+
 TEST(WindowFaultScenariosTest, WhatAnUnluckyUserDoesLeavesTheFilesWholeAndSaysSo) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.description);
-    Folder f(c.startName);
-    c.arrange(f);
-    if (f.unsupported) continue;
-    ASSERT_TRUE(f.a && f.b);
-    // Only what the action tells counts.
-    f.a->prompts.errors.clear();
-    f.b->prompts.errors.clear();
-    f.a->prompts.notices.clear();
-    f.b->prompts.notices.clear();
-    c.act(f);
-    const std::string captureDir = f.start + "/capture/";
-    EXPECT_EQ(f.a->told(), WithCaptureDir(c.toldA, captureDir)) << "player A";
-    EXPECT_EQ(f.b->told(), WithCaptureDir(c.toldB, captureDir)) << "player B";
-    c.check(f);
-  }
+  for (const Case& c : kCases) RunCase(c);
+}
+
+TEST(WindowFaultScenariosTest, LinksFifosDevicesAndAFullDiskLeaveTheFilesWholeAndSaySo) {
+  SKIP_ON_WINDOWS("links need a right users do not have; there are no FIFOs, device nodes, file-size limits, "
+                  "names that are not UTF-8 or Linux's file modes");
+  for (const Case& c : kLinuxCases) RunCase(c);
 }
 
 }  // namespace
