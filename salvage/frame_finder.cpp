@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <thread>
 
 #include "salvage/frame_check.h"
+#include "salvage/picture_checks.h"
+#include "salvage/read_ahead.h"
 
 namespace {
 
@@ -26,32 +30,33 @@ class Finder {
  public:
   Finder(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
          const BlockKeeper& keep, const std::atomic<bool>& stop,
-         const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found)
+         const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found,
+         unsigned checkThreads)
       : m_stream(stream), m_source(source), m_size(size), m_layout(layout), m_keep(keep), m_stop(stop),
-        m_progress(progress), m_found(found) {}
+        m_progress(progress), m_found(found), m_checks(checkThreads) {}
 
   FindOutcome run() {
-    m_buffer.resize(kReadBytes + kFrameBlockSize);
     m_block.resize(kFrameBlockSize);
     m_picture.resize(kFrameBlockSize);
+    ReadAhead reads(m_stream, kReadBytes, kFrameBlockSize, kReadsAhead);
+    const FindOutcome outcome = pass(reads);
+    m_checks.dropAll();  // before the buffers the checks read go
+    return outcome;
+  }
+
+ private:
+  FindOutcome pass(ReadAhead& reads) {
     std::uint64_t pos = 0;
     bool streamDone = false;
     while (!m_keepFailed) {
       if (m_stop.load(std::memory_order_relaxed)) return FindOutcome::Stopped;
       const std::uint64_t end = m_base + m_filled;
       if (!streamDone && pos + kFrameBlockSize > end) {
-        // One block's worth from `pos` on stays, so every candidate has its whole block at hand.
-        const std::size_t kept = static_cast<std::size_t>(end - pos);
-        std::memmove(m_buffer.data(), m_buffer.data() + (pos - m_base), kept);
-        m_base = pos;
-        m_filled = kept;
-        const std::size_t got = m_stream.readNext(m_buffer.data() + kept, m_buffer.size() - kept);
-        m_filled += got;
-        if (got == 0) {
+        if (!takeNextRead(reads, pos)) {
           if (m_stop.load(std::memory_order_relaxed)) return FindOutcome::Stopped;
           streamDone = true;
         }
-        if (m_progress) m_progress({m_stream.position(), m_size, m_found.size()});
+        if (m_progress) m_progress({m_base + m_filled, m_size, m_found.size()});
         continue;
       }
       if (pos >= end) break;
@@ -61,8 +66,42 @@ class Finder {
     return m_keepFailed ? FindOutcome::KeepFailed : FindOutcome::Done;
   }
 
- private:
-  const std::uint8_t* at(std::uint64_t offset) const { return m_buffer.data() + (offset - m_base); }
+  // Moves on to the next read, the bytes from `pos` on carried in front of it, so every
+  // candidate has its whole block at hand; false at the end of the source.
+  bool takeNextRead(ReadAhead& reads, std::uint64_t pos) {
+    m_checks.dropAll();  // they read the buffer given back below
+    const ReadAhead::Chunk next = reads.next();
+    if (next.size == 0) return false;
+    const auto kept = static_cast<std::size_t>(m_base + m_filled - pos);  // less than a block
+    std::uint8_t* start = next.data - kept;
+    if (kept > 0) std::memcpy(start, at(pos), kept);
+    if (m_data != nullptr) reads.giveBack(m_chunk);
+    m_chunk = next;
+    m_data = start;
+    m_base = pos;
+    m_filled = kept + next.size;
+    return true;
+  }
+
+  // Hands the checks of the candidates ahead of `pos` whose whole block is at hand, and
+  // whose header and end marker pass, over to the workers, as far as they have room.
+  void handOverAhead(std::uint64_t pos) {
+    if (!m_checks.handsOver()) return;
+    m_handedUpTo = std::max(m_handedUpTo, pos);
+    const std::uint64_t end = m_base + m_filled;
+    std::size_t room = m_checks.room();
+    for (; room > 0 && m_handedUpTo + kFrameBlockSize <= end; m_handedUpTo += kStep) {
+      const std::uint8_t* p = at(m_handedUpTo);
+      BlockStamp stamp;
+      if (HeaderStartsBlock(p, stamp) && PictureStartsStream(p + kFrameHeaderSize, kFrameBodySize) &&
+          EndsAtLength(p + kFrameHeaderSize, stamp.jpegLength)) {
+        m_checks.handOver(m_handedUpTo, p, stamp.jpegLength);
+        --room;
+      }
+    }
+  }
+
+  const std::uint8_t* at(std::uint64_t offset) const { return m_data + (offset - m_base); }
   std::size_t availableAt(std::uint64_t offset) const { return static_cast<std::size_t>(m_base + m_filled - offset); }
 
   // Looks at one 512-byte step; the offset of the next step to look at.
@@ -84,9 +123,13 @@ class Finder {
       return pos + kStep;
     }
     const std::uint32_t length = stamp.jpegLength;
-    if (available >= kFrameHeaderSize + length && PictureIsWhole(p + kFrameHeaderSize, length)) {
-      keepContiguous(pos, stamp, FoundHow::Whole);
-      return NextStep(pos + kFrameHeaderSize + length);
+    if (available >= kFrameHeaderSize + length && EndsAtLength(p + kFrameHeaderSize, length)) {
+      handOverAhead(pos);
+      std::optional<BlockDigests> digests;
+      if (m_checks.isWhole(pos, p, length, digests)) {
+        keepContiguous(pos, stamp, FoundHow::Whole, digests);
+        return NextStep(pos + kFrameHeaderSize + length);
+      }
     }
     if (cluster != 0) {
       if (joinAlongChain(pos, cluster, stamp)) return pos + kStep;
@@ -103,27 +146,27 @@ class Finder {
     std::memset(out + have, 0, kFrameBlockSize - have);
   }
 
-  void keepContiguous(std::uint64_t pos, const BlockStamp& stamp, FoundHow how) {
-    copyContiguous(pos, m_block.data());
+  void keepContiguous(std::uint64_t pos, const BlockStamp& stamp, FoundHow how,
+                      const std::optional<BlockDigests>& digests = std::nullopt) {
     const auto have = static_cast<std::uint32_t>(std::min(availableAt(pos), kFrameBlockSize));
-    keepBlock(m_block.data(), stamp, how, {{pos, have}});
+    const std::uint8_t* block = at(pos);
+    if (have < kFrameBlockSize) {
+      copyContiguous(pos, m_block.data());
+      block = m_block.data();
+    }
+    keepBlock(block, stamp, how, {{pos, have}}, digests);
   }
 
-  void keepBlock(const std::uint8_t* block, const BlockStamp& stamp, FoundHow how, std::vector<BlockPiece> pieces) {
+  // `digests` when they are known already, from the block's check on a worker.
+  void keepBlock(const std::uint8_t* block, const BlockStamp& stamp, FoundHow how, std::vector<BlockPiece> pieces,
+                 const std::optional<BlockDigests>& digests = std::nullopt) {
     FoundBlock found;
     found.stamp = stamp;
     found.how = how;
     found.pieces = std::move(pieces);
-    const std::size_t pictureEnd = kFrameHeaderSize + stamp.jpegLength;
-    found.pictureDigest = Sha256Of(block + kFrameHeaderSize, stamp.jpegLength);
-    // The block's identity from its header, its picture's digest and the rest: every byte
-    // is hashed once.
-    Sha256 whole;
-    whole.update(block, kFrameHeaderSize);
-    whole.update(found.pictureDigest.data(), found.pictureDigest.size());
-    whole.update(block + pictureEnd, kFrameBlockSize - pictureEnd);
-    const Sha256Digest digest = whole.finish();
-    std::copy(digest.begin(), digest.begin() + found.blockDigest.size(), found.blockDigest.begin());
+    const BlockDigests known = digests ? *digests : DigestsOfBlock(block, stamp.jpegLength);
+    found.pictureDigest = known.picture;
+    found.blockDigest = known.block;
     if (!m_keep(block, found)) {
       m_keepFailed = true;
       return;
@@ -245,9 +288,12 @@ class Finder {
   const std::function<void(const FindProgress&)>& m_progress;
   std::vector<FoundBlock>& m_found;
 
-  std::vector<std::uint8_t> m_buffer;
-  std::uint64_t m_base = 0;  // source offset of m_buffer[0]
+  PictureChecks m_checks;
+  ReadAhead::Chunk m_chunk;            // the read looked at now
+  const std::uint8_t* m_data = nullptr;  // its bytes, those carried from the one before first
+  std::uint64_t m_base = 0;              // source offset of m_data[0]
   std::size_t m_filled = 0;
+  std::uint64_t m_handedUpTo = 0;  // where the next check to hand over is looked for
   std::vector<std::uint8_t> m_block;    // a block being put together
   std::vector<std::uint8_t> m_picture;  // a joined picture being checked
   std::deque<Waiting> m_waiting;        // in the order found, so the windows end in order
@@ -258,7 +304,9 @@ class Finder {
 
 FindOutcome FindFrames(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
                        const BlockKeeper& keep, const std::atomic<bool>& stop,
-                       const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found) {
-  Finder finder(stream, source, size, layout, keep, stop, progress, found);
+                       const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found,
+                       unsigned checkThreads) {
+  if (checkThreads == 0) checkThreads = std::max(1u, std::thread::hardware_concurrency());
+  Finder finder(stream, source, size, layout, keep, stop, progress, found, checkThreads);
   return finder.run();
 }

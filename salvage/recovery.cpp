@@ -80,7 +80,8 @@ RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atom
   const auto reading = [&](const FindProgress& p) {
     if (progress) progress({RecoveryPhase::Reading, p.bytesDone, p.bytesTotal, p.framesFound});
   };
-  const FindOutcome finding = FindFrames(stream, source, facts.source.size, facts.layout, keep, stop, reading, found);
+  const FindOutcome finding = FindFrames(stream, source, facts.source.size, facts.layout, keep, stop, reading, found,
+                                         request.checkThreads);
   if (finding == FindOutcome::Stopped) return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
   if (finding == FindOutcome::KeepFailed) return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
 

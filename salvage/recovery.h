@@ -16,6 +16,9 @@ struct RecoveryRequest {
   std::string source;        // an image file or a device
   std::string outputFolder;  // an existing folder, not on the source
   std::string programName;   // for the report: which face ran it
+  // Threads checking pictures: 0, one per processor; 1, the recovery's own thread only.
+  // The result is the same whatever the number.
+  unsigned checkThreads = 0;
 };
 
 enum class RecoveryOutcome {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -293,6 +294,61 @@ TEST(RecoveryPartialTest, AGoodHeaderWhosePictureCannotBeCompletedIsKeptFlagged)
   EXPECT_EQ(std::memcmp(recovered.data(), bytes.data(), bytes.size()), 0);
   const std::string list = Text(output + "/RECOVERED_01.csv");
   EXPECT_NE(list.find("\n2,2,2010/04/02,15:00:02,partial,"), std::string::npos) << list;
+}
+
+// The pictures are checked on worker threads; what is found must not depend on how many.
+TEST(RecoveryThreadsTest, ManyCheckingThreadsWriteTheSameFilesAsOne) {
+  TempDir dir;
+  const std::string recording = MakeRecording(dir, "VIDEO01.DAT", 60, 15);
+  std::string why;
+  std::vector<std::string> steps = kFragmentedFat16;
+  steps.insert(steps.end(), {"copy:{0}:VIDEO01.DAT", "delete:VIDEO01.DAT"});
+  const std::string card = CardWith(steps, {recording}, why);
+  if (card.empty() && why.find("not installed") != std::string::npos) GTEST_SKIP() << why;
+  ASSERT_FALSE(card.empty()) << why;
+  std::vector<std::uint8_t> bytes = ReadFileBytes(card);
+  // Block 55 lies whole in the image; a stray marker in the middle of its picture keeps
+  // its end marker in place but fails the decode.
+  const std::vector<std::uint8_t> original = ReadFileBytes(recording);
+  const std::uint8_t* block55 = original.data() + FrameBlockOffset(55);
+  const auto where = std::search(bytes.begin(), bytes.end(), block55, block55 + 1024);
+  ASSERT_NE(where, bytes.end());
+  const std::uint32_t length = ParseFrameHeader(block55).jpegLength;
+  where[kFrameHeaderSize + length / 2] = 0xFF;
+  where[kFrameHeaderSize + length / 2 + 1] = 0xD0;
+  // Audio frames, random bytes and a loose picture after the card's end.
+  const std::vector<std::uint8_t> noise = ReadFileBytes(Noise(dir));
+  bytes.insert(bytes.end(), noise.begin(), noise.end());
+  const std::string source = dir.file("damaged.img");
+  ASSERT_TRUE(WriteFileBytes(source, bytes));
+
+  std::map<unsigned, std::map<std::string, std::string>> files;  // name -> bytes, per thread count
+  for (const unsigned threads : {1u, 6u}) {
+    const std::string output = dir.file("out" + std::to_string(threads));
+    std::filesystem::create_directory(output);
+    std::atomic<bool> stop{false};
+    RecoveryRequest request{source, output, "recovery_test"};
+    request.checkThreads = threads;
+    const RecoveryResult result = RecoverRecordings(request, stop, nullptr);
+    ASSERT_EQ(result.outcome, RecoveryOutcome::Written) << result.message;
+    EXPECT_EQ(result.counts.joined, 50u) << threads << " threads";
+    EXPECT_GE(result.counts.partial, 1u) << threads << " threads: the damaged block";
+    for (const std::string& name : Names(output)) {
+      if (std::filesystem::is_directory(output + "/" + name)) continue;
+      std::string text = Text(output + "/" + name);
+      // The report's times of day are the one thing that differs.
+      for (const char* line : {"Started: ", "Finished: "}) {
+        const std::size_t at = text.find(line);
+        if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+      }
+      files[threads][name] = text;
+    }
+  }
+  ASSERT_EQ(files[1].size(), files[6].size());
+  for (const auto& [name, text] : files[1]) {
+    ASSERT_EQ(files[6].count(name), 1u) << name;
+    EXPECT_TRUE(files[6][name] == text) << name << " differs";
+  }
 }
 
 TEST(RecoveryOutputTest, NamesAlreadyTakenAreNeverReplaced) {
