@@ -2,13 +2,15 @@
 # Builds and runs the benchmarks, printing each figure as a ratio against its baseline.
 # The start-up and the X playback figures run the real program in an Xvfb server of its own;
 # the peers (mpv, ffmpeg, tjbench) run from bench/peers.sh on the same frames, each one
-# skipped with a line when its tool is not installed.
+# skipped with a line when its tool is not installed. Then recovery's own figures
+# (bench/recovery_bench.cpp: a 4 GiB image made under /var/tmp and removed, and the
+# pictures it and PhotoRec find on a fragmented card). Exits 1 when a target is not met.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=ON -DVANTREL_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$(nproc)" --target player_bench minimal_window widgets_window window-watch playback-watch vantrel-player
+cmake --build build -j"$(nproc)" --target player_bench recovery_bench minimal_window widgets_window window-watch playback-watch vantrel-player
 
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -23,4 +25,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; 
   bus_pid=$(sed -n 2p <<<"$bus")
   trap 'kill $xvfb $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 fi
-BENCH_X_DISPLAY=":$(cat "$work/display")" build/bench/player_bench "$@"
+status=0
+BENCH_X_DISPLAY=":$(cat "$work/display")" build/bench/player_bench "$@" || status=1
+build/bench/recovery_bench "$@" || status=1
+exit $status

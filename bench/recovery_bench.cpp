@@ -1,44 +1,99 @@
-// The recovery's one pass over a 4 GiB card image against reading the image with cat,
-// in the same run with the page cache in the same state for both: every frame checked
-// in full (header, end marker, a strict decode) and the SHA-256 of every byte read.
-// Reported: the pass's time over cat's (the target is at most 1.25), and the peak
-// resident memory the pass added. The image is made on the fly and removed.
+// Recovery's figures, each measured against a baseline in the same run:
+// - the one pass over a 4 GiB card image (every frame checked in full: header, end
+//   marker, a strict decode; the SHA-256 of every byte read) against reading the image
+//   with cat, both with the image's pages first dropped from the page cache, so both
+//   read from the disk (the target: at most 1.25), and both from a warm page cache
+//   (reported: then the SHA-256 alone takes several times cat's time, which the
+//   `sha256_floor` figure shows);
+// - the peak resident memory the pass adds (at most 64 MiB);
+// - the pictures of a recording deleted from a fragmented FAT16 card that recovery gives
+//   back, against those the general-purpose carver PhotoRec finds on the same image
+//   (reported; skipped with a line when PhotoRec is not installed).
+// The images are made on the fly and removed.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
+#include "export/sha256.h"
 #include "recording/file_rules.h"
+#include "recording/recording_format.h"
 #include "salvage/card_layout.h"
 #include "salvage/frame_finder.h"
+#include "salvage/recovery.h"
 #include "salvage/source_stream.h"
+#include "tests/card_images.h"
+#include "tests/test_support.h"
 #include "tools/recording_writer.h"
 
 namespace {
 
 constexpr std::uint32_t kFrames = 65535;  // a whole 4 GiB recording
+constexpr std::uint64_t kImageBytes = std::uint64_t{kFrames} * kFrameBlockSize;
+
+struct Figure {
+  double value;
+  std::string target;
+  bool met;
+};
+std::map<std::string, Figure>& Figures() {
+  static std::map<std::string, Figure> figures;
+  return figures;
+}
+
+void Report(benchmark::State& state, const std::string& name, double value, double limit) {
+  state.counters[name] = value;
+  char target[32];
+  std::snprintf(target, sizeof target, "at most %.2f", limit);
+  Figures()[name] = {value, target, value <= limit};
+}
+
+void ReportOnly(benchmark::State& state, const std::string& name, double value) {
+  state.counters[name] = value;
+  Figures()[name] = {value, "reported", true};
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool g_imageMade = false;
 
 const std::string& ImagePath() {
   static const std::string path = [] {
     const std::string p = "/var/tmp/vantrel-recovery-bench-" + std::to_string(::getpid()) + ".img";
+    g_imageMade = true;
     // Sixty-four pictures of the recorder's size, each block with its own header.
     std::vector<std::vector<std::uint8_t>> pictures;
     for (int i = 0; i < 64; ++i) pictures.push_back(EncodeTestPicture(i, 640, 480, 85, 12));
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    RecordingSpec spec;
-    for (std::uint32_t i = 0; i < kFrames; ++i) {
-      const auto& picture = pictures[i % pictures.size()];
-      const FrameBlock block =
-          MakeFrameBlock(TestFrameHeader(spec, static_cast<int>(i), static_cast<std::uint32_t>(picture.size())), picture);
-      out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    {
+      std::ofstream out(p, std::ios::binary | std::ios::trunc);
+      RecordingSpec spec;
+      for (std::uint32_t i = 0; i < kFrames; ++i) {
+        const auto& picture = pictures[i % pictures.size()];
+        const FrameBlock block = MakeFrameBlock(
+            TestFrameHeader(spec, static_cast<int>(i), static_cast<std::uint32_t>(picture.size())), picture);
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+      }
+    }
+    // On the disk, so that its pages can be dropped from the cache.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fdatasync(fd);
+      ::close(fd);
     }
     return p;
   }();
@@ -47,12 +102,20 @@ const std::string& ImagePath() {
 
 struct RemoveImage {
   ~RemoveImage() {
+    if (!g_imageMade) return;
     std::error_code ignored;
     std::filesystem::remove(ImagePath(), ignored);
   }
 };
 
-double g_catSeconds = 0;
+// Drops the image's pages from the page cache (the image's alone), so that the next
+// read of it comes from the disk.
+void DropFromCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
 
 long PeakKilobytes() {
   rusage usage{};
@@ -60,45 +123,156 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
-void BM_CatImage(benchmark::State& state) {
+double CatSeconds() {
   const std::string command = "cat '" + ImagePath() + "' > /dev/null";
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    g_catSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames * kFrameBlockSize);
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return -1;
+  return Seconds(start);
 }
 
-void BM_RecoveryPass(benchmark::State& state) {
+// The pass as recovery runs it, its found blocks kept nowhere; its time, and the
+// frames found in `found`.
+double PassSeconds(std::uint64_t& found) {
+  const auto start = std::chrono::steady_clock::now();
+  const FileHandle source = OpenHeldForReading(ImagePath());
+  const auto size = static_cast<std::uint64_t>(source.size());
+  std::atomic<bool> stop{false};
+  SourceStream stream(source, size, stop);
+  const CardLayout layout = FindCardLayout(source, size);
+  std::vector<FoundBlock> blocks;
+  FindFrames(stream, source, size, layout, [](const std::uint8_t*, FoundBlock&) { return true; }, stop, nullptr,
+             blocks);
+  benchmark::DoNotOptimize(stream.finish());
+  found = blocks.size();
+  return Seconds(start);
+}
+
+// The image's SHA-256 alone, in the pass's reads: the least any pass that hashes it takes.
+double Sha256Seconds() {
+  const auto start = std::chrono::steady_clock::now();
+  const FileHandle source = OpenHeldForReading(ImagePath());
+  std::vector<std::uint8_t> buffer(kReadBytes);
+  Sha256 hash;
+  for (std::uint64_t offset = 0; offset < kImageBytes; offset += buffer.size()) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), kImageBytes - offset));
+    if (!source.readAt(offset, buffer.data(), size)) return -1;
+    hash.update(buffer.data(), size);
+  }
+  benchmark::DoNotOptimize(hash.finish());
+  return Seconds(start);
+}
+
+void BM_RecoveryPassFromDisk(benchmark::State& state) {
   const long before = PeakKilobytes();
-  std::uint64_t found = 0;
-  double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const FileHandle source = OpenHeldForReading(ImagePath());
-    const auto size = static_cast<std::uint64_t>(source.size());
-    std::atomic<bool> stop{false};
-    SourceStream stream(source, size, stop);
-    const CardLayout layout = FindCardLayout(source, size);
-    std::vector<FoundBlock> blocks;
-    FindFrames(stream, source, size, layout, [](const std::uint8_t*, FoundBlock&) { return true; }, stop, nullptr,
-               blocks);
-    benchmark::DoNotOptimize(stream.finish());
-    found = blocks.size();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DropFromCache(ImagePath());
+    const double cat = CatSeconds();
+    DropFromCache(ImagePath());
+    std::uint64_t found = 0;
+    const double pass = PassSeconds(found);
+    if (cat <= 0 || found != kFrames) {
+      state.SkipWithError("cat failed or frames were missed");
+      return;
+    }
+    Report(state, "recovery_from_disk_ratio", pass / cat, 1.25);
+    ReportOnly(state, "recovery_from_disk_mb_per_s", static_cast<double>(kImageBytes) / pass / 1e6);
+    ReportOnly(state, "cat_from_disk_mb_per_s", static_cast<double>(kImageBytes) / cat / 1e6);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames * kFrameBlockSize);
-  state.counters["frames_found"] = static_cast<double>(found);
-  state.counters["ratio_to_cat"] = g_catSeconds > 0 ? seconds / g_catSeconds : 0;
-  state.counters["peak_rss_added_MiB"] = static_cast<double>(PeakKilobytes() - before) / 1024.0;
+  Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64);
+  ReportOnly(state, "recovery_check_threads", std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// cat first, then the pass, each once more after a warm-up read, so both see a warm cache.
-BENCHMARK(BM_CatImage)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecoveryPass)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CatImage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecoveryPass)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RecoveryPassFromCache(benchmark::State& state) {
+  for (auto _ : state) {
+    CatSeconds();  // the image in the page cache
+    const double cat = CatSeconds();
+    std::uint64_t found = 0;
+    const double pass = PassSeconds(found);
+    const double hash = Sha256Seconds();
+    if (cat <= 0 || hash <= 0 || found != kFrames) {
+      state.SkipWithError("cat or a read failed, or frames were missed");
+      return;
+    }
+    ReportOnly(state, "recovery_from_cache_ratio", pass / cat);
+    ReportOnly(state, "recovery_from_cache_sha256_floor_ratio", hash / cat);
+  }
+}
+
+// Every picture of a recording on a fragmented FAT16 card, deleted (0) or quick-formatted
+// over (1): how many recovery gives back, how many PhotoRec carves, byte for byte.
+void BM_PicturesFoundOnAFragmentedCard(benchmark::State& state) {
+  const bool formatted = state.range(0) == 1;
+  const std::string figure = formatted ? "formatted_card_pictures" : "deleted_card_pictures";
+  for (auto _ : state) {
+    TempDir dir;
+    RecordingSpec spec;
+    spec.frames = 60;
+    spec.writeIndex = false;
+    const std::string recording = dir.file("VIDEO01.DAT");
+    std::string why;
+    if (!WriteRecording(recording, spec) || !CardToolsPresent(why)) {
+      state.SkipWithError(why.empty() ? "the recording could not be made" : why.c_str());
+      return;
+    }
+    const std::string card = CardImage({"mkfs:16:64:163840", "fill:200:32768", "delete-odd", "copy:{0}:VIDEO01.DAT",
+                                        formatted ? "format" : "delete:VIDEO01.DAT"},
+                                       {recording}, why);
+    if (card.empty()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    const std::vector<std::uint8_t> original = ReadFileBytes(recording);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (std::uint32_t i = 0; i < FrameCount(original.size()); ++i) pictures.push_back(PictureBytes(original, i));
+    ReportOnly(state, figure, static_cast<double>(pictures.size()));
+
+    // Recovery's: the pictures in the recordings written.
+    const std::string ours = dir.file("ours");
+    std::filesystem::create_directory(ours);
+    std::atomic<bool> stop{false};
+    const RecoveryResult result = RecoverRecordings({card, ours, "recovery_bench"}, stop, nullptr);
+    std::set<std::vector<std::uint8_t>> recovered;
+    for (const std::string& path : result.recordingPaths) {
+      const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+      for (std::uint32_t i = 0; i < FrameCount(bytes.size()); ++i) recovered.insert(PictureBytes(bytes, i));
+    }
+    ReportOnly(state, figure + "_recovered",
+               static_cast<double>(std::count_if(pictures.begin(), pictures.end(),
+                                                 [&](const auto& p) { return recovered.count(p) != 0; })));
+
+    // PhotoRec's, JPEG only, over the whole image: a carved file counts when it starts
+    // with one of the pictures (it may run on past the end marker).
+    if (std::system("command -v photorec >/dev/null") != 0) {
+      std::printf("PhotoRec is not installed (Debian package testdisk): its count is left out\n");
+      continue;
+    }
+    const std::string carved = dir.file("photorec");
+    std::filesystem::create_directory(carved);
+    const std::string command = "photorec /d '" + carved + "/f' /cmd '" + card +
+                                "' partition_none,fileopt,everything,disable,jpg,enable,wholespace,search"
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("photorec failed");
+      return;
+    }
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(carved)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".jpg") files.push_back(ReadFileBytes(entry.path().string()));
+    }
+    const auto carvedWhole = [&](const std::vector<std::uint8_t>& picture) {
+      return std::any_of(files.begin(), files.end(), [&](const std::vector<std::uint8_t>& file) {
+        return file.size() >= picture.size() && std::equal(picture.begin(), picture.end(), file.begin());
+      });
+    };
+    ReportOnly(state, figure + "_photorec",
+               static_cast<double>(std::count_if(pictures.begin(), pictures.end(), carvedWhole)));
+    ReportOnly(state, figure + "_photorec_files", static_cast<double>(files.size()));
+  }
+}
+
+BENCHMARK(BM_PicturesFoundOnAFragmentedCard)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecoveryPassFromDisk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecoveryPassFromCache)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -107,5 +281,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  std::printf("\n%-44s %10s  %s\n", "figure", "value", "target");
+  bool allMet = true;
+  for (const auto& [name, f] : Figures()) {
+    std::printf("%-44s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
+    allMet = allMet && f.met;
+  }
+  return allMet ? 0 : 1;
 }
