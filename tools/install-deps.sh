@@ -33,7 +33,6 @@ test_packages=(
   ffmpeg                            # export tests: ffprobe and framehash check the video
   mediainfo                         # export tests: the frame count and rate a receiver's tool reads
   dosfstools mtools exfatprogs      # recovery tests: real FAT and exFAT card images, made without mounting
-  testdisk                          # recovery benchmark: the general-purpose carver's count, for comparison
   poppler-utils                     # report tests: pdfinfo, pdffonts, pdftotext and pdftoppm read the report
   tesseract-ocr                     # export tests: the annotated copy's band read back by OCR
 )
@@ -41,6 +40,7 @@ test_packages=(
 bench_packages=(
   mpv                               # benchmarks: a video player's frames a second and seeks, as a peer
   libjpeg-turbo-progs               # benchmarks: tjbench, libjpeg-turbo's own decode speed, as a peer
+  testdisk                          # recovery benchmark: PhotoRec, the general-purpose carver, its count of pictures
 )
 
 windows_packages=(
