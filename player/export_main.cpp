@@ -8,6 +8,7 @@
 #include "look/window_look.h"
 #include "player/command_line.h"
 #include "player/export_command.h"
+#include "texts/text_language.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ extern "C" void OnInterrupt(int) { g_control.cancel.store(true); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same words as the Export video dialog, in the system's language.
+  SetShownLanguage(SystemTextLanguage());
   // The annotated copy's band is drawn with the windows' font, which needs Qt's GUI
   // side; the program shows nothing, so on Linux it needs no display either.
 #ifndef _WIN32

@@ -10,11 +10,13 @@
 #include "player/command_line.h"
 #include "player/player_application.h"
 #include "player/program_end.h"
+#include "player/qt_translation.h"
 #include "recording/player_state.h"
 #include "player/qt_prompts.h"
 #include "player/recent_recordings.h"
 #include "look/qt_path.h"
 #include "look/qt_text.h"
+#include "texts/text_language.h"
 #include "texts/text_table.h"
 #include "player/unit1.h"
 #include "player/window_placement.h"
@@ -36,6 +38,8 @@ std::string CurrentDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The column of the text tables every window shows, before anything uses one.
+  SetShownLanguage(SystemTextLanguage());
   // Module state first, before the application object: each call fills a text table
   // (built on first use) and its result is not needed here, so no window, handler or
   // nested loop is ever the first to build one.
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
   // a round trip on the message bus before the window can show.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   PlayerApplication app(argc, argv);
+  InstallQtTranslation(app, ShownLanguage());
   app.setWindowIcon(QIcon(":/resources/icon.png"));
   const QStringList arguments = QCoreApplication::arguments();
   const PlayerCommandLine commandLine = ReadPlayerCommandLine(arguments, ArgumentPaths(arguments, argc, argv));

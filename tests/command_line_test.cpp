@@ -170,4 +170,35 @@ TEST(PlayerProgramTest, HelpVersionAndRefusalsPrintWhereTheyBelongAndExitAsSaid)
   }
 }
 
+// The real program speaks the language of the system's locale settings: its usage in the
+// Chinese column where messages are Chinese, in English everywhere else.
+TEST(PlayerProgramTest, TheLocaleSettingsChooseTheLanguageOfItsWords) {
+  SKIP_ON_WINDOWS("there the display language of Windows chooses, not the environment");
+  const struct {
+    const char* description;
+    QStringList settings;
+    const char* usage;
+  } rows[] = {
+      {"LANG Chinese", {"LANG=zh_CN.UTF-8"}, "用法：vantrel-player [文件]\n"},
+      {"LC_MESSAGES Chinese of Taiwan", {"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, "用法：vantrel-player [文件]\n"},
+      {"LC_ALL C over a Chinese LANG", {"LANG=zh_CN.UTF-8", "LC_ALL=C.UTF-8"}, "Usage: vantrel-player [FILE]\n"},
+      {"LANG German", {"LANG=de_DE.UTF-8"}, "Usage: vantrel-player [FILE]\n"},
+      {"nothing set", {}, "Usage: vantrel-player [FILE]\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.description);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    for (const QString& setting : r.settings) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    env.insert("QT_LOGGING_RULES", "*=false");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(VANTREL_PLAYER_PROGRAM, {"--help"});
+    ASSERT_TRUE(program.waitForFinished(-1));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray out = program.readAllStandardOutput();
+    EXPECT_TRUE(out.startsWith(r.usage)) << out.toStdString();
+  }
+}
+
 }  // namespace

@@ -2,14 +2,17 @@
 
 #include <string>
 
-// Every text the windows show, with the Chinese form stored beside the English one
-// that is shown. Kept free of any toolkit, so tests of the recording side can name them.
+#include "texts/text_language.h"
+
+// Every text the windows show, with its Chinese and its English form; the program shows
+// the column of the system's language (texts/text_language.h). Kept free of any toolkit,
+// so tests of the recording side can name them.
 
 struct TextRow {
   const char* chinese;  // UTF-8
   const char* english;
   // The form the program shows.
-  const char* shown() const { return english; }
+  const char* shown() const { return ShownLanguage() == TextLanguage::Chinese ? chinese : english; }
 };
 
 struct TextTable {

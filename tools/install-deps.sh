@@ -12,6 +12,7 @@ run_packages=(
   fonts-dejavu-core                 # the window texts' family, with a real bold face
   fonts-liberation                  # a narrow sans-serif: the time-sync window's clock
   fonts-wqy-microhei                # Chinese characters in texts, file and folder names
+  qt6-translations-l10n             # Qt's own words (OK, Cancel, Yes, the file dialog) in Chinese
   xvfb                              # the build's screenshot of the window, for the metainfo
   dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
                                     # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
