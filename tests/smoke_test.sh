@@ -27,8 +27,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM
+# The English texts, whatever this machine's language: the window is found by its title.
 
-(cd "$work" && exec "$player") >"$work/player.log" 2>&1 &
+(cd "$work" && LC_ALL=C.UTF-8 exec "$player") >"$work/player.log" 2>&1 &
 player_pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Player$' | head -n 1)
