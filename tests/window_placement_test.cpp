@@ -158,6 +158,8 @@ TEST_F(WindowPlacementTest, GoToTimeExportAndTheReportOpenBesideTheWindow) {
 TEST_F(WindowPlacementTest, TheTimeSyncWindowOpensBesideTheWindow) {
   QueuedPrompts syncPrompts;
   TForm2 sync(QString::fromStdString(dir.path()), syncPrompts);
+  // No drive list of this machine's: its worker would outlive the test program's end.
+  sync.setVolumeGatherer([] { return std::vector<Volume>(); });
   form->placement().alsoBeside(sync);
   sync.N4Click();
   ExpectBeside(sync, "time sync");

@@ -18,12 +18,13 @@ namespace {
 // File systems that hold no user's files: kernel interfaces, memory-backed mounts,
 // and the read-only images package managers mount by the dozen.
 bool IsPseudoFileSystem(const QByteArray& type) {
-  static const QSet<QByteArray> pseudo = {
+  // Never freed: the drive list's worker may still be reading it when the program ends.
+  static const auto* const pseudo = new QSet<QByteArray>{
       "proc",    "sysfs",      "devtmpfs", "devpts",      "tmpfs",          "ramfs",    "cgroup",
       "cgroup2", "securityfs", "pstore",   "debugfs",     "tracefs",        "configfs", "fusectl",
       "mqueue",  "hugetlbfs",  "bpf",      "autofs",      "binfmt_misc",    "efivarfs", "rpc_pipefs",
       "nsfs",    "selinuxfs",  "squashfs", "fuse.portal", "fuse.gvfsd-fuse"};
-  return pseudo.contains(type);
+  return pseudo->contains(type);
 }
 
 // A block device is removable when the kernel says so of it or of the disk it is part of.
