@@ -391,8 +391,9 @@ void BM_FastPlaybackDuringScan(benchmark::State& state) {
 }
 BENCHMARK(BM_FastPlaybackDuringScan)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A 65,535-block recording of headers only (sparse: the pictures are holes), with a
-// damaged run, a restart of the frame numbers and a clock jump to find.
+// A 65,535-block recording of headers and the first page of each picture, its headers
+// (sparse: the rest of each picture is a hole), with a damaged run, a restart of the
+// frame numbers and a clock jump to find.
 RecordingSpec LargestHeadersSpec() {
   RecordingSpec spec;
   spec.numbersFrom = {{40000, 0}};
@@ -414,11 +415,14 @@ bool WriteLargestHeaders(const std::string& path) {
   FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   if (!out.isOpen()) return false;
   const RecordingSpec spec = LargestHeadersSpec();
-  std::uint8_t header[kFrameHeaderSize] = {};
+  // The scan reads each picture's first page to see that its headers parse.
+  const std::vector<std::uint8_t> picture = EncodeTestPicture(1, 640, 480, 85, 12);
+  std::vector<std::uint8_t> page(kFrameHeaderSize + kPictureStartBytes);
+  std::copy_n(picture.begin(), kPictureStartBytes, page.begin() + kFrameHeaderSize);
   for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
     if (i >= 30000 && i < 30100) continue;  // zeros: damaged blocks
-    WriteFrameHeader(TestFrameHeader(spec, static_cast<int>(i), 40000), header);
-    if (!out.writeAt(FrameBlockOffset(i), header, sizeof header)) return false;
+    WriteFrameHeader(TestFrameHeader(spec, static_cast<int>(i), 40000), page.data());
+    if (!out.writeAt(FrameBlockOffset(i), page.data(), page.size())) return false;
   }
   return ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))) == 0;
 }

@@ -127,6 +127,74 @@ bool DecodesCleanly(const std::uint8_t* data, std::size_t size) {
   return d.err.pub.num_warnings == 0 && d.cinfo.src->bytes_in_buffer == 0;
 }
 
+namespace {
+
+// A source over the bytes given that suspends where they end, rather than inventing an
+// end marker as the memory source does: a header cut off by the end of the bytes read
+// is told from one that is wrong.
+struct SuspendingSource {
+  jpeg_source_mgr pub;  // must be first
+};
+
+void SourceInit(j_decompress_ptr) {}
+boolean SourceFill(j_decompress_ptr) { return FALSE; }
+void SourceSkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  const auto wanted = static_cast<std::size_t>(count);
+  if (wanted > src->bytes_in_buffer) {
+    // Past the bytes given: the next fill suspends.
+    src->next_input_byte += src->bytes_in_buffer;
+    src->bytes_in_buffer = 0;
+    return;
+  }
+  src->next_input_byte += wanted;
+  src->bytes_in_buffer -= wanted;
+}
+void SourceTerm(j_decompress_ptr) {}
+
+// jpeg_read_header's answer; -1 when libjpeg reported an error.
+int ReadHeaderOnly(jpeg_decompress_struct* cinfo) {
+  JpegErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
+  if (setjmp(err->jump)) return -1;
+  return jpeg_read_header(cinfo, TRUE);
+}
+
+}  // namespace
+
+struct JpegStartCheck::Parts {
+  Decompressor d;
+  SuspendingSource source{};
+};
+
+JpegStartCheck::JpegStartCheck() : m_parts(new Parts) {
+  jpeg_source_mgr& src = m_parts->source.pub;
+  src.init_source = SourceInit;
+  src.fill_input_buffer = SourceFill;
+  src.skip_input_data = SourceSkip;
+  src.resync_to_restart = jpeg_resync_to_restart;
+  src.term_source = SourceTerm;
+  m_parts->d.cinfo.src = &src;
+}
+
+JpegStartCheck::~JpegStartCheck() { delete m_parts; }
+
+JpegStart JpegStartCheck::check(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || !StartsJpegStream(data, size)) return JpegStart::NotJpeg;
+  jpeg_decompress_struct& cinfo = m_parts->d.cinfo;
+  jpeg_source_mgr& src = m_parts->source.pub;
+  src.next_input_byte = data;
+  src.bytes_in_buffer = size;
+  const int answer = ReadHeaderOnly(&cinfo);
+  DecodeState st;
+  st.width = static_cast<int>(cinfo.image_width);
+  st.height = static_cast<int>(cinfo.image_height);
+  // Ready for the next picture, whatever this one did.
+  jpeg_abort_decompress(&cinfo);
+  if (answer == JPEG_SUSPENDED) return JpegStart::CutBefore;
+  return answer == JPEG_HEADER_OK && WithinBounds(st) ? JpegStart::Parses : JpegStart::NotJpeg;
+}
+
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out) {
   if (data == nullptr || !StartsJpegStream(data, size)) return false;
 

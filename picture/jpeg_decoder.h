@@ -32,6 +32,31 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out);
 // with the picture's size, when DecodeJpeg would get as far as decoding rows.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);
 
+// What the start of a picture's bytes says about whether it decodes, read as far as its
+// headers go without decoding a pixel.
+enum class JpegStart : std::uint8_t {
+  Parses,      // a JPEG stream whose headers up to the first scan parse, within the size bounds
+  NotJpeg,     // no JPEG start marker, a header libjpeg refuses, or a size out of bounds
+  CutBefore,   // the bytes given end before the first scan: their headers parse so far
+};
+
+// Checks the headers of the picture whose first `size` bytes are `data` (all of it, or
+// only its start), reusing one libjpeg object from call to call: cheap enough for every
+// block of a recording. NotJpeg means DecodeJpeg fails on the whole picture.
+class JpegStartCheck {
+ public:
+  JpegStartCheck();
+  ~JpegStartCheck();
+  JpegStartCheck(const JpegStartCheck&) = delete;
+  JpegStartCheck& operator=(const JpegStartCheck&) = delete;
+
+  JpegStart check(const std::uint8_t* data, std::size_t size);
+
+ private:
+  struct Parts;
+  Parts* m_parts;
+};
+
 // Strict: true only when the stream decodes from its start marker to its end marker
 // with no error and no warning, and the end marker is its last two bytes.
 bool DecodesCleanly(const std::uint8_t* data, std::size_t size);

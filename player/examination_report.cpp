@@ -47,6 +47,7 @@ QColor KindColour(MarkKind kind) {
     case MarkKind::ClockBack: return QColor(0x90, 0x30, 0xB0);
     case MarkKind::ClockJump: return QColor(0x20, 0x90, 0x30);
     case MarkKind::LengthPastBlock: return QColor(0xE0, 0x80, 0x10);
+    case MarkKind::PictureUndecodable: return QColor(0x30, 0x90, 0xD0);
   }
   return kInk;
 }
@@ -59,6 +60,7 @@ QString KindName(MarkKind kind) {
     case MarkKind::ClockBack: return Row(t.kindClockBack);
     case MarkKind::ClockJump: return Row(t.kindClockJump);
     case MarkKind::LengthPastBlock: return Row(t.kindLengthPastBlock);
+    case MarkKind::PictureUndecodable: return Row(t.kindPictureUndecodable);
   }
   return {};
 }

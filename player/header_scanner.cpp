@@ -55,7 +55,8 @@ void HeaderScanner::run(JobChannel<Stretch>& channel, const std::string& path, s
   while (!done) {
     const auto first = static_cast<std::uint32_t>(stamps.size());
     const std::uint32_t wanted = std::min(kStretchBlocks, blockCount - first);
-    const std::uint32_t read = file.isOpen() ? ReadBlockStamps(file, first, wanted, stamps, channel.stopFlag()) : 0;
+    const std::uint32_t read = file.isOpen() ? ReadBlockStamps(file, first, wanted, stamps, channel.stopFlag(), StampReading::WithPictureStart)
+                                             : 0;
     if (channel.stopped()) return;
     // A short stretch means the file ends there: it was cut after it was opened.
     done = read < wanted || stamps.size() == blockCount;

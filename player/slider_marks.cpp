@@ -22,7 +22,7 @@ constexpr int kMaxHoverMarks = 4;
 constexpr int kMinMarkWidth = 7;
 // Kinds in drawing order: damage last, on top of anything else at its place.
 constexpr MarkKind kDrawOrder[] = {MarkKind::LengthPastBlock, MarkKind::ClockJump, MarkKind::ClockBack,
-                                   MarkKind::NumberJump, MarkKind::Damaged};
+                                   MarkKind::NumberJump, MarkKind::PictureUndecodable, MarkKind::Damaged};
 
 std::uint8_t Bit(MarkKind kind) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind)); }
 
@@ -68,6 +68,10 @@ void DrawMarkShape(QPainter& painter, MarkKind kind, int left, int right, int to
     case MarkKind::ClockJump:
       painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(left, bottom + 1), QPoint(right + 1, middleY)}));
       return;
+    case MarkKind::PictureUndecodable:
+      painter.drawPolygon(QPolygon({QPoint(middleX, top), QPoint(right + 1, middleY), QPoint(middleX, bottom + 1),
+                                    QPoint(left, middleY)}));
+      return;
   }
 }
 
@@ -85,6 +89,7 @@ QColor MarkColour(MarkKind kind) {
     case MarkKind::ClockBack: return QColor(0xCC, 0x79, 0xA7);
     case MarkKind::ClockJump: return QColor(0x00, 0x9E, 0x73);
     case MarkKind::LengthPastBlock: return QColor(0xE6, 0x9F, 0x00);
+    case MarkKind::PictureUndecodable: return QColor(0x56, 0xB4, 0xE9);
   }
   return QColor();
 }
@@ -97,6 +102,7 @@ QString MarkLegend(MarkKind kind) {
     case MarkKind::ClockBack: return Text(t.legendClockBack);
     case MarkKind::ClockJump: return Text(t.legendClockJump);
     case MarkKind::LengthPastBlock: return Text(t.legendLengthPastBlock);
+    case MarkKind::PictureUndecodable: return Text(t.legendPictureUndecodable);
   }
   return QString();
 }
@@ -113,6 +119,7 @@ QString MarkText(const MarkRun& run) {
   switch (run.kind) {
     case MarkKind::Damaged: return FrameRangeText(t.damagedBlock, t.damagedBlocks, run);
     case MarkKind::LengthPastBlock: return FrameRangeText(t.lengthPastBlock, t.lengthPastBlocks, run);
+    case MarkKind::PictureUndecodable: return FrameRangeText(t.pictureUndecodable, t.picturesUndecodable, run);
     case MarkKind::NumberJump:
       if (run.first != run.last) return Text(t.numberJumps).arg(run.first).arg(run.last);
       return Text(t.numberJump).arg(run.fromNumber).arg(run.toNumber);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "picture/jpeg_decoder.h"
 #include "recording/recording_format.h"
 
 namespace {
@@ -89,6 +90,7 @@ std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps) {
       continue;
     }
     if (LengthRunsPastBlock(s)) builder.add(MarkKind::LengthPastBlock, block);
+    if (s.pictureUndecodable) builder.add(MarkKind::PictureUndecodable, block);
     // Damaged blocks in between count as the frames they should have held.
     if (lastGood >= 0) {
       const std::int32_t previous = stamps[static_cast<std::size_t>(lastGood)].frameNumber;
@@ -116,12 +118,25 @@ std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps) {
 }
 
 std::uint32_t ReadBlockStamps(const FileHandle& file, std::uint32_t first, std::uint32_t count,
-                              std::vector<BlockStamp>& stamps, const std::atomic<bool>& stop) {
-  std::array<std::uint8_t, kFrameHeaderSize> header{};
+                              std::vector<BlockStamp>& stamps, const std::atomic<bool>& stop,
+                              StampReading reading) {
+  const bool pictures = reading == StampReading::WithPictureStart;
+  std::array<std::uint8_t, kFrameHeaderSize + kPictureStartBytes> bytes{};
+  const std::size_t size = pictures ? bytes.size() : kFrameHeaderSize;
+  JpegStartCheck jpeg;
   std::uint32_t done = 0;
   while (done < count && !stop.load(std::memory_order_relaxed)) {
-    if (!file.readAt(FrameBlockOffset(first + done), header.data(), header.size())) break;
-    stamps.push_back(StampFromHeader(header.data()));
+    if (!file.readAt(FrameBlockOffset(first + done), bytes.data(), size)) break;
+    BlockStamp stamp = StampFromHeader(bytes.data());
+    if (pictures && stamp.hasPicture) {
+      // A picture whose headers run on past the page read counts as one that decodes;
+      // one whose headers run past its own end never does.
+      const bool whole = stamp.jpegLength <= kPictureStartBytes;
+      const JpegStart start =
+          jpeg.check(bytes.data() + kFrameHeaderSize, whole ? stamp.jpegLength : kPictureStartBytes);
+      stamp.pictureUndecodable = start == JpegStart::NotJpeg || (whole && start == JpegStart::CutBefore);
+    }
+    stamps.push_back(stamp);
     ++done;
   }
   return done;
@@ -132,7 +147,7 @@ HeaderScan ScanHeaders(const FileHandle& file, std::uint32_t blockCount) {
   const std::uint32_t count = std::min(blockCount, kMaxFrameCount);
   scan.stamps.reserve(count);
   const std::atomic<bool> never{false};
-  ReadBlockStamps(file, 0, count, scan.stamps, never);
+  ReadBlockStamps(file, 0, count, scan.stamps, never, StampReading::WithPictureStart);
   scan.marks = FindMarks(scan.stamps);
   return scan;
 }

@@ -18,6 +18,10 @@ struct BlockStamp : FrameHeader {
   // the frame shows. Stricter than the loader's rule by the empty picture alone, which
   // the loader reads but cannot show, so the marks call that block damaged.
   bool hasPicture = false;
+  // The frame shows its header's texts but its picture does not decode: the picture's
+  // bytes do not start a JPEG stream, or its headers do not parse. Known only to a read
+  // that checks picture starts (StampReading::WithPictureStart); false otherwise.
+  bool pictureUndecodable = false;
 };
 
 enum class MarkKind : std::uint8_t {
@@ -26,8 +30,9 @@ enum class MarkKind : std::uint8_t {
   ClockBack,        // the recorded time goes backwards
   ClockJump,        // the recorded time jumps forward far beyond the usual interval
   LengthPastBlock,  // the frame shows, but its picture length runs into the next block
+  PictureUndecodable,  // the texts show, over the previous picture: this one does not decode
 };
-inline constexpr std::size_t kMarkKindCount = 5;
+inline constexpr std::size_t kMarkKindCount = 6;
 
 // True when a stamp with a picture has one longer than its block's body: the player reads
 // the rest from the next block's start.
@@ -64,11 +69,18 @@ std::int64_t MedianIntervalSeconds(const std::vector<BlockStamp>& stamps);
 // clean recording.
 std::vector<MarkRun> FindMarks(const std::vector<BlockStamp>& stamps);
 
+// How much of each block a reading of stamps looks at: the header alone, or also the
+// start of the picture (one read of a page), enough to tell whether its headers parse.
+enum class StampReading { HeadersOnly, WithPictureStart };
+// The picture bytes a WithPictureStart reading looks at: with the header, one 4 KiB page.
+inline constexpr std::uint32_t kPictureStartBytes = 4096 - kFrameHeaderSize;
+
 // Reads the headers of blocks `first` to `first + count - 1` with positioned reads and
 // appends their stamps; stops early at a read that fails or comes short (the file was
 // cut) or when `stop` is set. Returns the number of stamps appended.
 std::uint32_t ReadBlockStamps(const FileHandle& file, std::uint32_t first, std::uint32_t count,
-                              std::vector<BlockStamp>& stamps, const std::atomic<bool>& stop);
+                              std::vector<BlockStamp>& stamps, const std::atomic<bool>& stop,
+                              StampReading reading = StampReading::HeadersOnly);
 
 // Every block's stamp and the marks, as far as the file could be read.
 struct HeaderScan {
@@ -76,5 +88,6 @@ struct HeaderScan {
   std::vector<MarkRun> marks;
 };
 
-// Scans the first `blockCount` blocks of `file` (at most 65,535) in one go.
+// Scans the first `blockCount` blocks of `file` (at most 65,535) in one go, picture
+// starts included.
 HeaderScan ScanHeaders(const FileHandle& file, std::uint32_t blockCount);

@@ -1,9 +1,12 @@
 #include "recording/header_scan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "picture/jpeg_decoder.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
 #include "recording/frame_loader.h"
@@ -60,8 +63,10 @@ TEST(HeaderScan, FindsWhatEachRecordingHolds) {
     RecordingSpec s = Small(20);
     s.damaged = {{3, FrameDamage::WrongMagic}, {4, FrameDamage::WrongMagic}, {5, FrameDamage::LengthAboveBuffer},
                  {9, FrameDamage::WrongMagic}, {12, FrameDamage::NotJpeg},   {13, FrameDamage::CutShort}};
-    add("damaged headers merge into runs; bad pictures behind good headers are not the scan's to see", s,
-        {{MarkKind::Damaged, 3, 5}, {MarkKind::Damaged, 9, 9}});
+    // The small pictures' halves end within their headers, so neither decodes.
+    add("damaged headers merge into runs; pictures that are not a JPEG or end within their headers are a kind of "
+        "their own",
+        s, {{MarkKind::Damaged, 3, 5}, {MarkKind::Damaged, 9, 9}, {MarkKind::PictureUndecodable, 12, 13}});
   }
   {
     RecordingSpec s = Small(20);
@@ -193,6 +198,68 @@ TEST(HeaderScan, HeaderCheckAndClock) {
   BlockStamp leap;  // 2004-03-01: 2000 is a leap year, so is 2004's February
   leap.year = 4, leap.month = 3, leap.day = 1, leap.hour = 1, leap.minute = 2, leap.second = 3;
   EXPECT_EQ(StampSeconds(leap), (366 + 3 * 365 + 31 + 29) * 86400LL + 3723);
+}
+
+// Each block's picture start, checked from the one page the scan reads: only a picture
+// that cannot decode is marked, and a reading of headers alone (the export's) marks none.
+TEST(HeaderScan, APictureThatCannotDecodeIsMarkedFromItsFirstPage) {
+  const RecordingSpec spec = Small(1);
+  const std::vector<std::uint8_t> good = EncodeTestPicture(0, 64, 48, 85, 0);
+  std::vector<std::uint8_t> letters(20000);
+  for (std::size_t k = 0; k < letters.size(); ++k) letters[k] = static_cast<std::uint8_t>('A' + k % 26);
+  std::vector<std::uint8_t> bogusFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02};
+  bogusFrame.resize(9000, 0);
+  // Headers that run on past the page the scan reads: it cannot tell, so no mark.
+  std::vector<std::uint8_t> longApp = {0xFF, 0xD8, 0xFF, 0xE1, 6000 >> 8, 6000 & 0xFF};
+  longApp.resize(longApp.size() + 5998, 0x20);
+  longApp.insert(longApp.end(), good.begin() + 2, good.end());
+  const std::vector<std::uint8_t> headersCut(good.begin(), good.begin() + 40);
+  std::vector<std::uint8_t> bigGood = EncodeTestPicture(0, 640, 480, 85, 12);
+  const std::vector<std::uint8_t> entropyCut(bigGood.begin(), bigGood.begin() + 9000);
+  const struct {
+    const char* description;
+    std::vector<std::uint8_t> picture;
+    bool marked;
+  } cases[] = {
+      {"a small whole picture", good, false},
+      {"a picture of many pages", bigGood, false},
+      {"a picture cut in its entropy data still shows as far as it goes", entropyCut, false},
+      {"letters, no JPEG at all", letters, true},
+      {"a start marker, then a frame marker with a bogus length", bogusFrame, true},
+      {"a picture that ends within its own headers", headersCut, true},
+      {"headers running past the page read", longApp, false},
+  };
+  TempDir dir;
+  const std::string path = dir.file("STARTS.DAT");
+  {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto length = static_cast<std::uint32_t>(cases[i].picture.size());
+      const FrameBlock block = MakeFrameBlock(TestFrameHeader(spec, static_cast<int>(i), length), cases[i].picture);
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+  }
+  const FileHandle file = OpenHeldForReading(path);
+  const HeaderScan scan = ScanHeaders(file, static_cast<std::uint32_t>(std::size(cases)));
+  ASSERT_EQ(scan.stamps.size(), std::size(cases));
+  std::vector<BlockStamp> headersOnly;
+  const std::atomic<bool> never{false};
+  ASSERT_EQ(ReadBlockStamps(file, 0, static_cast<std::uint32_t>(std::size(cases)), headersOnly, never),
+            std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].description);
+    EXPECT_TRUE(scan.stamps[i].hasPicture);
+    EXPECT_EQ(scan.stamps[i].pictureUndecodable, cases[i].marked);
+    EXPECT_FALSE(headersOnly[i].pictureUndecodable);
+    // Marked exactly where the loader's decode fails.
+    Picture decoded;
+    EXPECT_EQ(!DecodeJpeg(cases[i].picture.data(), cases[i].picture.size(), decoded), cases[i].marked);
+    const bool run = std::any_of(scan.marks.begin(), scan.marks.end(), [i](const MarkRun& r) {
+      return r.kind == MarkKind::PictureUndecodable && r.first <= i && i <= r.last;
+    });
+    EXPECT_EQ(run, cases[i].marked);
+  }
 }
 
 TEST(HeaderScan, AnInvalidTimeIsSkippedNotMarked) {

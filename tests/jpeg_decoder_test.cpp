@@ -147,6 +147,57 @@ TEST(JpegDecoderTest, TheSizeComesFromTheHeadersWhereADecodeWouldStart) {
   }
 }
 
+// The start check reads headers only, through one libjpeg object for every call: a
+// picture it calls NotJpeg never decodes, and one whose headers run past the bytes
+// given is told apart from one whose headers are wrong.
+TEST(JpegDecoderTest, TheStartCheckTellsPicturesThatCannotDecodeFromTheHeadersAlone) {
+  const auto good = GoodPicture(64, 48);
+  auto tooLarge = good;
+  SetDimensions(tooLarge, kMaxPictureSide + 8, 16);
+  const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  const std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 20);
+  // A 6,000-byte application segment before the tables: whole, then as its first page.
+  std::vector<std::uint8_t> longApp = {0xFF, 0xD8, 0xFF, 0xE1, 6000 >> 8, 6000 & 0xFF};
+  longApp.resize(longApp.size() + 5998, 0x20);
+  longApp.insert(longApp.end(), good.begin() + 2, good.end());
+  const std::vector<std::uint8_t> longAppStart(longApp.begin(), longApp.begin() + 3584);
+  std::vector<std::uint8_t> bogusFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02};
+  bogusFrame.resize(64, 0);
+  std::vector<std::uint8_t> letters(3000);
+  for (std::size_t k = 0; k < letters.size(); ++k) letters[k] = static_cast<std::uint8_t>('A' + k % 26);
+  const struct {
+    const char* description;
+    std::vector<std::uint8_t> bytes;
+    JpegStart start;
+  } cases[] = {
+      {"a whole picture", good, JpegStart::Parses},
+      {"a picture cut in its entropy data", cut, JpegStart::Parses},
+      {"letters, no JPEG at all", letters, JpegStart::NotJpeg},
+      {"no data", {}, JpegStart::NotJpeg},
+      {"a frame header", {0xFF, 0xFB, 0, 0, 1, 0, 0, 0}, JpegStart::NotJpeg},
+      {"a start marker, then a frame marker with a bogus length", bogusFrame, JpegStart::NotJpeg},
+      {"a size over the bound", tooLarge, JpegStart::NotJpeg},
+      {"a stream that ends within its headers", headerOnly, JpegStart::CutBefore},
+      {"a bare start marker", {0xFF, 0xD8}, JpegStart::CutBefore},
+      {"a long application segment, whole", longApp, JpegStart::Parses},
+      {"a long application segment, its first page only", longAppStart, JpegStart::CutBefore},
+  };
+  JpegStartCheck check;
+  for (int round = 0; round < 2; ++round) {  // the second time round on a used object
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.description);
+      EXPECT_EQ(check.check(c.bytes.data(), c.bytes.size()), c.start);
+      Picture p;
+      if (c.start == JpegStart::NotJpeg) {
+        EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), p));
+      }
+      if (c.start == JpegStart::Parses) {
+        EXPECT_TRUE(DecodeJpeg(c.bytes.data(), c.bytes.size(), p));
+      }
+    }
+  }
+}
+
 TEST(JpegDecoderTest, RefusesAStreamThatRepeatsScansWithoutEnd) {
   const auto jpeg = EncodeTestPicture(1, 32, 24, 85, 12, kFrameBodySize, true);
   Picture p;

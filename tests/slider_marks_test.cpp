@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr MarkKind kEveryKind[] = {MarkKind::Damaged, MarkKind::NumberJump, MarkKind::ClockBack, MarkKind::ClockJump,
-                                   MarkKind::LengthPastBlock};
+constexpr MarkKind kEveryKind[] = {MarkKind::Damaged,   MarkKind::NumberJump,      MarkKind::ClockBack,
+                                   MarkKind::ClockJump, MarkKind::LengthPastBlock, MarkKind::PictureUndecodable};
 
 class SliderMarksTest : public WindowTest {
  protected:
@@ -210,9 +210,10 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
   for (int i = 20; i <= 27; ++i) spec.damaged[i] = FrameDamage::WrongMagic;
   spec.numbersFrom = {{60, 200}};
   spec.clockShiftFrom = {{95, -7201}};
+  spec.damaged[40] = spec.damaged[41] = FrameDamage::NotJpeg;
   OpenRecordingFile(spec);
   WaitForScan(*form);
-  ASSERT_EQ(form->scanResults().marks().size(), 3u);
+  ASSERT_EQ(form->scanResults().marks().size(), 4u);
 
   struct Case {
     const char* description;
@@ -223,9 +224,10 @@ TEST_F(SliderMarksTest, MarksSitWhereTheirBlocksAreAndSayWhatTheyAre) {
       {"a damaged run", MarkKind::Damaged, 20, 27, "frames 20–27: damaged blocks"},
       {"a frame-number gap", MarkKind::NumberJump, 60, 60, "frame number jumps from 59 to 200"},
       {"the clock going back", MarkKind::ClockBack, 95, 95, "clock goes back 2:00:00 at frame 95"},
+      {"pictures that are not a JPEG", MarkKind::PictureUndecodable, 40, 41, "frames 40–41: the pictures do not decode"},
   };
   const auto columns = MarkColumns(SliderImage());
-  ASSERT_EQ(columns.size(), 3u);
+  ASSERT_EQ(columns.size(), 4u);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     ASSERT_EQ(columns.count(c.kind), 1u);
@@ -441,6 +443,10 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
       {"pictures past their blocks",
        {MarkKind::LengthPastBlock, 77, 80},
        "frames 77–80: picture lengths run past their blocks"},
+      {"one picture that does not decode", {MarkKind::PictureUndecodable, 5, 5}, "frame 5: the picture does not decode"},
+      {"pictures that do not decode",
+       {MarkKind::PictureUndecodable, 5, 9},
+       "frames 5–9: the pictures do not decode"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -451,7 +457,8 @@ TEST(SliderMarkTexts, EveryKindHasItsText) {
   for (const TextRow* row :
        {&t.frame, &t.frameNumber, &t.damagedBlock, &t.damagedBlocks, &t.numberJump, &t.numberJumps, &t.clockBack,
         &t.clockForward, &t.clockJumps, &t.lengthPastBlock, &t.lengthPastBlocks, &t.pastEnd, &t.legendDamaged,
-        &t.legendNumberJump, &t.legendClockBack, &t.legendClockJump, &t.legendLengthPastBlock}) {
+        &t.legendNumberJump, &t.legendClockBack, &t.legendClockJump, &t.legendLengthPastBlock,
+        &t.pictureUndecodable, &t.picturesUndecodable, &t.legendPictureUndecodable}) {
     EXPECT_GT(std::strlen(row->chinese), 0u);
     EXPECT_STRNE(row->chinese, row->english);
   }

@@ -90,6 +90,11 @@ const SliderHintTextTable& SliderHintTexts() {
       {"▶ 绿色右三角：时钟向前跳", "▶ green triangle right: clock jumps forward"},
       {"□ 橙色空心方块：图像长度超出数据块，该帧仍可显示",
        "□ orange outline: picture length runs past its block, the frame shows"},
+      {"第%1帧：图像无法解码", "frame %1: the picture does not decode"},
+      {"第%1–%2帧：图像无法解码", "frames %1–%2: the pictures do not decode"},
+      {"◆ 天蓝色菱形：图像不是JPEG或其文件头无法解析，该帧的帧号和时间显示在前一帧的图像上",
+       "◆ sky-blue diamond: the picture is not a JPEG or its headers do not parse; the frame's number and time "
+       "show over the previous picture"},
   };
   return table;
 }
@@ -304,6 +309,7 @@ const HandOverTextTable& HandOverTexts() {
       {"时钟倒退", "clock goes back"},
       {"时钟向前跳", "clock jumps forward"},
       {"图像长度超出数据块", "picture length past its block"},
+      {"图像无法解码", "picture does not decode"},
       {"播放时不能写报告：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
       {"正在写入检验报告，请等它完成。", "A report is being written; wait for it to end."},
       {"原件（录像中的图像原样未改）", "original (the recording's pictures unchanged)"},

@@ -105,6 +105,10 @@ struct SliderHintTextTable {
   TextRow legendClockBack;
   TextRow legendClockJump;
   TextRow legendLengthPastBlock;
+  // Pictures whose bytes are not a JPEG, or whose headers do not parse.
+  TextRow pictureUndecodable;
+  TextRow picturesUndecodable;
+  TextRow legendPictureUndecodable;
 };
 
 // The picture area's zoom label while zoomed in: its text and, for assistive technology,
@@ -304,6 +308,7 @@ struct HandOverTextTable {
   TextRow kindClockBack;
   TextRow kindClockJump;
   TextRow kindLengthPastBlock;
+  TextRow kindPictureUndecodable;
   // The greyed Examination report item's tooltip: while playing, while a report is written.
   TextRow reportNotWhilePlaying;
   TextRow reportBeingWritten;
