@@ -33,6 +33,10 @@ struct MainWindowControls {
   QLabel* Label7 = nullptr;
   QLabel* Label5 = nullptr;
   QLabel* Label8 = nullptr;
+  // Under the position slider: the open recording's file name (its path in the tooltip)
+  // and the frame the screen is on, of how many.
+  QLabel* fileNameLabel = nullptr;
+  QLabel* positionLabel = nullptr;
   QFrame* Panel2 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;

@@ -38,6 +38,9 @@ void BuildControls(QMainWindow& window, MainWindowControls& c) {
 
   c.TrackBar1 = new SelectionSlider(client);
   MakeTrackBar(c.TrackBar1, QRect(0, 512, 657, 25), 0);
+  c.fileNameLabel = MakeLabel(client, QRect(4, 539, 360, 18), QString(), kNavy, 12, Qt::AlignLeft | Qt::AlignVCenter);
+  c.positionLabel =
+      MakeLabel(client, QRect(368, 539, 286, 18), QString(), kNavy, 12, Qt::AlignRight | Qt::AlignVCenter);
 
   c.BitBtn1 = MakeButton(client, QRect(672, 8, 169, 42), kNavy);
   c.BitBtn6 = MakeButton(client, QRect(672, 60, 169, 42), kNavy);

@@ -67,6 +67,12 @@ void PictureWidget::setView(const PictureView& view) {
   emit viewChanged();
 }
 
+void PictureWidget::setDimmed(bool dimmed) {
+  if (dimmed == m_dimmed) return;
+  m_dimmed = dimmed;
+  update();
+}
+
 ViewSizes PictureWidget::viewSizes() const { return {width(), height(), m_sourceWidth, m_sourceHeight}; }
 
 void PictureWidget::drawPending() const {
@@ -92,4 +98,7 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
   const QImage image(reinterpret_cast<const uchar*>(shown.pixels.data()), shown.width, shown.height, shown.width * 4,
                      QImage::Format_RGB32);
   painter.drawImage(event->rect().topLeft(), image, event->rect());
+  // Three fifths of each pixel's brightness goes: the picture stays legible as what it
+  // is, and plainly unlike one shown as the frame's own.
+  if (m_dimmed) painter.fillRect(event->rect(), QColor(0, 0, 0, 153));
 }

@@ -28,6 +28,9 @@ class PictureWidget : public QWidget {
   void setView(const PictureView& view);
   // This control's size and that of the picture it shows, the sizes the view is for.
   ViewSizes viewSizes() const;
+  // Dimmed: the picture painted darker, for one that is not the frame's shown.
+  void setDimmed(bool dimmed);
+  bool dimmed() const { return m_dimmed; }
 
  signals:
   // The view, or the size of the picture shown, changed: what is in view may differ.
@@ -48,4 +51,5 @@ class PictureWidget : public QWidget {
   PictureView m_view;
   int m_sourceWidth = 0;
   int m_sourceHeight = 0;
+  bool m_dimmed = false;
 };

@@ -26,6 +26,8 @@
 #include "player/recover_dialog.h"
 #include "player/report_dialog.h"
 #include "player/report_run.h"
+#include "player/shown_frame_labels.h"
+#include "player/stale_picture_band.h"
 #include "recording/capture.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
@@ -36,6 +38,7 @@
 #include "salvage/source_device.h"
 #include "texts/fault_text.h"
 #include "texts/review_texts.h"
+#include "texts/shown_frame_texts.h"
 #include "texts/text_table.h"
 
 PlayerCore::PlayerCore(PlayerState& state, Prompts& prompts, PlayerView& view)
@@ -112,6 +115,7 @@ void PlayerCore::openFile(const std::string& path) {
 
 void PlayerCore::afterOpening(OpenOutcome outcome) {
   m_view.recordingOpened();
+  m_view.setOpenFile(m_state.fileState == FileState::NoFile ? QString() : PathToQt(m_state.recordingPath));
   restartHeaderScan();
   openBookmarks();
   if (outcome == OpenOutcome::Opened && m_recent != nullptr) m_recent->add(m_state.recordingPath);
@@ -257,6 +261,9 @@ void PlayerCore::capture() {
       m_prompts.showNotice(MainTexts().pictureSaveTo.shown() + m_state.paths.CaptureDir);
       break;
     case CaptureOutcome::Saved: break;
+    case CaptureOutcome::SavedNotPicture:
+      showErrorBox(Text(ShownFrameTexts().captureNotPicture).arg(PathToQt(saved)).toStdString());
+      break;
   }
   m_state.CaptureBusy = false;
 }
@@ -492,6 +499,20 @@ void PlayerCore::setRecordIndicator(bool on) {
         this, [this] { m_actions.recordStopped(); }, Qt::QueuedConnection);
   }
   m_view.setRecordIndicator(on);
+}
+
+void PlayerCore::frameLoadEnded() {
+  // Told only when it changes: a run of good frames costs two comparisons each.
+  const QString note = StalePictureText(m_state.LoadedFrame, m_state.loadedShows, m_state.PictureFrame);
+  if (note != m_staleNote) {
+    m_staleNote = note;
+    m_view.setStalePictureNote(note);
+  }
+  const QString position = FramePositionText(m_state);
+  if (position != m_framePosition) {
+    m_framePosition = position;
+    m_view.setFramePosition(position);
+  }
 }
 
 void PlayerCore::reportFault(RecordingFault fault) { showErrorBox(FaultText(fault).shown()); }

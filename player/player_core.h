@@ -131,6 +131,8 @@ class PlayerCore : public QObject, public FrameView, private TimeJumpHost, priva
   void setSliderPosition(int position) override { m_view.setSliderPosition(position); }
   void setSliderSelectionEnd(int end) override { m_view.setSliderSelectionEnd(end); }
   void setRecordIndicator(bool on) override;
+  // What the load left on screen: whether the picture is the frame's, and where it is.
+  void frameLoadEnded() override;
   void reportFault(RecordingFault fault) override;
 
  private:
@@ -183,6 +185,8 @@ class PlayerCore : public QObject, public FrameView, private TimeJumpHost, priva
   Picture m_decodeBuffer;
   // The date and time texts last put on screen.
   QString m_shownDate, m_shownTime;
+  // The stale-picture note and the frame position last put on screen.
+  QString m_staleNote, m_framePosition;
   BookmarkStore m_bookmarks;
   // The latest export's job; its worker keeps a share of its own.
   std::shared_ptr<ExportJob> m_export;

@@ -55,6 +55,13 @@ class PlayerView {
   virtual void scanResultsChanged(bool marksBefore) = 0;
   // The open recording's bookmarks, by block, as flags on the position slider.
   virtual void setBookmarkFlags(std::vector<std::uint32_t> blocks) = 0;
+  // Says on the picture that it is not the shown frame's: `text` on it, the picture
+  // dimmed, and `text` as its accessible description; an empty text, that it is.
+  virtual void setStalePictureNote(const QString& text) = 0;
+  // Under the position slider: the frame the screen is on, and the open recording's
+  // path (empty: none).
+  virtual void setFramePosition(const QString& text) = 0;
+  virtual void setOpenFile(const QString& path) = 0;
   // A recording was opened (or failed to open) by name: the picture goes back to fitted.
   virtual void recordingOpened() = 0;
   // The focus where the keys do what the buttons' tooltips say.

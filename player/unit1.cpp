@@ -16,6 +16,7 @@
 #include "player/dropped_file.h"
 #include "player/keyboard_controls.h"
 #include "player/main_window_layout.h"
+#include "player/shown_frame_labels.h"
 #include "player/recent_recordings_menu.h"
 #include "player/window_placement.h"
 #include "player/review_controls.h"
@@ -30,6 +31,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   m_timeFit = LabelFit(Label3);
   m_lastFrameFit = LabelFit(Label4);
   m_totalFit = LabelFit(Label5);
+  m_positionFit = LabelFit(positionLabel);
   m_pictureZoom = new PictureZoom(*Image1);
 
   Picture start;
@@ -73,6 +75,7 @@ TForm1::TForm1(PlayerState& state, Prompts& prompts, const QByteArray& splash, Q
   AddReviewControls(*this, controls(), m_core->review());
   // The speed, and its hint in place of the keys' plain one.
   SpdOnChange();
+  m_staleBand = new StalePictureBand(*Image1);
   m_gapNote = MakePictureNote(*Image1);
   m_fullScreen = new FullScreenPicture(*this, controls(), [this] { drawImage2IntoImage1(); });
   AddFullScreenKeys(*this, controls(), *m_fullScreen);
@@ -196,6 +199,9 @@ void TForm1::setGapNote(const QString& text) {
 void TForm1::setSpeedHint(const QString& text) { TrackBar2->setToolTip(text); }
 void TForm1::scanResultsChanged(bool marksBefore) { TrackBar1->scanResultsChanged(marksBefore); }
 void TForm1::setBookmarkFlags(std::vector<std::uint32_t> blocks) { TrackBar1->setBookmarks(std::move(blocks)); }
+void TForm1::setStalePictureNote(const QString& text) { m_staleBand->show(text); }
+void TForm1::setFramePosition(const QString& text) { m_positionFit.setText(text); }
+void TForm1::setOpenFile(const QString& path) { ShowOpenFileName(*fileNameLabel, path); }
 void TForm1::recordingOpened() { m_pictureZoom->fit(); }
 void TForm1::focusPlayButton() { BitBtn2->setFocus(Qt::OtherFocusReason); }
 

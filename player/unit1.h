@@ -12,6 +12,7 @@
 #include "player/player_core.h"
 #include "player/player_view.h"
 #include "player/selection_slider.h"
+#include "player/stale_picture_band.h"
 #include "recording/player_state.h"
 #include "recording/prompts.h"
 
@@ -92,8 +93,13 @@ class TForm1 : public QMainWindow, public PlayerView, private MainWindowControls
   void setSpeedHint(const QString& text) override;
   void scanResultsChanged(bool marksBefore) override;
   void setBookmarkFlags(std::vector<std::uint32_t> blocks) override;
+  void setStalePictureNote(const QString& text) override;
+  void setFramePosition(const QString& text) override;
+  void setOpenFile(const QString& path) override;
   void recordingOpened() override;
   void focusPlayButton() override;
+  // The band on a picture that is not the shown frame's.
+  const StalePictureBand& stalePictureBand() const { return *m_staleBand; }
   QWidget* dialogOwner() override { return this; }
 
  signals:
@@ -134,6 +140,8 @@ class TForm1 : public QMainWindow, public PlayerView, private MainWindowControls
   WindowPlacement* m_placement = nullptr;
   // Names a long gap of the recording on the picture while its wait plays it shortened.
   QLabel* m_gapNote = nullptr;
+  StalePictureBand* m_staleBand = nullptr;
+  LabelFit m_positionFit;
   // The frame texts and the counts, fitted into their labels.
   LabelFit m_frameNumberFit, m_dateFit, m_timeFit, m_lastFrameFit, m_totalFit;
   std::unique_ptr<PlayerCore> m_core;

@@ -36,9 +36,14 @@ CaptureOutcome CapturePicture(PlayerState& state, std::string* savedTo) {
     return (state.lastPictureRead ? WriteNewFile(name, state.lastPicture.data(), state.lastPicture.size())
                                   : CopyToNewFile(state.paths.TempPicturePath, name)) == NewFileOutcome::Written;
   };
-  const std::string saved = FirstNumberedName(state.paths.CaptureDir + state.CaptureBaseName, ".jpg", saves);
+  // Bytes that do not decode are kept as recorded, for whoever examines them, but never
+  // under a picture's name: no viewer would open it.
+  const bool picture = !state.lastPictureRead || state.lastPictureDecodes;
+  const std::string saved =
+      FirstNumberedName(state.paths.CaptureDir + state.CaptureBaseName, picture ? ".jpg" : ".bin", saves);
   if (saved.empty()) return CaptureOutcome::NotSaved;
   if (savedTo) *savedTo = saved;
+  if (!picture) return CaptureOutcome::SavedNotPicture;
   if (state.CaptureNoticeShown) return CaptureOutcome::Saved;
   state.CaptureNoticeShown = true;
   return CaptureOutcome::SavedFirstInRun;

@@ -8,12 +8,15 @@
 namespace {
 
 // Date and time placeholders for every failure; the frame-number text keeps its value.
-LoadResult FailureTail(PlayerState& state, FrameView& view, LoadResult result) {
+LoadResult FailureTail(PlayerState& state, FrameView& view, std::uint32_t index, LoadResult result) {
+  state.LoadedFrame = index;
+  state.loadedShows = result == LoadResult::ReadFailed ? FrameShows::ReadFailed : FrameShows::HeaderDamaged;
   if (result == LoadResult::ReadFailed && !ReopenAfterFailedRead(state, view)) {
     state.fileState = FileState::FileError;
   }
   view.setDateText(kDatePlaceholder);
   view.setTimeText(kTimePlaceholder);
+  view.frameLoadEnded();
   return result;
 }
 
@@ -43,10 +46,10 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   std::array<std::uint8_t, kFrameHeaderSize> header{};
   const std::uint64_t offset = FrameBlockOffset(index);
   if (!state.recording.readAt(offset, header.data(), header.size())) {
-    return FailureTail(state, view, LoadResult::ReadFailed);
+    return FailureTail(state, view, index, LoadResult::ReadFailed);
   }
   const FrameHeader fields = ParseFrameHeader(header.data());
-  if (!IsLoadableHeader(fields)) return FailureTail(state, view, LoadResult::BadFrame);
+  if (!IsLoadableHeader(fields)) return FailureTail(state, view, index, LoadResult::BadFrame);
 
   view.setFrameNumberText(std::to_string(fields.frameNumber));
   view.setDateText(DateText(fields));
@@ -55,7 +58,7 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
 
   std::uint8_t* picture = state.FrameBuffer.data();
   if (!state.recording.readAt(offset + kFrameHeaderSize, picture, fields.jpegLength)) {
-    return FailureTail(state, view, LoadResult::ReadFailed);
+    return FailureTail(state, view, index, LoadResult::ReadFailed);
   }
   state.lastPicture.assign(picture, picture + fields.jpegLength);
   state.lastPictureRead = true;
@@ -69,10 +72,16 @@ LoadResult LoadFrame(PlayerState& state, FrameView& view, std::uint32_t index) {
   state.tempPicture.writeWhole(state.paths.TempPicturePath, picture, fields.jpegLength);
 
   LoadResult result = LoadResult::Shown;
-  if (!view.drawPicture(state.paths.TempPicturePath, picture, fields.jpegLength)) {
+  state.lastPictureDecodes = view.drawPicture(state.paths.TempPicturePath, picture, fields.jpegLength);
+  if (state.lastPictureDecodes) {
+    state.PictureFrame = index;
+  } else {
     result = LoadResult::BadFrame;
   }
+  state.LoadedFrame = index;
+  state.loadedShows = state.lastPictureDecodes ? FrameShows::OwnPicture : FrameShows::PictureUndecodable;
   state.LastShownFrame = index;
   view.setSliderSelectionEnd(SliderPositionOf(index));
+  view.frameLoadEnded();
   return result;
 }

@@ -31,6 +31,9 @@ class FrameView {
   virtual void setSliderSelectionEnd(int end) = 0;
   // On: "Stop" in red; off: "Record" in purple.
   virtual void setRecordIndicator(bool on) = 0;
+  // A load of a frame is over, or an opening has begun: the player state's LoadedFrame,
+  // loadedShows and PictureFrame say what the screen is about now.
+  virtual void frameLoadEnded() {}
   // Tells the user of `fault` (the window: a modal error box) before it returns, so the
   // box comes at the point of the work where the fault arose.
   virtual void reportFault(RecordingFault fault) = 0;

@@ -18,6 +18,10 @@ OpenOutcome OpenRecordingFrom(PlayerState& state, FrameView& view, const std::fu
   if (chosen.empty()) return OpenOutcome::Cancelled;
   state.recordingPath = chosen;
   state.indexPath = IndexPathFor(chosen);
+  // Whatever the picture area shows now is no frame of this recording.
+  state.LoadedFrame = -1;
+  state.PictureFrame = -1;
+  view.frameLoadEnded();
 
   if (!ReopenRecording(state, view)) {
     state.fileState = FileState::FileError;

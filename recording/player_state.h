@@ -14,6 +14,14 @@
 
 enum class FileState { NoFile = 0, Loaded = 1, FileError = 2 };
 
+// What the last load of a frame left on screen.
+enum class FrameShows : std::uint8_t {
+  OwnPicture,          // the frame's texts over its own picture
+  PictureUndecodable,  // the frame's texts over an older picture: its own does not decode
+  HeaderDamaged,       // its header is not a frame's: the older number and picture stay
+  ReadFailed,          // it could not be read: the older picture stays
+};
+
 // Paths fixed once at start-up from the start directory.
 struct PlayerPaths {
   std::string StartDir;
@@ -48,6 +56,15 @@ struct PlayerState {
   // hold, and what a capture saves, whatever the file itself holds by then.
   std::vector<std::uint8_t> lastPicture;
   bool lastPictureRead = false;
+  // Whether lastPicture decoded when it was drawn: a capture of one that did not is no
+  // picture.
+  bool lastPictureDecodes = true;
+  // The frame the last load that reached the recording was for (-1: none since the
+  // opening) and what it left on screen; the frame whose picture the picture area
+  // shows (-1: none of this recording's, the start picture or an earlier recording's).
+  std::int64_t LoadedFrame = -1;
+  FrameShows loadedShows = FrameShows::OwnPicture;
+  std::int64_t PictureFrame = -1;
   // tmp.jpg, held open from frame to frame.
   KeptOwnFile tempPicture;
   bool RecordingOn = false;
