@@ -8,10 +8,11 @@
 
 namespace {
 
-// "frame 42, recorded 2010/04/02 15:30:12", or what a damaged header gives.
+// "frame number 42, recorded 2010/04/02 15:30:12": the number the frame's header
+// carries, or what a damaged header gives.
 std::string FrameAndTime(const BlockRecord& block) {
   if (!block.stamp.hasPicture) return "damaged header, " + StampText(nullptr);
-  return "frame " + std::to_string(block.stamp.frameNumber) + ", recorded " + StampText(&block.stamp);
+  return "frame number " + std::to_string(block.stamp.frameNumber) + ", recorded " + StampText(&block.stamp);
 }
 
 std::string RateText(const AviStreamInfo& stream) {
@@ -66,7 +67,8 @@ std::string SubtitleText(const std::vector<BlockRecord>& blocks, const AviStream
     if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
     text += std::to_string(cue + 1) + "\n";
     text += SubtitleTime(startOf(cue)) + " --> " + SubtitleTime(startOf(cue + 1)) + "\n";
-    text += "Frame " + std::to_string(block.stamp.frameNumber) + "  " + StampText(&block.stamp) + "\n\n";
+    // The number the frame's header carries, as the player shows it over its date and time.
+    text += "Frame number " + std::to_string(block.stamp.frameNumber) + "  " + StampText(&block.stamp) + "\n\n";
     ++cue;
   }
   return text;
@@ -137,8 +139,10 @@ std::string ManifestText(const ManifestFacts& f) {
   line("Source SHA-256", HexOf(f.sourceDigest));
   line("INDEX.CFG SHA-256",
        f.hasIndexFile ? HexOf(f.indexDigest) : std::string("none (no INDEX.CFG beside the recording)"));
-  line("First block", std::to_string(f.first.index) + " (" + FrameAndTime(f.first) + ")");
-  line("Last block", std::to_string(f.last.index) + " (" + FrameAndTime(f.last) + ")");
+  // Frames by their place in the recording, from 0, as the player's GoTo field and the
+  // export's From and To count them; the frame number is the header's own.
+  line("First frame", std::to_string(f.first.index) + " in the recording, counted from 0 (" + FrameAndTime(f.first) + ")");
+  line("Last frame", std::to_string(f.last.index) + " in the recording, counted from 0 (" + FrameAndTime(f.last) + ")");
   line("Frames exported", std::to_string(f.exported));
   line("Blocks skipped", std::to_string(f.skipped));
   line("Frame rate", RateText(f.stream));

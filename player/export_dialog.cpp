@@ -16,6 +16,7 @@
 #include "look/qt_text.h"
 #include "recording/prompts.h"
 #include "recording/recording_format.h"
+#include "texts/shown_frame_texts.h"
 
 namespace {
 
@@ -67,9 +68,12 @@ ExportDialog::ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget*
   grid->addWidget(new QLabel(Text(t.saveAs), this), 2, 0);
   grid->addWidget(nameEdit, 2, 1, 1, 2);
   grid->addWidget(browseButton, 2, 3);
-  grid->addWidget(annotatedCheck, 3, 0, 1, 4);
-  grid->addWidget(refusalLabel, 4, 0, 1, 4);
-  grid->addWidget(buttons, 5, 0, 1, 4);
+  countingLabel = new QLabel(Text(ShownFrameTexts().exportCounting), this);
+  countingLabel->setWordWrap(true);
+  grid->addWidget(countingLabel, 3, 0, 1, 4);
+  grid->addWidget(annotatedCheck, 4, 0, 1, 4);
+  grid->addWidget(refusalLabel, 5, 0, 1, 4);
+  grid->addWidget(buttons, 6, 0, 1, 4);
 
   connect(fromEdit, &QLineEdit::textChanged, this, &ExportDialog::fromChanged);
   connect(toEdit, &QLineEdit::textChanged, this, [this] { toTimeLabel->setText(frameTimeText(toEdit)); });
@@ -112,7 +116,10 @@ QString ExportDialog::frameTimeText(const QLineEdit* edit) const {
   std::uint32_t frame = 0;
   if (!readFrame(edit, frame) || !m_source.stampOf) return QString();
   const BlockStamp stamp = m_source.stampOf(frame);
-  return QString::fromStdString(StampText(stamp.hasPicture ? &stamp : nullptr));
+  if (!stamp.hasPicture) return QString::fromStdString(StampText(nullptr));
+  return Text(ShownFrameTexts().exportFrameStamp)
+      .arg(stamp.frameNumber)
+      .arg(QString::fromStdString(StampText(&stamp)));
 }
 
 void ExportDialog::fromChanged() {

@@ -37,9 +37,12 @@ class ExportDialog : public QDialog {
   ExportDialog(ExportDialogSource source, Prompts& prompts, QWidget* parent = nullptr);
 
   QLineEdit* fromEdit;
+  // Beside From and To: that frame's number and recorded time.
   QLabel* fromTimeLabel;
   QLineEdit* toEdit;
   QLabel* toTimeLabel;
+  // Under them: that they count by place in the file, from 0, and not by frame number.
+  QLabel* countingLabel;
   // The bookmarks to take From and To from; hidden when the recording has none.
   BookmarkChooser* fromBookmark;
   BookmarkChooser* toBookmark;

@@ -167,7 +167,7 @@ TEST_F(BookmarksTest, TheExportDialogOffersTheBookmarksAsFromAndTo) {
     // Arrow keys on each list, as a user picks from it.
     QTest::keyClick(d->fromBookmark, Qt::Key_Down);
     EXPECT_EQ(d->fromEdit->text(), "7");
-    EXPECT_EQ(d->fromTimeLabel->text(), "2010/04/02 15:30:19");
+    EXPECT_EQ(d->fromTimeLabel->text(), "frame number 7, 2010/04/02 15:30:19");
     QTest::keyClick(d->toBookmark, Qt::Key_Down);
     QTest::keyClick(d->toBookmark, Qt::Key_Down);
     EXPECT_EQ(d->toEdit->text(), "12");

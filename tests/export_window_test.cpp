@@ -18,6 +18,8 @@
 #include "player/export_dialog.h"
 #include "player/export_messages.h"
 #include "player/export_progress.h"
+#include "look/qt_text.h"
+#include "texts/shown_frame_texts.h"
 #include "tests/window_fixture.h"
 #include "texts/text_table.h"
 
@@ -125,6 +127,25 @@ TEST_F(ExportWindowTest, TheGreyedItemsSayWhyWhilePlaying) {
   EXPECT_EQ(reportItem->toolTip(), reportItem->text());
 }
 
+// Where frame numbers do not match places in the file, From and To still count places,
+// as GoTo does, and say so; beside each is the frame number the header carries.
+TEST_F(ExportWindowTest, FromAndToSayWhichCountTheyMean) {
+  RecordingSpec spec = SmallRecordingSpec(10);
+  spec.numbersFrom = {{0, 500}, {6, 20}};
+  OpenRecordingFile(spec);
+  form->controls().MaskEdit1->setText("0000004");
+  ASSERT_EQ(ShownFrame(), 504);
+  ChooseExport([&](ExportDialog& d) {
+    EXPECT_EQ(d.fromEdit->text(), "4");
+    EXPECT_EQ(d.fromTimeLabel->text(), "frame number 504, 2010/04/02 15:30:16");
+    EXPECT_EQ(d.toEdit->text(), "9");
+    EXPECT_EQ(d.toTimeLabel->text(), "frame number 23, 2010/04/02 15:30:21");
+    EXPECT_EQ(d.countingLabel->text(), Text(ShownFrameTexts().exportCounting));
+    EXPECT_TRUE(d.countingLabel->text().contains("from 0, as GoTo does"));
+    d.reject();
+  });
+}
+
 TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
   RecordingSpec spec = SmallRecordingSpec(10);
   spec.damaged = {{9, FrameDamage::WrongMagic}};
@@ -135,12 +156,12 @@ TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
   ChooseExport([&](ExportDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Export video");
     EXPECT_EQ(d.fromEdit->text(), "3");
-    EXPECT_EQ(d.fromTimeLabel->text(), "2010/04/02 15:30:15");
+    EXPECT_EQ(d.fromTimeLabel->text(), "frame number 3, 2010/04/02 15:30:15");
     EXPECT_EQ(d.toEdit->text(), "9");
     EXPECT_EQ(d.toTimeLabel->text(), "----/--/-- --:--:--") << "a damaged header";
     EXPECT_EQ(d.nameEdit->text().toStdString(), Video("100402_153015_2.avi"));
     d.fromEdit->setText("5");
-    EXPECT_EQ(d.fromTimeLabel->text(), "2010/04/02 15:30:17");
+    EXPECT_EQ(d.fromTimeLabel->text(), "frame number 5, 2010/04/02 15:30:17");
     EXPECT_EQ(d.nameEdit->text().toStdString(), Video("100402_153017_1.avi")) << "the name follows From";
     prompts.saveFiles.push_back(Video("mine.avi"));
     d.browseButton->click();

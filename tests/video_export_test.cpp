@@ -485,6 +485,31 @@ TEST_F(VideoExportTest, ALengthPastTheLastBlockIsSkippedAndListed) {
   }
 }
 
+// Where the frame numbers start again, the subtitles give the number each header
+// carries and the manifest the stretch by place in the file, each saying which it is.
+TEST_F(VideoExportTest, SubtitlesAndManifestSayWhichCountTheyMean) {
+  RecordingSpec spec = SmallRecordingSpec(10);
+  spec.numbersFrom = {{0, 700}, {5, 1}};
+  ASSERT_TRUE(WriteRecording(recording, spec));
+  ASSERT_EQ(Export(Request(3, 7)).outcome, ExportOutcome::Written);
+  const ExportPaths paths = ExportPathsFor(video);
+  const auto srtBytes = ReadFileBytes(paths.subtitles);
+  const auto srt = Lines(std::string(srtBytes.begin(), srtBytes.end()));
+  ASSERT_EQ(srt.size(), 5u * 4);
+  EXPECT_EQ(srt[2], "Frame number 703  2010/04/02 15:30:15");
+  EXPECT_EQ(srt[10], "Frame number 1  2010/04/02 15:30:17");
+  const auto manifestBytes = ReadFileBytes(paths.manifest);
+  const std::string manifest(manifestBytes.begin(), manifestBytes.end());
+  EXPECT_NE(manifest.find("First frame: 3 in the recording, counted from 0 (frame number 703, recorded "
+                          "2010/04/02 15:30:15)\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("Last frame: 7 in the recording, counted from 0 (frame number 3, recorded "
+                          "2010/04/02 15:30:19)\n"),
+            std::string::npos)
+      << manifest;
+}
+
 TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   RecordingSpec spec = SmallRecordingSpec(10);
   spec.secondsPerFrame = 2;
@@ -499,10 +524,10 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   ASSERT_EQ(srt.size(), 6u * 4);
   EXPECT_EQ(srt[0], "1");
   EXPECT_EQ(srt[1], "00:00:00,000 --> 00:00:01,000");
-  EXPECT_EQ(srt[2], "Frame 2  2010/04/02 15:30:16");
+  EXPECT_EQ(srt[2], "Frame number 2  2010/04/02 15:30:16");
   EXPECT_EQ(srt[3], "");
   EXPECT_EQ(srt[8], "3");
-  EXPECT_EQ(srt[10], "Frame 5  2010/04/02 15:30:22");  // block 4 is skipped
+  EXPECT_EQ(srt[10], "Frame number 5  2010/04/02 15:30:22");  // block 4 is skipped
 
   const auto txtBytes = ReadFileBytes(paths.manifest);
   const std::string txt(txtBytes.begin(), txtBytes.end());
@@ -514,8 +539,8 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
            "Source size: " + std::to_string(FileSize(recording)) + " bytes\n",
            "Source SHA-256: " + sourceSum + "\n",
            "INDEX.CFG SHA-256: " + indexSum + "\n",
-           std::string("First block: 2 (frame 2, recorded 2010/04/02 15:30:16)\n"),
-           std::string("Last block: 8 (frame 8, recorded 2010/04/02 15:30:28)\n"),
+           std::string("First frame: 2 in the recording, counted from 0 (frame number 2, recorded 2010/04/02 15:30:16)\n"),
+           std::string("Last frame: 8 in the recording, counted from 0 (frame number 8, recorded 2010/04/02 15:30:28)\n"),
            std::string("Frames exported: 6\n"),
            std::string("Blocks skipped: 1\n"),
            std::string("Frame rate: 1/1 frames a second (1.000)\n"),

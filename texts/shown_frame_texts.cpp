@@ -13,6 +13,10 @@ const ShownFrameTextTable& ShownFrameTexts() {
       {"第%1帧，共%2帧（从0数起）", "Frame %1 of %2 (counted from 0)"},
       {"没有帧", "No frame"},
       {"文件：%1", "File: %1"},
+      {"帧号 %1，%2", "frame number %1, %2"},
+      {"起始帧和结束帧按在文件中的位置从0数起，与“跳转至”相同；旁边是该帧帧头的帧号和记录时间",
+       "From and To count frames by their place in the file, from 0, as GoTo does; beside each, the frame number "
+       "its header carries and its recorded time"},
   };
   return table;
 }

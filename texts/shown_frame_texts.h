@@ -20,6 +20,10 @@ struct ShownFrameTextTable {
   TextRow noFramePosition;
   // The open recording's name beside it, %1; its whole path is in the tooltip.
   TextRow openFile;
+  // Export's From and To: beside each field the frame's own number (%1) and recorded
+  // time (%2), and under them how the fields count.
+  TextRow exportFrameStamp;
+  TextRow exportCounting;
 };
 
 // The shown-frame texts.
