@@ -502,7 +502,7 @@ void PlayerCore::setRecordIndicator(bool on) {
 }
 
 void PlayerCore::frameLoadEnded() {
-  // Told only when it changes: a run of good frames costs two comparisons each.
+  // Told only when it changes; on a good frame the note is an empty string at once.
   const QString note = StalePictureText(m_state.LoadedFrame, m_state.loadedShows, m_state.PictureFrame);
   if (note != m_staleNote) {
     m_staleNote = note;
