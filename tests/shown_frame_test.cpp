@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "look/qt_path.h"
 #include "look/qt_text.h"
 #include "picture/jpeg_decoder.h"
 #include "player/picture_widget.h"
@@ -202,7 +203,7 @@ TEST_F(ShownFrameTest, ACaptureOfAPictureThatDoesNotDecodeIsNeverCalledAPicture)
   EXPECT_EQ(ReadFileBytes(kept), PictureBytes(recording, 3));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(QString::fromStdString(Errors().front()),
-            Text(ShownFrameTexts().captureNotPicture).arg(QString::fromStdString(kept)));
+            Text(ShownFrameTexts().captureNotPicture).arg(PathToQt(kept)));
   EXPECT_TRUE(prompts.notices.empty());
 
   // On a good frame a capture is a picture again, with the first capture's notice.
@@ -276,7 +277,7 @@ TEST_F(ShownFrameTest, TheFrameTheScreenIsOnIsCountedAsTheGoToFieldCountsIt) {
 
   // The file's name beside it, the whole path in its tooltip; the title stays the program's.
   EXPECT_EQ(form->controls().fileNameLabel->text(), "File: VIDEO01.DAT");
-  EXPECT_EQ(form->controls().fileNameLabel->toolTip(), QString::fromStdString(path));
+  EXPECT_EQ(form->controls().fileNameLabel->toolTip(), PathToQt(path));
   EXPECT_EQ(form->windowTitle(), "Vantrel Player");
 }
 
@@ -287,7 +288,7 @@ TEST_F(ShownFrameTest, ALongFileNameKeepsItsStartAndEndInView) {
   EXPECT_TRUE(label->text().startsWith("File: RECORDED")) << label->text().toStdString();
   EXPECT_TRUE(label->text().endsWith("END.DAT")) << label->text().toStdString();
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
-  EXPECT_EQ(label->toolTip(), QString::fromStdString(path));
+  EXPECT_EQ(label->toolTip(), PathToQt(path));
   EXPECT_EQ(form->controls().positionLabel->text(), Position(0, 3));
 }
 
