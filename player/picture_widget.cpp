@@ -94,11 +94,22 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
+  const Picture* painted = &shown;
+  if (m_dimmed) {
+    // Five eighths of each pixel's brightness goes: the picture stays legible as what it
+    // is, and plainly unlike one shown as the frame's own. Darkened here rather than by
+    // a translucent fill, which the paint engine would spread over threads of its own.
+    m_dimmedCopy.width = shown.width;
+    m_dimmedCopy.height = shown.height;
+    m_dimmedCopy.pixels.resize(shown.pixels.size());
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+      const std::uint32_t p = shown.pixels[i];
+      m_dimmedCopy.pixels[i] = 0xFF000000u | (((p >> 2) & 0x3F3F3Fu) + ((p >> 3) & 0x1F1F1Fu));
+    }
+    painted = &m_dimmedCopy;
+  }
   // The decoder's pixels are already in the window's format: wrap them, no copy.
-  const QImage image(reinterpret_cast<const uchar*>(shown.pixels.data()), shown.width, shown.height, shown.width * 4,
-                     QImage::Format_RGB32);
+  const QImage image(reinterpret_cast<const uchar*>(painted->pixels.data()), painted->width, painted->height,
+                     painted->width * 4, QImage::Format_RGB32);
   painter.drawImage(event->rect().topLeft(), image, event->rect());
-  // Three fifths of each pixel's brightness goes: the picture stays legible as what it
-  // is, and plainly unlike one shown as the frame's own.
-  if (m_dimmed) painter.fillRect(event->rect(), QColor(0, 0, 0, 153));
 }

@@ -52,4 +52,6 @@ class PictureWidget : public QWidget {
   int m_sourceWidth = 0;
   int m_sourceHeight = 0;
   bool m_dimmed = false;
+  // The picture darkened, made at each paint while dimmed.
+  Picture m_dimmedCopy;
 };
