@@ -873,16 +873,24 @@ bool CopyPicturesPlainly(const std::string& recording, const std::string& target
   return ::fsync(out.fd()) == 0;
 }
 
+// The processor time this process has used so far, user and system, in seconds.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Exporting the whole of the largest recording from the page cache (the video, its
-// subtitles, frame list and checksums, every picture and the whole source hashed, all
-// flushed to the disk), against the plain copy of its picture bytes into one flushed
-// file, in turns.
+// subtitles, frame list and checksums, every picture checked and hashed, the video and
+// the whole source hashed, all flushed to the disk), against the plain copy of its
+// picture bytes into one flushed file, in turns; with the processor time of each.
 void BM_ExportLargestRecording(benchmark::State& state) {
   TempDir dir;
   const std::string recording = dir.file("LARGEST.DAT");
   std::uint64_t pictureBytes = 0;
   if (!WrittenOrSkipped(state, WriteLargestPictures(recording, pictureBytes))) return;
-  double exportSeconds = 0, plainSeconds = 0;
+  double exportSeconds = 0, plainSeconds = 0, exportCpu = 0, plainCpu = 0;
   // Both end on the shared disk; the median of the turns' ratios steadies the figure.
   std::vector<double> ratios;
   for (auto _ : state) {
@@ -896,9 +904,11 @@ void BM_ExportLargestRecording(benchmark::State& state) {
       request.videoPath = out.file("largest.avi");
       request.probe = CheckPicture;
       ExportControl control;
+      const double cpu0 = ProcessorSeconds();
       const auto t0 = Clock::now();
       const ExportResult result = ExportVideo(request, control);
       exportTurn = Seconds(Clock::now() - t0);
+      exportCpu += ProcessorSeconds() - cpu0;
       if (result.outcome != ExportOutcome::Written || result.exported != kMaxFrameCount) {
         state.SkipWithError("the export failed");
         return;
@@ -906,9 +916,11 @@ void BM_ExportLargestRecording(benchmark::State& state) {
     }
     {
       TempDir out;
+      const double cpu0 = ProcessorSeconds();
       const auto t0 = Clock::now();
       const bool copied = CopyPicturesPlainly(recording, out.file("plain.bin"));
       plainTurn = Seconds(Clock::now() - t0);
+      plainCpu += ProcessorSeconds() - cpu0;
       if (!copied) {
         state.SkipWithError("the plain copy failed");
         return;
@@ -920,9 +932,11 @@ void BM_ExportLargestRecording(benchmark::State& state) {
   }
   const auto n = static_cast<double>(state.iterations());
   std::sort(ratios.begin(), ratios.end());
-  Report(state, "export_largest_ratio", ratios[ratios.size() / 2], 1.5, "");
+  Report(state, "export_largest_ratio", ratios[ratios.size() / 2], 1.3, "");
   ReportOnly(state, "export_largest_mb_per_s", static_cast<double>(pictureBytes) / 1e6 / (exportSeconds / n));
   ReportOnly(state, "plain_copy_largest_mb_per_s", static_cast<double>(pictureBytes) / 1e6 / (plainSeconds / n));
+  ReportOnly(state, "export_largest_cpu_s", exportCpu / n);
+  ReportOnly(state, "plain_copy_largest_cpu_s", plainCpu / n);
 }
 BENCHMARK(BM_ExportLargestRecording)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "recording/file_handle.h"
+
 // What an export asks of the operating system beyond the file rules, one source file a
 // platform: the target folder's free space and file system, the moment the recording
-// last changed, and files that have no name until they are whole.
+// last changed, files that have no name until they are whole, and writing a file from
+// many pieces at the disk's pace.
 
 enum class TargetFileSystem { Unknown, Fat, ExFat, Other };
 
@@ -59,3 +63,17 @@ int CreateUnnamedFile(const std::string& folder);
 
 // Gives the unnamed file on `fd` the name `path`, never over a name taken meanwhile.
 bool NameUnnamedFile(int fd, const std::string& path);
+
+// A run of bytes to write.
+struct BytePiece {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Writes the pieces one after another from `offset` on, in as few system calls as the
+// platform allows; false on any error or short write, errno telling why.
+bool WritePieces(const FileHandle& file, std::uint64_t offset, const BytePiece* pieces, std::size_t count);
+
+// Waits until the bytes of `fd` in [offset, offset + size) handed to the disk before are
+// written there; nothing where the platform cannot tell (the final flush then waits).
+void WaitForWriteBack(int fd, std::uint64_t offset, std::uint64_t size);

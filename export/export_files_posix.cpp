@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -76,4 +81,39 @@ bool ChangeWatch::changed() {
   alignas(struct inotify_event) char events[4096];
   m_changed = ::read(m_watch, events, sizeof events) > 0;
   return m_changed;
+}
+
+bool WritePieces(const FileHandle& file, std::uint64_t offset, const BytePiece* pieces, std::size_t count) {
+  std::vector<iovec> batch;
+  std::size_t next = 0;    // the first piece not yet in a batch
+  std::size_t skip = 0;    // bytes of it already written
+  while (next < count) {
+    batch.clear();
+    for (std::size_t k = next; k < count && batch.size() < IOV_MAX; ++k) {
+      const std::size_t from = k == next ? skip : 0;
+      batch.push_back({const_cast<std::uint8_t*>(pieces[k].data) + from, pieces[k].size - from});
+    }
+    const ssize_t n = ::pwritev(file.fd(), batch.data(), static_cast<int>(batch.size()), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    offset += static_cast<std::uint64_t>(n);
+    // Past the pieces written whole, to where the write stopped.
+    std::size_t left = static_cast<std::size_t>(n);
+    while (next < count && left >= pieces[next].size - skip) {
+      left -= pieces[next].size - skip;
+      skip = 0;
+      ++next;
+    }
+    skip += left;
+  }
+  return true;
+}
+
+void WaitForWriteBack(int fd, std::uint64_t offset, std::uint64_t size) {
+  if (size == 0) return;
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }

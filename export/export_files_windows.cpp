@@ -69,3 +69,13 @@ bool ChangeWatch::changed() { return false; }
 int CreateUnnamedFile(const std::string&) { return -1; }
 
 bool NameUnnamedFile(int, const std::string&) { return false; }
+
+bool WritePieces(const FileHandle& file, std::uint64_t offset, const BytePiece* pieces, std::size_t count) {
+  // No gathered write for buffered files: the pieces are put together and written once.
+  std::vector<std::uint8_t> joined;
+  for (std::size_t k = 0; k < count; ++k) joined.insert(joined.end(), pieces[k].data, pieces[k].data + pieces[k].size);
+  return joined.empty() || file.writeAt(offset, joined.data(), joined.size());
+}
+
+// The final flush writes everything through.
+void WaitForWriteBack(int, std::uint64_t, std::uint64_t) {}

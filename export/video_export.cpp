@@ -6,13 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include "export/annotated_copy.h"
+#include "export/export_pipeline.h"
 #include "export/export_texts.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
@@ -24,13 +23,6 @@
 
 namespace {
 
-// Blocks read between hand-overs to the hashing threads: 4 MiB of reading at most.
-constexpr std::uint32_t kBatchBlocks = 64;
-// The video is handed to the disk in stretches of this size as it is written, so the
-// flush at the end has little left to wait for and the page cache stays clean.
-constexpr std::uint64_t kWriteBackBytes = 16ull << 20;
-// The source is hashed in reads of this size.
-constexpr std::size_t kSourceReadBytes = 1 << 20;
 // Pictures tried for the video's width and height before it is taken as 640x480.
 constexpr std::size_t kSizeProbes = 16;
 // The most a FAT file holds.
@@ -56,45 +48,6 @@ bool IsRequestedFile(const FileHandle& file, const ExportRequest& request) {
   return !request.identity.known || SameFile(info.identity, request.identity);
 }
 
-// Hashes the whole of `file` on a thread of its own, while the stretch is exported.
-class WholeFileHash {
- public:
-  WholeFileHash(const FileHandle& file, std::uint64_t size, const std::atomic<bool>& cancel)
-      : m_thread([this, &file, size, &cancel] { run(file, size, cancel); }) {}
-  // An export that ends early stops the hash at its next read.
-  ~WholeFileHash() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-  }
-  WholeFileHash(const WholeFileHash&) = delete;
-  WholeFileHash& operator=(const WholeFileHash&) = delete;
-
-  // Waits for the end; true with the digest when every byte was read.
-  bool result(Sha256Digest& digest) {
-    if (m_thread.joinable()) m_thread.join();
-    digest = m_digest;
-    return m_ok;
-  }
-
- private:
-  void run(const FileHandle& file, std::uint64_t size, const std::atomic<bool>& cancel) {
-    Sha256 hash;
-    std::vector<std::uint8_t> buffer(kSourceReadBytes);
-    for (std::uint64_t at = 0; at < size; at += buffer.size()) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
-      if (m_stop || cancel || !file.readAt(at, buffer.data(), n)) return;
-      hash.update(buffer.data(), n);
-    }
-    m_digest = hash.finish();
-    m_ok = true;
-  }
-
-  std::atomic<bool> m_stop{false};
-  Sha256Digest m_digest{};
-  bool m_ok = false;
-  std::thread m_thread;
-};
-
 // The SHA-256 of the small file at `path`, read with the rules for files the player
 // only reads; false when there is none or it cannot be read.
 bool HashSmallFile(const std::string& path, Sha256Digest& digest) {
@@ -119,12 +72,6 @@ bool SameStamp(const BlockStamp& a, const BlockStamp& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
-// One batch of blocks as read: each block's header and picture bytes.
-struct Batch {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::size_t> at;  // where each block's header starts in `bytes`
-};
-
 // What became of a write that failed, from its errno.
 ExportFailure WriteFailure(int error) {
   switch (error) {
@@ -148,6 +95,9 @@ struct Exporter {
   std::vector<std::uint32_t> exportedSizes;
   std::unique_ptr<AnnotatedCopy> copy;  // when the annotated copy is asked for
   ExportResult failed;  // why, once something failed
+  // When set, given each exported picture in the video's order on a thread of its own
+  // (see PipelineWork::eachPicture).
+  std::function<bool(const std::uint8_t*, std::size_t, const BlockStamp&)> eachPicture;
 
   ExportResult fail(ExportOutcome outcome, ExportFailure failure = ExportFailure::None) {
     ExportResult result = failed;
@@ -258,84 +208,49 @@ struct Exporter {
     return RateForStretch(static_cast<std::uint32_t>(exportedSizes.size()), timed ? lastTime - firstTime : 0);
   }
 
-  // Reads blocks [from, to) of `blocks`; false when a read fails, the header is not
-  // the one read before (the file changed), or the export is cancelled.
-  bool readBatch(std::size_t from, std::size_t to, Batch& batch) {
-    batch.bytes.clear();
-    batch.at.clear();
-    for (std::size_t i = from; i < to; ++i) {
-      if (control.cancel) return false;
-      const BlockRecord& block = blocks[i];
-      const std::size_t size = kFrameHeaderSize + (block.stamp.hasPicture ? block.stamp.jpegLength : 0);
-      const std::size_t at = batch.bytes.size();
-      batch.at.push_back(at);
-      batch.bytes.resize(at + size);
-      if (!source.readAt(FrameBlockOffset(block.index), batch.bytes.data() + at, size)) return sourceFailed();
-      // A header read again must be the one read before; a picture found to run past
-      // the end of the recording stays skipped.
-      BlockStamp stamp = StampFromHeader(batch.bytes.data() + at);
-      stamp.hasPicture = stamp.hasPicture && block.stamp.hasPicture;
-      if (!SameStamp(stamp, block.stamp)) {
-        failed.failure = ExportFailure::SourceChanged;
-        return false;
-      }
-      control.blocksDone.fetch_add(1);
-      if (request.afterBlock) request.afterBlock(static_cast<std::uint32_t>(i + 1));
+  // True when the header of the stretch's block `k` as read again is the one read
+  // before; false, noting why, when it is not (the file changed) or the export is
+  // cancelled. A picture found to run past the end of the recording stays skipped.
+  bool blockReadAgain(std::size_t k, const std::uint8_t* header) {
+    if (control.cancel) return false;
+    const BlockRecord& block = blocks[k];
+    BlockStamp stamp = StampFromHeader(header);
+    stamp.hasPicture = stamp.hasPicture && block.stamp.hasPicture;
+    if (!SameStamp(stamp, block.stamp)) {
+      failed.failure = ExportFailure::SourceChanged;
+      return false;
     }
+    control.blocksDone.fetch_add(1);
+    if (request.afterBlock) request.afterBlock(static_cast<std::uint32_t>(k + 1));
     return true;
   }
 
-  // Each exported picture's digest and whether it decodes, for the frame list.
-  void checkPictures(std::size_t from, const Batch& batch) {
-    for (std::size_t k = 0; k < batch.at.size(); ++k) {
-      BlockRecord& block = blocks[from + k];
-      if (block.outcome == BlockOutcome::SkippedDamagedHeader) continue;
-      const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
-      block.pictureDigest = Sha256Of(picture, block.stamp.jpegLength);
-      std::uint32_t width = 0, height = 0;
-      const PictureSoundness soundness =
-          request.probe ? request.probe(picture, block.stamp.jpegLength, width, height) : PictureSoundness::Whole;
-      if (soundness == PictureSoundness::DoesNotDecode) block.outcome = BlockOutcome::ExportedNotDecoding;
-      if (soundness == PictureSoundness::DecodesInPart) block.outcome = BlockOutcome::ExportedDecodesInPart;
+  // Writes the video, checking and hashing every picture, the video and the whole
+  // recording on the way; false, noting why, on a failed read or write or a cancel.
+  bool writeVideo(const AviLayout& layout, const FileHandle& out, std::uint64_t sourceSize, Sha256Digest& videoDigest,
+                  Sha256Digest& sourceDigest) {
+    PipelineWork work;
+    work.source = &source;
+    work.sourceSize = sourceSize;
+    work.blocks = &blocks;
+    work.layout = &layout;
+    work.video = &out;
+    work.probe = request.probe;
+    work.cancel = &control.cancel;
+    work.afterRead = [this](std::size_t k, const std::uint8_t* header) { return blockReadAgain(k, header); };
+    work.eachPicture = eachPicture;
+    const PipelineOutcome outcome = RunExportPipeline(work);
+    switch (outcome.stop) {
+      case PipelineOutcome::Stop::None: break;
+      case PipelineOutcome::Stop::SourceRead: return sourceFailed();
+      case PipelineOutcome::Stop::VideoWrite: errno = outcome.writeError; return targetFailed();
+      case PipelineOutcome::Stop::Cancelled:
+      case PipelineOutcome::Stop::ByReader:
+      case PipelineOutcome::Stop::ByConsumer: return false;
     }
-  }
-
-  // Writes the video, hashing it as it goes; false on a failed read or write or a cancel.
-  bool writeVideo(const AviLayout& layout, const FileHandle& out, Sha256Digest& digest) {
-    Sha256 hash;
-    Batch batch;
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t written = 0, writtenBack = 0;
-    std::size_t frame = 0;
-    for (std::size_t from = 0; from < blocks.size(); from += kBatchBlocks) {
-      const std::size_t to = std::min(blocks.size(), from + kBatchBlocks);
-      if (!readBatch(from, to, batch)) return false;
-      auto checked = std::async(std::launch::async, [this, from, &batch] { checkPictures(from, batch); });
-      bytes.clear();
-      for (std::size_t k = 0; k < batch.at.size(); ++k) {
-        const BlockRecord& block = blocks[from + k];
-        if (!block.stamp.hasPicture) continue;
-        const std::uint8_t* picture = batch.bytes.data() + batch.at[k] + kFrameHeaderSize;
-        layout.appendBefore(frame, bytes);
-        bytes.insert(bytes.end(), picture, picture + block.stamp.jpegLength);
-        if (copy && !copy->add(picture, block.stamp.jpegLength, block.stamp)) return false;
-        layout.appendAfter(frame, bytes);
-        ++frame;
-      }
-      // The pictures and the video are hashed on two threads while the video is written here.
-      auto hashed = std::async(std::launch::async, [&hash, &bytes] { hash.update(bytes.data(), bytes.size()); });
-      const bool ok = bytes.empty() || out.writeAt(written, bytes.data(), bytes.size()) || targetFailed();
-      written += bytes.size();
-      if (written - writtenBack >= kWriteBackBytes) {
-        StartWriteBack(out.fd(), writtenBack, written - writtenBack);
-        writtenBack = written;
-      }
-      hashed.wait();
-      checked.wait();
-      if (!ok) return false;
-    }
-    digest = hash.finish();
-    return frame == layout.frameCount() && written == layout.fileSize();
+    videoDigest = outcome.videoDigest;
+    sourceDigest = outcome.sourceDigest;
+    return true;
   }
 
   ExportResult run() {
@@ -361,7 +276,6 @@ struct Exporter {
       return fail(ExportOutcome::Failed, ExportFailure::SourceUnreadable);
     }
     control.blocksTotal = request.last - request.first + 1;
-    WholeFileHash sourceHash(source, static_cast<std::uint64_t>(sourceSize), control.cancel);
 
     if (!readStamps(static_cast<std::uint64_t>(sourceSize))) return fail(ExportOutcome::Failed);
     if (exportedSizes.empty()) return fail(ExportOutcome::NothingToExport);
@@ -384,9 +298,14 @@ struct Exporter {
       options.partBytes = request.partBytes;
       copy = std::make_unique<AnnotatedCopy>(staged.file(kAnnotated), stream, exportedSizes.size(), *request.band,
                                              control.cancel, options);
+      eachPicture = [this](const std::uint8_t* picture, std::size_t size, const BlockStamp& stamp) {
+        return copy->add(picture, size, stamp);
+      };
     }
     Sha256Digest videoDigest{}, annotatedDigest{};
-    const bool videoWritten = writeVideo(layout, staged.file(kVideo), videoDigest);
+    ManifestFacts facts;
+    const bool videoWritten =
+        writeVideo(layout, staged.file(kVideo), static_cast<std::uint64_t>(sourceSize), videoDigest, facts.sourceDigest);
     // A copy that failed stops the video too; its write's errno tells why.
     if (copy && (videoWritten || failed.failure == ExportFailure::None) && !copy->finish(annotatedDigest)) {
       if (errno != ECANCELED) targetFailed();
@@ -395,8 +314,6 @@ struct Exporter {
     copy.reset();
     if (!videoWritten) return fail(ExportOutcome::Failed);
 
-    ManifestFacts facts;
-    if (!sourceHash.result(facts.sourceDigest) && !sourceFailed()) return fail(ExportOutcome::Failed);
     // The manifest's digest, the frame list and the video describe one content only if
     // nothing wrote to the recording while they were read.
     if (!sourceUnchanged()) return fail(ExportOutcome::Failed);
@@ -522,6 +439,6 @@ bool CancelExport(ExportControl& control) {
 }
 
 ExportResult ExportVideo(const ExportRequest& request, ExportControl& control) {
-  Exporter exporter{request, control, FileHandle(), {}, nullptr, {}, {}, nullptr, {}};
+  Exporter exporter{request, control, FileHandle(), {}, nullptr, {}, {}, nullptr, {}, {}};
   return exporter.run();
 }

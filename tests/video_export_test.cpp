@@ -373,6 +373,58 @@ TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
   }
 }
 
+// Wherever the stretch lies against the export's reading buffers (8 MiB, 128 blocks,
+// four of them), the video holds its pictures as stored, the frame list their digests,
+// and the manifest the digest of every byte of the recording, read once or twice.
+TEST_F(VideoExportTest, EveryStretchIsExportedWholeWhereverItLiesInTheRecording) {
+  const struct {
+    const char* description;
+    int frames;
+    std::size_t partialBytes;
+    std::map<int, FrameDamage> damaged;
+    std::uint32_t first, last;
+  } cases[] = {
+      {"within one buffer", 300, 0, {}, 10, 20},
+      {"across buffers, from the middle of one", 300, 0, {}, 100, 290},
+      {"a picture running on from a buffer's last block into the next", 300, 0, {{127, FrameDamage::LengthPastBlock}},
+       120, 135},
+      {"after more of the recording than the buffers hold", 700, 0, {}, 650, 699},
+      {"all of it, with part of a block after its end", 300, 1000, {}, 0, 299},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    RecordingSpec spec = SmallRecordingSpec(c.frames);
+    spec.partialBytes = c.partialBytes;
+    spec.damaged = c.damaged;
+    ASSERT_TRUE(WriteRecording(recording, spec));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const ExportResult result = Export(Request(c.first, c.last));
+    ASSERT_EQ(result.outcome, ExportOutcome::Written);
+    EXPECT_EQ(result.exported, c.last - c.first + 1);
+
+    const auto pictures = PicturesOf(recording);
+    std::vector<std::vector<std::uint8_t>> inVideo;
+    for (std::uint32_t index = c.first; index <= c.last; ++index) inVideo.push_back(pictures.at(index));
+    ExpectIndexesLeadToPictures(ReadFileBytes(video), inVideo, false);
+
+    const ExportPaths paths = ExportPathsFor(video);
+    const auto listBytes = ReadFileBytes(paths.frameList);
+    const auto lines = Lines(std::string(listBytes.begin(), listBytes.end()));
+    ASSERT_EQ(lines.size(), inVideo.size() + 1);
+    for (std::size_t k = 0; k < inVideo.size(); ++k) {
+      EXPECT_EQ(Fields(lines[k + 1])[6], HexOf(Sha256Of(inVideo[k].data(), inVideo[k].size()))) << lines[k + 1];
+    }
+    const auto source = ReadFileBytes(recording);
+    const auto manifest = ReadFileBytes(paths.manifest);
+    EXPECT_NE(std::string(manifest.begin(), manifest.end())
+                  .find("Source SHA-256: " + HexOf(Sha256Of(source.data(), source.size())) + "\n"),
+              std::string::npos);
+    const Output check = RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
+    EXPECT_EQ(check.status, 0) << check.text;
+  }
+}
+
 // The frame list tells a whole picture from one a decoder finds cut short or damaged,
 // and both from one that does not decode at all; a receiver's own decoder agrees.
 TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
