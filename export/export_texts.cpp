@@ -41,11 +41,13 @@ std::string CsvField(const std::string& text) {
 }  // namespace
 
 std::string OutcomeText(BlockOutcome outcome) {
+  // The frame list is read by tools and by receivers anywhere: its words stay English,
+  // as the manifest's do, whatever language the windows show.
   switch (outcome) {
-    case BlockOutcome::Exported: return FrameListTexts().exported.shown();
-    case BlockOutcome::SkippedDamagedHeader: return FrameListTexts().skippedDamagedHeader.shown();
-    case BlockOutcome::ExportedNotDecoding: return FrameListTexts().pictureDoesNotDecode.shown();
-    case BlockOutcome::ExportedDecodesInPart: return FrameListTexts().pictureDecodesInPart.shown();
+    case BlockOutcome::Exported: return FrameListTexts().exported.english;
+    case BlockOutcome::SkippedDamagedHeader: return FrameListTexts().skippedDamagedHeader.english;
+    case BlockOutcome::ExportedNotDecoding: return FrameListTexts().pictureDoesNotDecode.english;
+    case BlockOutcome::ExportedDecodesInPart: return FrameListTexts().pictureDecodesInPart.english;
   }
   return "";
 }

@@ -23,6 +23,7 @@
 #include "recording/file_system.h"
 #include "recording/recording_format.h"
 #include "tests/test_support.h"
+#include "texts/text_language.h"
 #include "tools/recording_writer.h"
 
 namespace {
@@ -473,7 +474,10 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
       ASSERT_TRUE(out.writeAt(FrameBlockOffset(static_cast<std::uint32_t>(i)), block.data(), block.size()));
     }
   }
+  // The windows may show Chinese; the frame list, read by tools, keeps its English words.
+  SetShownLanguage(TextLanguage::Chinese);
   const ExportResult result = Export(Request(0, static_cast<std::uint32_t>(count - 1)));
+  SetShownLanguage(TextLanguage::English);
   ASSERT_EQ(result.outcome, ExportOutcome::Written);
   EXPECT_EQ(result.exported, count);
   const auto bytes = ReadFileBytes(ExportPathsFor(video).frameList);

@@ -225,7 +225,7 @@ struct FrameListTextTable {
   TextRow pictureDecodesInPart;
 };
 
-// The frame list's words.
+// The frame list's words; the file always has the English column.
 const FrameListTextTable& FrameListTexts();
 
 // The programs' command lines: what --help and --version print, and what a command line
