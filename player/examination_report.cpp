@@ -352,7 +352,8 @@ int Paint(QPdfWriter& writer, const ReportContent& c, int pages) {
   flow.heading(Row(t.outputsSection));
   if (c.outputs.empty()) flow.paragraph(Row(t.noOutputs));
   for (const ReportOutput& out : c.outputs) {
-    const double height = std::max<double>(92, 14.0 + 22.0 * static_cast<double>(out.files.size()));
+    const double height = std::max<double>(
+        92, 14.0 + 22.0 * static_cast<double>(out.files.size()) + 12.0 * static_cast<double>(out.notes.size()));
     flow.picture(height, [&out](QPainter& p, const QRectF& box) {
       const QRectF thumb(box.left(), box.top(), 120, 90);
       p.setPen(QPen(kRule, 0.5));
@@ -369,6 +370,11 @@ int Paint(QPdfWriter& writer, const ReportContent& c, int pages) {
         p.setFont(Mono());
         p.drawText(QRectF(box.left() + 130, y + 10, box.width() - 130, 11), Qt::AlignLeft | Qt::AlignVCenter, hash);
         y += 22;
+      }
+      p.setFont(Small());
+      for (const QString& note : out.notes) {
+        p.drawText(QRectF(box.left() + 130, y, box.width() - 130, 11), Qt::AlignLeft | Qt::AlignVCenter, note);
+        y += 12;
       }
     });
   }

@@ -17,6 +17,8 @@ struct ReportOutput {
   QString caption;
   // Each file, as "path" then its SHA-256.
   std::vector<std::pair<QString, QString>> files;
+  // Lines under the files: which of them is the original and which is derived.
+  QStringList notes;
 };
 
 // Everything the examination report says.

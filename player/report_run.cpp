@@ -148,14 +148,16 @@ void ReportRun::finish(const Gathered& g) {
     ReportOutput out;
     out.thumbnail = Thumbnail(g.pictures[picture++]);
     out.caption = Text(t.exportOf).arg(e.first).arg(e.last);
-    // Where a copy was made from the video, each says which it is.
-    const bool copied = std::any_of(e.files.begin(), e.files.end(),
-                                    [](const WrittenFile& f) { return f.role == kAnnotatedCopyRole; });
-    for (const WrittenFile& f : e.files) {
-      QString name = PathToQt(f.path);
-      if (copied && f.role == kVideoRole) name += QStringLiteral(" — ") + Text(t.originalVideo);
-      if (f.role == kAnnotatedCopyRole) name += QStringLiteral(" — ") + Text(t.derivedCopy).arg(kEncodeQuality);
-      out.files.push_back({name, Q(f.sha256)});
+    for (const WrittenFile& f : e.files) out.files.push_back({PathToQt(f.path), Q(f.sha256)});
+    // Where a copy was made from the video, the two say which is which.
+    const auto named = [&e](const char* role) {
+      const auto found = std::find_if(e.files.begin(), e.files.end(), [role](const WrittenFile& f) { return f.role == role; });
+      return found == e.files.end() ? QString() : QFileInfo(PathToQt(found->path)).fileName();
+    };
+    if (!named(kAnnotatedCopyRole).isEmpty()) {
+      out.notes << named(kVideoRole) + QStringLiteral(": ") + Text(t.originalVideo)
+                << named(kAnnotatedCopyRole) + QStringLiteral(": ") + Text(t.derivedCopy)
+                << Text(t.derivedHow).arg(kEncodeQuality);
     }
     c.outputs.push_back(std::move(out));
   }

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "export/sha256.h"
+#include "picture/jpeg_encoder.h"
 #include "player/export_dialog.h"
 #include "player/report_dialog.h"
 #include "player/report_run.h"
@@ -59,12 +61,13 @@ class ReportTest : public WindowTest {
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
   }
-  void Export(const QString& from, const QString& to) {
+  void Export(const QString& from, const QString& to, bool annotated = false) {
     form->setDialogRunner([&](QDialog& dialog) {
       auto* d = dynamic_cast<ExportDialog*>(&dialog);
       if (d == nullptr) return 0;
       d->fromEdit->setText(from);
       d->toEdit->setText(to);
+      d->annotatedCheck->setChecked(annotated);
       d->exportButton->click();
       return dialog.result();
     });
@@ -175,6 +178,31 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
                          "\",\"sha256\":\"" + HashOf(report) + "\"}"),
             std::string::npos)
       << logText;
+}
+
+// An export with the annotated copy: the report lists the copy with its SHA-256 and says
+// which of the two videos is the original and which is derived.
+TEST_F(ReportTest, TheReportSaysWhichVideoIsTheOriginalAndWhichIsDerived) {
+  Export("1", "8", true);
+  const std::string copy = Capture("100402_153013_1.annotated.avi");
+  ASSERT_TRUE(fs::is_regular_file(copy));
+  const std::string report = Capture("VIDEO01.report.pdf");
+  prompts.answers.push_back(false);
+  Report([&](ReportDialog& d) { d.writeButton->click(); });
+  EXPECT_TRUE(RunEventsUntil([&] { return !form->reportRunning(); })) << "the report was not written";
+  bool ok = false;
+  const std::string text = Output("pdftotext " + Quoted(report) + " -", ok);
+  ASSERT_TRUE(ok);
+  for (const std::string& expected :
+       {std::string("100402_153013_1.avi: original (the recording's pictures unchanged)"),
+        std::string("100402_153013_1.annotated.avi: derived copy, not an original"),
+        "made from the original: time drawn in, JPEG quality " + std::to_string(kEncodeQuality),
+        std::string("100402_153013_1.annotated.avi"), HashOf(copy), HashOf(Capture("100402_153013_1.avi"))}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  const std::string pages = dir.file("copy-page");
+  Output("pdftoppm -r 60 -png " + Quoted(report) + " " + Quoted(pages), ok);
+  if (const char* keep = std::getenv("VANTREL_KEEP_REPORT")) fs::copy_file(report, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ReportTest, ATakenNameIsRefusedAndACancelLeavesNothing) {

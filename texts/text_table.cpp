@@ -313,8 +313,8 @@ const HandOverTextTable& HandOverTexts() {
       {"播放时不能写报告：请先暂停（空格键）。", "Not while playing: pause first (Space)."},
       {"正在写入检验报告，请等它完成。", "A report is being written; wait for it to end."},
       {"原件（录像中的图像原样未改）", "original (the recording's pictures unchanged)"},
-      {"派生副本，并非原件（写入帧号和录制时间，JPEG 质量 %1）",
-       "derived copy, not an original (frame number and recorded time drawn in, JPEG quality %1)"},
+      {"派生副本，并非原件", "derived copy, not an original"},
+      {"由原件制作：写入时间，JPEG 质量 %1", "made from the original: time drawn in, JPEG quality %1"},
   };
   return table;
 }

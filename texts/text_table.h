@@ -315,6 +315,7 @@ struct HandOverTextTable {
   // After an export's video and its annotated copy in the report's list of outputs.
   TextRow originalVideo;
   TextRow derivedCopy;
+  TextRow derivedHow;  // %1 the JPEG quality
 };
 
 // The hand-over texts.
