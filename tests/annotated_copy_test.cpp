@@ -253,7 +253,7 @@ TEST_F(AnnotatedCopyTest, TheCopyPlaysLikeTheVideoAndTheVideoIsUnchanged) {
     // Nothing a receiver's tool complains of, and the same frames at the same rate.
     const Output probe = RunCommand("ffprobe -v error '" + paths.annotated + "'", true);
     EXPECT_EQ(probe.text, "") << "ffprobe complains of the copy";
-    const Output decode = RunCommand("ffmpeg -nostdin -v error -i '" + paths.annotated + "' -f null -", true);
+    const Output decode = RunCommand("ffmpeg -nostdin -threads 1 -v error -i '" + paths.annotated + "' -f null -", true);
     EXPECT_EQ(decode.text, "") << "ffmpeg cannot decode every frame of the copy";
     const std::string copyFacts = StreamFacts(paths.annotated);
     EXPECT_NE(copyFacts.find("codec_name=mjpeg|width=640|height=480|r_frame_rate=1/1|nb_read_packets=12"),
@@ -309,7 +309,7 @@ TEST_F(AnnotatedCopyTest, TextRecognitionReadsEachFramesNumberAndRecordedDateAnd
     SCOPED_TRACE("frame " + std::to_string(frame));
     const std::string png = dir.file("band" + std::to_string(frame) + ".png");
     // The band alone, as a player shows the frame, enlarged as text recognition likes it.
-    const Output cut = RunCommand("ffmpeg -nostdin -v error -y -i '" + copy + "' -vf \"select=eq(n\\," + std::to_string(frame) +
+    const Output cut = RunCommand("ffmpeg -nostdin -threads 1 -v error -y -i '" + copy + "' -vf \"select=eq(n\\," + std::to_string(frame) +
                                   "),crop=640:" + std::to_string(band) + ":0:" + std::to_string(480 - band) +
                                   "\" -frames:v 1 '" + png + "' && convert '" + png + "' -scale 300% '" + png + "'");
     ASSERT_EQ(cut.status, 0) << cut.text;
