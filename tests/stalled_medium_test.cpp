@@ -13,24 +13,18 @@
 #include <QUrl>
 #include <QLineEdit>
 #include <algorithm>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <poll.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "export/staged_files.h"
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
 #include "player/go_to_time_dialog.h"
+#include "tests/probe_process.h"
 #include "tests/stall_mount.h"
 #include "tests/window_fixture.h"
 #include "texts/text_table.h"
@@ -172,96 +166,6 @@ TEST(StalledMediumTest, AHeaderScanInAReadThatDoesNotReturnFreezesNothing) {
   }
 }
 
-// Adds `option` to the sanitizer options in the environment variable `name`.
-void AppendOption(const char* name, const std::string& option) {
-  const char* old = std::getenv(name);
-  const std::string value = old == nullptr || *old == '\0' ? option : std::string(old) + ":" + option;
-  ::setenv(name, value.c_str(), 1);
-}
-
-// The player's program run as a process of its own, its standard input and output piped
-// here; killed, if still running, when this goes.
-class Probe {
- public:
-  Probe(const std::string& recording, const std::string& startDir) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(in[1]);
-      ::close(out[0]);
-      if (::chdir(startDir.c_str()) != 0) ::_exit(126);
-      // The leak check stops every thread to look at it, which waits out a held read;
-      // the thread checker waits a second at exit of its own accord.
-      AppendOption("ASAN_OPTIONS", "detect_leaks=0");
-      AppendOption("TSAN_OPTIONS", "atexit_sleep_ms=0");
-      ::execl(VANTREL_PLAYER_PROBE, VANTREL_PLAYER_PROBE, recording.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    m_in = in[1];
-    m_out = out[0];
-  }
-  ~Probe() {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    if (m_in >= 0) ::close(m_in);
-    if (m_out >= 0) ::close(m_out);
-  }
-  Probe(const Probe&) = delete;
-  Probe& operator=(const Probe&) = delete;
-
-  // Waits up to ten seconds for the line `line` on the program's output.
-  bool waitForLine(const std::string& line) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-        const std::string got = m_pending.substr(0, end);
-        m_pending.erase(0, end + 1);
-        if (got == line) return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{m_out, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[256];
-      const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      m_pending.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  void send(const std::string& command) const {
-    const std::string line = command + "\n";
-    EXPECT_EQ(::write(m_in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  }
-  // Milliseconds until the program ended, waiting up to ten seconds; -1 if it did not.
-  // `status` gets its exit status.
-  long millisecondsToEnd(int& status) {
-    const auto from = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - from < std::chrono::seconds(10)) {
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count());
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_in = -1;
-  int m_out = -1;
-  std::string m_pending;
-};
-
 TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
   struct Row {
     const char* description;
@@ -301,15 +205,15 @@ TEST(StalledMediumTest, TheProgramEndsPromptlyAfterAClose) {
     ASSERT_TRUE(WriteRecording(mount.beneath("VIDEO01.DAT"), spec));
     // The window's own reads go on.
     if (r.holdScan) mount.holdReadsFrom(FrameBlockOffset(100), "VIDEO01.DAT", StallMount::Readers::Workers);
-    Probe p(mount.file("VIDEO01.DAT"), start.path());
+    Probe p(VANTREL_PLAYER_PROBE, mount.file("VIDEO01.DAT"), start.path());
     r.arrange(p, mount);
     ReleaseLater unstick(mount, 5);
     p.send("close");
-    int status = -1;
-    const long took = p.millisecondsToEnd(status);
+    bool endedWell = false;
+    const long took = p.millisecondsToEnd(endedWell);
     EXPECT_GE(took, 0);
     EXPECT_LT(took, 1000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(endedWell);
   }
 }
 
@@ -434,15 +338,15 @@ TEST(StalledMediumTest, AProgramEndedDuringAHeldExportLeavesNothingAfterItsNextS
     ASSERT_TRUE(WriteFileBytes(mount.beneath("out.avi.1.0.vantrel-partial"), {1}));
     std::filesystem::create_directory(mount.beneath(".dir.1.0.vantrel-partial"));
     {
-      Probe p(mount.file("VIDEO01.DAT"), start.path());
+      Probe p(VANTREL_PLAYER_PROBE, mount.file("VIDEO01.DAT"), start.path());
       ASSERT_TRUE(p.waitForLine("scanned"));
       HoldExport(mount, at);
       p.send("export " + mount.file("out.avi"));
       ASSERT_TRUE(p.waitForLine("exporting"));
       ASSERT_TRUE(mount.waitUntilHolding());
       p.send("close");
-      int status = -1;
-      const long took = p.millisecondsToEnd(status);
+      bool endedWell = false;
+      const long took = p.millisecondsToEnd(endedWell);
       EXPECT_GE(took, 0);
       EXPECT_LT(took, 1000);
     }
@@ -452,7 +356,7 @@ TEST(StalledMediumTest, AProgramEndedDuringAHeldExportLeavesNothingAfterItsNextS
     EXPECT_EQ(left.size(), 5u) << "the five hidden temporaries";
     for (const std::string& name : left) EXPECT_EQ(name.find(".out."), 0u) << name;
 
-    Probe next(mount.file("VIDEO01.DAT"), start.path());
+    Probe next(VANTREL_PLAYER_PROBE, mount.file("VIDEO01.DAT"), start.path());
     ASSERT_TRUE(next.waitForLine("scanned"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (LeftIn(mount.path()) != others && std::chrono::steady_clock::now() < deadline) {
@@ -482,18 +386,8 @@ TEST(StalledMediumTest, ARecordingRewrittenByAnotherProcessDuringAnExportSavesNo
   ReleaseLater unstick(p.mount, 10);
   p.form->controls().exportVideoItem->trigger();
   ASSERT_TRUE(p.mount.waitUntilHolding());
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(recording.c_str(), O_WRONLY);
-    char bytes[64];
-    std::memset(bytes, 0x55, sizeof bytes);
-    const bool ok = fd >= 0 && ::pwrite(fd, bytes, sizeof bytes,
-                                        static_cast<off_t>(FrameBlockOffset(200) + kFrameHeaderSize + 300)) == 64;
-    ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(WriteInAnotherProcess(recording, FrameBlockOffset(200) + kFrameHeaderSize + 300,
+                                    std::vector<std::uint8_t>(64, 0x55)));
   p.mount.release();
   ASSERT_TRUE(RunEventsUntil([&] { return !p.form->exportRunning() && !p.prompts.errors.empty(); }));
   EXPECT_EQ(p.prompts.errors, std::vector<std::string>{"Can't save the video!\nThe recording changed while it was "

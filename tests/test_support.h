@@ -56,6 +56,11 @@ bool ThreadReadsAtIdlePriority();
 int DescriptorsOpenOn(const std::string& path);
 std::int64_t DescriptorOffset(int fd);
 
+// Writes `bytes` at `offset` into the file at `path` from a process of its own, as another
+// program would, past any lock this process holds; true once it has written them all.
+// Linux's; on Windows a case that asks fails.
+bool WriteInAnotherProcess(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes);
+
 // Makes a FIFO at `path`; false where the platform has none (Windows).
 bool MakeFifo(const std::string& path);
 // Makes a device node like /dev/null at `path`; false, with errno set, where it cannot

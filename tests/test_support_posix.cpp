@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <stdexcept>
 #include <linux/ioprio.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TempDir::TempDir() {
@@ -69,3 +71,15 @@ unsigned PermissionBits(const std::string& path) {
 }
 
 bool SetPermissionBits(const std::string& path, unsigned bits) { return ::chmod(path.c_str(), bits) == 0; }
+
+bool WriteInAnotherProcess(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                                   static_cast<ssize_t>(bytes.size());
+    ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  return writer > 0 && ::waitpid(writer, &status, 0) == writer && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -77,3 +77,8 @@ bool SetPermissionBits(const std::string&, unsigned) {
   ADD_FAILURE() << "Windows has no permission bits";
   return false;
 }
+
+bool WriteInAnotherProcess(const std::string&, std::uint64_t, const std::vector<std::uint8_t>&) {
+  ADD_FAILURE() << "another process's write is made as Linux makes one";
+  return false;
+}
