@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,32 +52,93 @@ class JobChannel {
   std::shared_ptr<JobShared<Message>> m_shared;
 };
 
+// How a job's worker thread comes and goes.
+enum class JobWorker {
+  // A thread of its own for each job, ending with it.
+  PerJob,
+  // A thread that has done its job waits for the next one, which then starts at once
+  // instead of queueing as a new thread behind the machine's other work. A job started
+  // while that thread is still busy (perhaps inside a read that does not return) gets a
+  // thread of its own, so no job ever waits for another.
+  KeptBetweenJobs,
+};
+
+// The thread kept between jobs, shared with every thread that may wait as it.
+struct KeptWorker {
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Guarded by the mutex: the job handed to the waiting thread; whether a thread waits;
+  // set once the jobs' owner is gone, when the waiting thread ends.
+  std::function<void()> task;
+  bool waiting = false;
+  bool quit = false;
+};
+
+// A kept worker's thread: runs `task`, then waits for the next one unless another thread
+// waits already or the owner is gone.
+inline void RunKeptWorker(const std::shared_ptr<KeptWorker>& kept, std::function<void()> task) {
+  for (;;) {
+    task();
+    task = nullptr;  // what the job held goes with it, not with the next wait
+    std::unique_lock<std::mutex> lock(kept->mutex);
+    if (kept->waiting || kept->quit) return;
+    kept->waiting = true;
+    kept->wake.wait(lock, [&kept] { return kept->quit || kept->task; });
+    if (!kept->task) return;
+    task = std::move(kept->task);
+    kept->task = nullptr;
+  }
+}
+
 // Runs one job at a time on a detached thread; its messages reach `deliver` on the thread
 // that made this object (which needs that thread's event loop).
 template <class Message>
 class BackgroundJob {
  public:
-  explicit BackgroundJob(std::function<void(Message&)> deliver)
-      : m_deliver(std::move(deliver)), m_wake(std::make_unique<ThreadWake>([this] { takeInbox(); })) {}
-  // Lets the job go, without waiting for it.
-  ~BackgroundJob() { cancel(); }
+  explicit BackgroundJob(std::function<void(Message&)> deliver, JobWorker worker = JobWorker::PerJob)
+      : m_deliver(std::move(deliver)),
+        m_wake(std::make_unique<ThreadWake>([this] { takeInbox(); })),
+        m_kept(worker == JobWorker::KeptBetweenJobs ? std::make_shared<KeptWorker>() : nullptr) {}
+  // Lets the job go, and a thread kept waiting end, without waiting for either.
+  ~BackgroundJob() {
+    cancel();
+    if (m_kept) {
+      std::lock_guard<std::mutex> lock(m_kept->mutex);
+      m_kept->quit = true;
+      m_kept->wake.notify_all();
+    }
+  }
   BackgroundJob(const BackgroundJob&) = delete;
   BackgroundJob& operator=(const BackgroundJob&) = delete;
 
-  // Lets any job go and runs `work` on a thread of its own; `work` owns what it holds, as
-  // the thread may outlive this object.
+  // Lets any job go and runs `work` on a thread of its own, or on the kept thread waiting
+  // for a job; `work` owns what it holds, as the thread may outlive this object.
   void start(std::function<void(JobChannel<Message>&)> work) {
     cancel();
     auto shared = std::make_shared<JobShared<Message>>();
     shared->wake = m_wake.get();
     m_shared = shared;
-    std::thread([shared, work = std::move(work)] {
+    std::function<void()> task = [shared, work = std::move(work)] {
       JobChannel<Message> channel(shared);
       work(channel);
       std::lock_guard<std::mutex> lock(shared->mutex);
       shared->ended = true;
       if (shared->wake != nullptr) shared->wake->wake();
-    }).detach();
+    };
+    if (!m_kept) {
+      std::thread(std::move(task)).detach();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_kept->mutex);
+      if (m_kept->waiting && !m_kept->task) {
+        m_kept->task = std::move(task);
+        m_kept->waiting = false;
+        m_kept->wake.notify_one();
+        return;
+      }
+    }
+    std::thread(RunKeptWorker, m_kept, std::move(task)).detach();
   }
 
   // Lets the job go: its stop flag is set, what it posted and was not yet delivered is
@@ -95,6 +157,11 @@ class BackgroundJob {
   // True from start until the worker has returned and all it posted was delivered, or
   // until the job is let go.
   bool running() const { return m_shared != nullptr; }
+
+  // Delivers here and now what the worker has posted so far, without waiting for the
+  // wake-up: for a caller that takes a result at once if there is one. Never waits for
+  // the worker; the lock it takes is held by the worker only to post.
+  void deliverNow() { takeInbox(); }
 
  private:
   // On the window's thread: hands each message over in order. A handler that starts or
@@ -119,4 +186,6 @@ class BackgroundJob {
   std::function<void(Message&)> m_deliver;
   std::unique_ptr<ThreadWake> m_wake;
   std::shared_ptr<JobShared<Message>> m_shared;
+  // The thread kept between jobs; none for a thread per job.
+  std::shared_ptr<KeptWorker> m_kept;
 };

@@ -134,4 +134,61 @@ TEST(BackgroundJobTest, AJobGoneBeforeItsWorkerEndsDeliversNothing) {
   EXPECT_EQ(delivered, 0);
 }
 
+// A kept worker runs the next job on the thread that ran the last one once that job is
+// done; a job started while it is still held (as a stalled read holds it) starts at once
+// on a thread of its own, and both deliver.
+TEST(BackgroundJobTest, AKeptWorkerTakesTheNextJobButNeverMakesOneWaitForAnother) {
+  // How many jobs the thread running each job had run, this one included: a thread
+  // id may come again for a new thread, a count of the thread's own may not.
+  std::mutex mutex;
+  std::vector<int> ran;
+  std::vector<int> delivered;
+  BackgroundJob<int> job([&](int& m) { delivered.push_back(m); }, JobWorker::KeptBetweenJobs);
+  auto runAndPost = [&](int n) {
+    return [&, n](JobChannel<int>& channel) {
+      static thread_local int jobsOnThisThread = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran.push_back(++jobsOnThisThread);
+      }
+      channel.post(n);
+    };
+  };
+  job.start(runAndPost(1));
+  RunEventsUntil([&] { return !job.running(); });
+  job.start(runAndPost(2));
+  RunEventsUntil([&] { return !job.running(); });
+  EXPECT_EQ(delivered, (std::vector<int>{1, 2}));
+  bool reused = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(ran.size(), 2u);
+    reused = ran.back() > 1;
+  }
+  // The worker returns its job before it waits for the next: a start right after the
+  // delivery may still find it busy, so the same thread is looked for over a few rounds.
+  for (int i = 3; i < 40 && !reused; ++i) {
+    job.start(runAndPost(i));
+    RunEventsUntil([&] { return !job.running(); });
+    std::lock_guard<std::mutex> lock(mutex);
+    reused = ran.back() > 1;
+  }
+  EXPECT_TRUE(reused);
+
+  Gate gate;
+  job.start([&gate](JobChannel<int>& channel) {
+    gate.pass();
+    channel.post(100);
+    gate.markEnded();
+  });
+  gate.awaitWaiting(1);
+  // Held: the next job cannot be given to it, and runs all the same.
+  delivered.clear();
+  job.start(runAndPost(7));
+  RunEventsUntil([&] { return !job.running(); });
+  EXPECT_EQ(delivered, std::vector<int>{7});
+  gate.release();
+  gate.awaitEnded(1);
+}
+
 }  // namespace

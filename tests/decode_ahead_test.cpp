@@ -133,7 +133,7 @@ TEST_F(DecodeAheadTest, ALoadRightAfterTheRequestGetsTheRightPixelsOrNone) {
   std::vector<Picture> expected;
   for (const auto& p : pictures) expected.push_back(Decoded(p));
   // Whether the worker has read the bytes yet, is decoding them or is done, a picture
-  // handed out is the right one; once the bytes are read, the decode is waited for.
+  // handed out is the right one; one not finished yet is not waited for.
   int taken = 0;
   for (int i = 0; i < 60; ++i) {
     const std::size_t block = static_cast<std::size_t>(i % 3);
