@@ -238,6 +238,23 @@ bool EntropyDataLooksWhole(const std::uint8_t* data, std::size_t size, std::size
   return false;
 }
 
+
+// True when libjpeg gets as far as the first row with the player's own output settings
+// (`cinfo` just past its header): the tables the scan names are there and sound, and its
+// colours convert. A stream whose data looks whole can still fail here.
+bool DecodingStarts(jpeg_decompress_struct* cinfo) {
+  JpegErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
+  if (setjmp(err->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  return true;
+}
+
+bool DecodingStarts(const std::uint8_t* data, std::size_t size) {
+  Decompressor d;
+  DecodeState st;
+  return ReadHeader(&d.cinfo, data, size, &st) && DecodingStarts(&d.cinfo);
+}
+
 }  // namespace
 
 PictureSoundness CheckPicture(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
@@ -250,12 +267,19 @@ PictureSoundness CheckPicture(const std::uint8_t* data, std::size_t size, std::u
   height = static_cast<std::uint32_t>(st.height);
   // The header reader stops just after the scan's header: what follows is entropy-coded.
   const std::size_t scanAt = size - d.cinfo.src->bytes_in_buffer;
-  if (EntropyDataLooksWhole(data, size, scanAt)) return PictureSoundness::Whole;
+  if (EntropyDataLooksWhole(data, size, scanAt)) {
+    return DecodingStarts(&d.cinfo) ? PictureSoundness::Whole : PictureSoundness::DoesNotDecode;
+  }
   // Warnings in the headers (stray bytes between segments) leave the pixels whole.
   d.err.pub.num_warnings = 0;
+  PictureSoundness soundness = PictureSoundness::Whole;
   if (!ReadCoefficients(&d.cinfo)) {
     const bool anyRow = d.cinfo.input_scan_number > 1 || d.cinfo.input_iMCU_row > 0;
-    return anyRow ? PictureSoundness::DecodesInPart : PictureSoundness::DoesNotDecode;
+    if (!anyRow) return PictureSoundness::DoesNotDecode;
+    soundness = PictureSoundness::DecodesInPart;
+  } else if (d.err.pub.num_warnings != 0) {
+    soundness = PictureSoundness::DecodesInPart;
   }
-  return d.err.pub.num_warnings == 0 ? PictureSoundness::Whole : PictureSoundness::DecodesInPart;
+  // The coefficients read without the colour conversion the player's decode needs.
+  return DecodingStarts(data, size) ? soundness : PictureSoundness::DoesNotDecode;
 }

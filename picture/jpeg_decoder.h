@@ -71,7 +71,8 @@ enum class PictureSoundness {
 // Judges a picture and, when it decodes at all, gives its size. A picture whose
 // structure looks whole (headers that read, entropy-coded data holding only stuffed
 // bytes and restart markers, the end marker as its last two bytes) counts as whole
-// without decoding, at the cost of one pass of memchr; any other is decoded, without the
+// without decoding, at the cost of one pass of memchr and libjpeg's start of a decode
+// (whose tables and colour conversion can still refuse it); any other is decoded, without the
 // inverse DCT, and judged by libjpeg's own warnings and errors. Damage that leaves the
 // structure as it was (bits changed inside the entropy-coded data) is found only by a
 // decode, which costs about 15 times the pass, and so is not looked for here.

@@ -440,6 +440,15 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
   const auto first = [&whole](std::size_t n) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + n); };
   std::vector<std::uint8_t> trailing = whole;
   trailing.insert(trailing.end(), 16, 0x00);
+  // Its data as whole as ever, but a DC table naming a symbol no DC table may hold.
+  std::vector<std::uint8_t> badTable = whole;
+  for (std::size_t i = 2; i + 21 < badTable.size(); ++i) {
+    if (badTable[i] == 0xFF && badTable[i + 1] == 0xC4 && (badTable[i + 4] >> 4) == 0) {
+      badTable[i + 21] = 0x2E;  // the table's first symbol, after its 16 counts
+      break;
+    }
+  }
+  ASSERT_NE(badTable, whole);
   const char* inPart = "exported: picture damaged, decodes in part";
   const char* notDecoding = "exported: picture does not decode";
   const struct {
@@ -459,6 +468,7 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
       {"erased bytes (all 0xFF) in the middle of its data", changed(middle, std::vector<std::uint8_t>(64, 0xFF)),
        inPart, true},
       {"a table marker in the middle of its data", changed(middle, {0xFF, 0xC4, 0x00, 0x03, 0x00}), inPart, true},
+      {"a table the decoder refuses, its data whole", badTable, notDecoding, true},
       {"cut short inside its headers", first(100), notDecoding, true},
       {"no JPEG at all", std::vector<std::uint8_t>(3000, 0x5A), notDecoding, true},
   };
