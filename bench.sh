@@ -28,4 +28,14 @@ fi
 status=0
 BENCH_X_DISPLAY=":$(cat "$work/display")" build/bench/player_bench "$@" || status=1
 build/bench/recovery_bench "$@" || status=1
+
+# The playback benchmarks of the Windows build under Wine, where this clone has one
+# (tools/windows/build.sh makes it; the first time takes long, see the README).
+if [ -f build-windows/player/bench/playback_bench.exe ]; then
+  echo
+  echo "The playback benchmarks of the Windows build under Wine:"
+  tools/windows/bench.sh "$@" || status=1
+else
+  echo "The playback benchmarks under Wine: skipped, no Windows build (tools/windows/build.sh makes it)"
+fi
 exit $status

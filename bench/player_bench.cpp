@@ -1,5 +1,6 @@
-// Benchmarks of the per-frame path, playback, opening and start-up. Each figure is
-// measured against its baseline in the same run and reported as a ratio.
+// Benchmarks of the scan, Go to time, opening, start-up, playback under X, the peers and
+// the export, beside those of bench/playback_bench.cpp. Each figure is measured against
+// its baseline in the same run and reported as a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sys/resource.h>
@@ -26,7 +26,8 @@
 #include <thread>
 #include <unistd.h>
 
-
+#include "bench/bench_window.h"
+#include "bench/figures.h"
 #include "tests/decoding_view.h"
 #include "recording/file_rules.h"
 #include "recording/frame_loader.h"
@@ -45,351 +46,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 double ProcessCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-
-struct Figure {
-  double value;
-  std::string target;
-  bool met;
-};
-std::map<std::string, Figure>& Figures() {
-  static std::map<std::string, Figure> figures;
-  return figures;
-}
-
-void Report(benchmark::State& state, const std::string& name, double value, double limit, const std::string& unit) {
-  state.counters[name] = value;
-  char target[64];
-  std::snprintf(target, sizeof target, "at most %.2f%s", limit, unit.c_str());
-  Figures()[name] = {value, target, value <= limit};
-}
-
-// A figure printed beside the others for comparison, with no target to meet.
-void ReportOnly(benchmark::State& state, const std::string& name, double value) {
-  state.counters[name] = value;
-  Figures()[name] = {value, "reported", true};
-}
-
-// Answers every prompt at once; the file dialog with the queued path.
-class SilentPrompts : public Prompts {
- public:
-  std::string path;
-  std::string chooseFile() override { return path; }
-  void showError(const std::string&) override {}
-  void showInformation(const std::string&) override {}
-  void showNotice(const std::string&) override {}
-};
-
-// A realistic recording: 640x480 pictures of about 25-60 KB. With `largest`, the frames
-// are the last ones of a sparse 65,535-block recording, where the position slider spans
-// 32,767 steps.
-struct BenchRecording {
-  TempDir dir;
-  std::string path;
-  std::vector<std::vector<std::uint8_t>> pictures;
-  std::uint32_t first = 0;
-
-  explicit BenchRecording(int frames, bool largest = false, const std::string& name = "BENCH.DAT")
-      : path(dir.file(name)) {
-    RecordingSpec spec;
-    spec.frames = frames;
-    const std::string made = dir.file("MADE.DAT");
-    WriteRecording(made, spec);
-    const auto bytes = ReadFileBytes(made);
-    if (largest) first = kMaxFrameCount - static_cast<std::uint32_t>(frames);
-    FileHandle out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    out.writeAt(FrameBlockOffset(first), bytes.data(), bytes.size());
-    if (largest && ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))) != 0) std::abort();
-    for (int i = 0; i < frames; ++i) pictures.push_back(PictureBytes(bytes, static_cast<std::uint32_t>(i)));
-  }
-};
-
-// A shown main window, started in its own directory, with a recording open and its
-// header scan over, so a figure measures what it names and not the scan besides.
-struct OpenWindow {
-  TempDir startDir;
-  PlayerState state;
-  SilentPrompts prompts;
-  std::unique_ptr<TForm1> window = StartPlayerWindow(state, prompts, startDir.path());
-  TForm1& form = *window;
-
-  explicit OpenWindow(const std::string& recording) {
-    form.show();
-    QCoreApplication::processEvents();
-    prompts.path = recording;
-    form.BitBtn1Click();
-    QCoreApplication::processEvents();
-    WaitForScan(form);
-  }
-
-  // Forgets the scan's findings and scans the recording again.
-  void rescan() {
-    form.scanResults().reset(state.FrameCount());
-    form.headerScanner().start(prompts.path, state.FrameCount());
-  }
-  // Stops any scan and forgets its findings: the window as it was before scans.
-  void noScan() {
-    form.headerScanner().cancel();
-    form.scanResults().reset(state.FrameCount());
-    QCoreApplication::processEvents();
-  }
-};
-
-// LoadFrame end to end, painting included, against a decode of the same picture shown
-// and painted in the same window's picture area: what any frame costs at the least.
-// The figure is the median over frames of each frame's ratio, so a frame that the
-// shared machine's scheduler interrupted does not count for more than one.
-void BM_FrameCost(benchmark::State& state) {
-  const bool largest = state.range(0) == 1;
-  BenchRecording rec(40, largest);
-  Picture shown;  // outlives the window, which shows it without a copy
-  OpenWindow w(rec.path);
-  w.state.SliderSuppressed = true;  // only the frame itself, as in playback
-  double loadSeconds = 0, baselineSeconds = 0, decodeSeconds = 0;
-  std::vector<double> ratios;
-  std::uint32_t frame = 0;
-  auto load = [&] {
-    const auto t0 = Clock::now();
-    LoadFrame(w.state, w.form.core(), rec.first + frame);
-    QCoreApplication::processEvents();  // the paint
-    return Seconds(Clock::now() - t0);
-  };
-  auto decodeAndPaint = [&] {
-    const auto t0 = Clock::now();
-    DecodeJpeg(rec.pictures[frame].data(), rec.pictures[frame].size(), shown);
-    decodeSeconds += Seconds(Clock::now() - t0);
-    w.form.controls().Image1->showStretched(shown);
-    QCoreApplication::processEvents();
-    return Seconds(Clock::now() - t0);
-  };
-  bool loadFirst = true;
-  for (auto _ : state) {
-    // Each goes first every other frame, so neither gains from the other's warm caches.
-    const double loaded = loadFirst ? load() : 0, baseline = decodeAndPaint();
-    const double loadTime = loadFirst ? loaded : load();
-    loadSeconds += loadTime;
-    baselineSeconds += baseline;
-    ratios.push_back(loadTime / baseline);
-    loadFirst = !loadFirst;
-    frame = (frame + 1) % rec.pictures.size();
-  }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  Report(state, largest ? "frame_cost_ratio_largest_recording" : "frame_cost_ratio", ratios[ratios.size() / 2], 1.10,
-         "");
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["decode_ms"] = decodeSeconds * 1e3 / n;
-  state.counters["decode_and_paint_ms"] = baselineSeconds * 1e3 / n;
-  state.counters["load_ms"] = loadSeconds * 1e3 / n;
-}
-BENCHMARK(BM_FrameCost)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-
-// What a frame costs the play loop outside its wait, measured on a shown window: the
-// mean LoadFrame when its picture was decoded ahead (the reads, tmp.jpg, the texts, the
-// slider), and the mean bare decode of the same pictures.
-struct LoadCosts {
-  double withoutDecode = 0;
-  double bareDecode = 0;
-};
-
-LoadCosts MeasureLoadCosts(OpenWindow& w, const BenchRecording& rec) {
-  LoadCosts costs;
-  Picture scratch;
-  w.state.SliderSuppressed = true;
-  for (std::uint32_t i = 0; i < rec.pictures.size(); ++i) {
-    w.form.decodeAhead().prepare(w.state.recording.fd(), rec.first + i);
-    w.form.decodeAhead().waitIdle();
-    const auto t0 = Clock::now();
-    LoadFrame(w.state, w.form.core(), rec.first + i);
-    const auto t1 = Clock::now();
-    QCoreApplication::processEvents();  // the paint, which the wait holds
-    const auto t2 = Clock::now();
-    DecodeJpeg(rec.pictures[i].data(), rec.pictures[i].size(), scratch);
-    costs.withoutDecode += Seconds(t1 - t0);
-    costs.bareDecode += Seconds(Clock::now() - t2);
-  }
-  w.state.SliderSuppressed = false;
-  if (w.form.decodeAhead().taken() < rec.pictures.size()) std::abort();  // every load must have used its picture
-  costs.withoutDecode /= static_cast<double>(rec.pictures.size());
-  costs.bareDecode /= static_cast<double>(rec.pictures.size());
-  return costs;
-}
-
-// A play loop's mean frame interval against 2 ms + the load's work that cannot overlap
-// the wait, and against 2 ms + a bare decode: `name`_ratio and `name`_vs_decode_ratio.
-void ReportPlaybackInterval(benchmark::State& state, const std::string& name, double interval, const LoadCosts& costs) {
-  Report(state, name + "_ratio", interval / (0.002 + costs.withoutDecode), 1.05, "");
-  ReportOnly(state, name + "_vs_decode_ratio", interval / (0.002 + costs.bareDecode));
-  state.counters["interval_ms"] = interval * 1e3;
-  state.counters["load_without_decode_ms"] = costs.withoutDecode * 1e3;
-  state.counters["decode_ms"] = costs.bareDecode * 1e3;
-}
-
-// Runs the window's events while it plays.
-void RunUntilPlaybackEnds(TForm1& form) {
-  while (form.playing()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-// The mean frame interval of the play loop at the fastest speed over the last 300
-// frames of the largest recording, or over a whole recording, from `rec.first` on.
-double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
-  w.state.LastShownFrame = rec.first;
-  const auto p0 = Clock::now();
-  w.form.BitBtn2Click();
-  RunUntilPlaybackEnds(w.form);
-  // Playback waits 100 ms before its first frame, then once after each of frames 1..N-1.
-  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-}
-
-// Zoom steps in for the zoomed playback figures: 1.25^6, 381 %, the step nearest 4x.
-constexpr int kZoomedSteps = 6;
-
-// The mean frame interval of a real play loop at the fastest speed (offscreen) against
-// 2 ms + what LoadFrame does that cannot overlap the wait, and against 2 ms + a bare
-// decode, measured on the same window. Zoomed: the same playback with the picture area
-// zoomed in about its middle, against the same costs measured fitted, and against
-// fitted playback in turns with it on the same window, which a busy machine slows alike.
-void BM_FastPlayback(benchmark::State& state) {
-  const bool zoomed = state.range(0) == 1;
-  BenchRecording rec(300);
-  OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
-  for (auto _ : state) {
-    const LoadCosts costs = MeasureLoadCosts(w, rec);
-    if (!zoomed) {
-      ReportPlaybackInterval(state, "fast_playback", PlayInterval(w, rec), costs);
-      continue;
-    }
-    constexpr int kRounds = 3;
-    double fitted = 0, enlarged = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      fitted += PlayInterval(w, rec);
-      for (int i = 0; i < kZoomedSteps; ++i) w.form.pictureZoom().zoomIn();
-      enlarged += PlayInterval(w, rec);
-      if (w.form.controls().Image1->view().steps != kZoomedSteps) std::abort();  // playback must keep the zoom
-      w.form.pictureZoom().fit();
-    }
-    ReportPlaybackInterval(state, "fast_playback_zoomed", enlarged / kRounds, costs);
-    Report(state, "fast_playback_zoomed_vs_fitted_ratio", enlarged / fitted, 1.05, "");
-  }
-}
-BENCHMARK(BM_FastPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Plays a recording backwards from its last frame to frame 0 at the fastest speed, as
-// Other functions › Play backwards does; the mean frame interval.
-double PlayBackwardsInterval(OpenWindow& w, const BenchRecording& rec) {
-  QAction* backwards = nullptr;
-  for (QAction* item : w.form.controls().N3->menu()->actions()) {
-    if (item->text() == QString::fromUtf8(ReviewTexts().playBackwardsItem.english)) backwards = item;
-  }
-  if (!backwards || rec.first != 0) std::abort();
-  w.state.LastShownFrame = static_cast<std::int64_t>(rec.pictures.size()) - 1;
-  const auto p0 = Clock::now();
-  backwards->trigger();
-  RunUntilPlaybackEnds(w.form);
-  // The 100 ms before the first frame, then a wait after each of frames N-2..0.
-  return (Seconds(Clock::now() - p0) - 0.100) / static_cast<double>(rec.pictures.size() - 1);
-}
-
-// Backwards playback at the fastest speed against forwards playback of the same frames,
-// in turns on one window, so a busy machine slows both alike: every frame is a whole
-// picture, so going back costs what going on does.
-void BM_BackwardsPlayback(benchmark::State& state) {
-  BenchRecording rec(300);
-  OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
-  for (auto _ : state) {
-    constexpr int kRounds = 3;
-    double forwards = 0, backwards = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      forwards += PlayInterval(w, rec);
-      backwards += PlayBackwardsInterval(w, rec);
-    }
-    Report(state, "backwards_vs_forwards_playback_ratio", backwards / forwards, 1.05, "");
-    state.counters["backwards_interval_ms"] = backwards / kRounds * 1e3;
-    state.counters["forwards_interval_ms"] = forwards / kRounds * 1e3;
-  }
-}
-BENCHMARK(BM_BackwardsPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Full screen against the window: the same 300 frames at the fastest speed in turns on
-// one window, once in it and once with the picture alone on the whole 1920x1080 screen,
-// fitted with its shape kept (1440x1080). Reported, with no target: drawing the picture
-// five times as large is the difference.
-void BM_FullScreenPlayback(benchmark::State& state) {
-  BenchRecording rec(300);
-  OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
-  for (auto _ : state) {
-    constexpr int kRounds = 3;
-    double windowed = 0, whole = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      windowed += PlayInterval(w, rec);
-      w.form.fullScreen().toggle();
-      QCoreApplication::processEvents();
-      if (w.form.controls().Image1->width() != 1440 || w.form.controls().Image1->height() != 1080) std::abort();
-      whole += PlayInterval(w, rec);
-      w.form.fullScreen().toggle();
-      QCoreApplication::processEvents();
-    }
-    ReportOnly(state, "fullscreen_vs_windowed_playback_ratio", whole / windowed);
-    state.counters["fullscreen_interval_ms"] = whole / kRounds * 1e3;
-    state.counters["windowed_interval_ms"] = windowed / kRounds * 1e3;
-  }
-}
-BENCHMARK(BM_FullScreenPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Fast playback while the header scan runs against the same playback without one, in
-// turns on one window. `slowCard`: one scan that lasts the whole playback, its reads
-// paced as on a slow card, the marks filling in as it goes; otherwise scans from the
-// page cache back to back, one after the other, for the whole playback.
-void BM_FastPlaybackDuringScan(benchmark::State& state) {
-  const bool slowCard = state.range(0) == 1;
-  BenchRecording rec(300, true);
-  OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
-  HeaderScanner& scanner = w.form.headerScanner();
-  if (slowCard) {
-    // 1,024 stretches of 64 headers at 2 ms each: the scan outlasts the playback.
-    scanner.afterStretch = [](std::uint32_t, const std::atomic<bool>&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
-  }
-  bool again = false;
-  int scansEnded = 0;
-  QObject::connect(&scanner, &HeaderScanner::finished, &w.form, [&] {
-    ++scansEnded;
-    if (again) w.rescan();
-  });
-  double withScan = 0, without = 0;
-  int scanningAtEnd = 0, rounds = 0;
-  for (auto _ : state) {
-    for (int round = 0; round < 3; ++round, ++rounds) {
-      w.noScan();
-      without += PlayInterval(w, rec);
-
-      again = !slowCard;
-      w.rescan();
-      withScan += PlayInterval(w, rec);
-      scanningAtEnd += scanner.scanning() ? 1 : 0;
-      again = false;
-      WaitForScan(w.form);
-    }
-  }
-  Report(state, slowCard ? "fast_playback_scan_ratio" : "fast_playback_rescan_ratio", withScan / without, 1.05, "");
-  state.counters["interval_ms"] = without * 1e3 / rounds;
-  state.counters["interval_scan_ms"] = withScan * 1e3 / rounds;
-  state.counters["scans_ended"] = scansEnded;
-  state.counters["still_scanning_at_end"] = scanningAtEnd;
-}
-BENCHMARK(BM_FastPlaybackDuringScan)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 65,535-block recording of headers and the first page of each picture, its headers
 // (sparse: the rest of each picture is a hole), with a damaged run, a restart of the
@@ -579,7 +240,6 @@ void BM_XPlayback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_XPlayback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 
 // The real program's processor time over wall time during five seconds of playback at
 // the design speed (152 ms a frame) under X, its worker thread and the X paints included.
@@ -1001,25 +661,3 @@ void BM_AnnotatedCopy(benchmark::State& state) {
 BENCHMARK(BM_AnnotatedCopy)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // A 1920x1080 screen, as a common monitor is, for the full-screen figure; the window
-  // itself keeps its fixed size on any screen.
-  const std::string screens = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                              "/vantrel-bench-screens-" + std::to_string(getpid()) + ".json";
-  std::ofstream(screens) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                         << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screens));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove(screens.c_str());
-  std::printf("\n%-38s %10s  %s\n", "figure", "value", "target");
-  bool allMet = true;
-  for (const auto& [name, f] : Figures()) {
-    std::printf("%-38s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
-    allMet = allMet && f.met;
-  }
-  return allMet ? 0 : 1;
-}

@@ -51,11 +51,13 @@ windows_packages=(
   dpkg-dev                          # unpacks the source packages of Qt, libjpeg-turbo and GoogleTest
   wine64                            # runs the Windows tests
   xvfb xdotool x11-utils            # the Windows program's smoke test in a real X server
+  xclip                             # the smoke test pastes names xdotool cannot type into Wine
   zip                               # packs the Windows zip
   icoutils                          # the Windows program's icon, from the PNG icons
   nsis                              # the Windows installer
   locales                           # Chinese and German locales for the tests under Wine
   ffmpeg                            # the Windows smoke test checks the exported video's frames
+  libbenchmark-dev                  # its version is the Google Benchmark cross-built for Windows
 )
 
 wanted=("${run_packages[@]}")

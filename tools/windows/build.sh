@@ -85,6 +85,21 @@ libraries() {
     echo "$key" >"$cache/googletest/built-from"
   fi
 
+  # The benchmarks' library, for the playback benchmarks under Wine. Its version is
+  # given as Debian's build gives it (the source has no Git tags to read it from).
+  local benchmark_version
+  benchmark_version=$(dpkg-query -W -f='${source:Version}' libbenchmark-dev)
+  benchmark_version=${benchmark_version#*:}
+  local benchmark_options=(-DGIT_VERSION="${benchmark_version%-*}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF -DBENCHMARK_ENABLE_INSTALL=ON)
+  key="$(dpkg-query -W -f='${source:Version}' libbenchmark-dev) $compiler ${benchmark_options[*]}"
+  if ! is_built "$cache/benchmark" "$key"; then
+    fetch_source libbenchmark-dev
+    echo "windows: cross-building Google Benchmark (once)"
+    build_library benchmark "$fetched_dir" "$(nproc)" "${benchmark_options[@]}"
+    echo "$key" >"$cache/benchmark/built-from"
+  fi
+
   key="$(dpkg-query -W -f='${source:Version}' libqt6core6) $compiler ${qt_options[*]}"
   if ! is_built "$cache/qtbase" "$key"; then
     fetch_source libqt6core6
@@ -118,7 +133,7 @@ qt_options=(
 # are listed when ctest runs them (under Wine), not while building.
 player() {
   cmake -S "$repo" -B "$tree/player" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=ON -DQT_HOST_PATH=/usr \
+    -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=ON -DVANTREL_BUILD_BENCH=ON -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$tree/player-configure.log" 2>&1 ||
     { tail -n 60 "$tree/player-configure.log"; exit 1; }
@@ -200,7 +215,7 @@ installer() {
 
 stage "installing packages" tools/install-deps.sh windows
 stage "cross-built libraries" libraries
-export VANTREL_WINDOWS_PREFIXES="$cache/qtbase;$cache/libjpeg-turbo;$cache/googletest"
+export VANTREL_WINDOWS_PREFIXES="$cache/qtbase;$cache/libjpeg-turbo;$cache/googletest;$cache/benchmark"
 stage "the player and its tests" player
 stage "the zip" pack
 stage "the installer" installer

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build (tools/windows/build.sh) under Wine: the unit and window tests
-# headless on Qt's offscreen platform, then the packed program in a real X server
-# (Xvfb). Each in a Wine prefix of its own inside build-windows/, with one Wine server
-# kept running through it (starting one per program costs seconds).
+# headless on Qt's offscreen platform, a short run of the playback benchmark, then the
+# packed program in a real X server (Xvfb) and the installer. Each in a Wine prefix of
+# its own inside build-windows/, with one Wine server kept running through it (starting
+# one per program costs seconds).
 #   Usage: tools/windows/test.sh        Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,19 +11,10 @@ repo=$PWD
 here=$repo/tools/windows
 source "$here/common.sh"
 tree=$repo/build-windows
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 [ -f "$tree/vantrel-player-windows-x64.zip" ] || { echo "windows: no Windows build; run tools/windows/build.sh"; exit 1; }
 [ -x "$repo/build/make-recording" ] || { echo "windows: the smoke test's recordings come from the Linux build's make-recording"; exit 1; }
 
-# Wine hands the program every variable but Qt's own: WINEQT_X reaches it as QT_X.
-winepath=""
-for dir in "${dll_folders[@]}"; do winepath+="Z:${dir//\//\\};"; done
-export WINEPATH=$winepath WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The offscreen platform reads its fonts from one folder: the ones the zip ships.
-mkdir -p "$tree/fonts"
-cp "${window_fonts[@]}" "$tree/fonts/"
-export WINEQT_QPA_FONTDIR="Z:${tree//\//\\}\\fonts"
+source "$here/wine.sh"
 
 # The Chinese and German locales the path tests run under, made inside the tree (the
 # machine's own list of locales is left as it is): Wine takes its code page from them.
@@ -32,24 +24,6 @@ for locale in zh_CN de_DE; do
 done
 export LOCPATH=$tree/locales
 
-# Makes the prefix $1 once. Wine fills in a prefix only when its folder is new, so
-# nothing may be put inside it (a drive link) before this.
-make_prefix() {
-  export WINEPREFIX=$1
-  if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
-    rm -rf "$WINEPREFIX"
-    "$wine" wineboot -i >"$tree/wineboot.log" 2>&1 || { cat "$tree/wineboot.log"; exit 1; }
-    "$wineserver" -w
-  fi
-}
-# Keeps the prefix's server running until stop_wine.
-start_wine() {
-  "$wineserver" -p
-  # The first program starts Wine's own services, which outlive it holding its output
-  # open: started here, away from the output ctest reads.
-  "$wine" cmd /c exit </dev/null >/dev/null 2>&1
-}
-stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_wine EXIT
 
 start=$SECONDS
@@ -61,6 +35,19 @@ start_wine
 WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --repeat until-pass:3
 stop_wine
 echo "windows: the tests under Wine took $((SECONDS - start)) s"
+
+# A short run of the playback benchmark: that it runs under Wine and what it measures
+# there. Its targets are for ./bench.sh to judge, on a quiet machine.
+start=$SECONDS
+bench_log=$(mktemp)
+"$here/bench.sh" --benchmark_filter='BM_FastPlayback/0' >"$bench_log" 2>&1 || true
+grep -E '^fast_playback_(vs_decode_)?ratio ' "$bench_log" || {
+  cat "$bench_log"
+  echo "windows: the playback benchmark gave no figure under Wine"
+  exit 1
+}
+rm -f "$bench_log"
+echo "windows: the playback benchmark under Wine took $((SECONDS - start)) s"
 
 # The program as the zip has it, in a real X server of its own.
 start=$SECONDS

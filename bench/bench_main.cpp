@@ -1,0 +1,3 @@
+#include "bench/figures.h"
+
+int main(int argc, char** argv) { return RunBenchmarksAndReport(argc, argv); }

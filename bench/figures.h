@@ -1,0 +1,19 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// The figures the benchmarks report, each against its target, printed as one table
+// after the run.
+
+// Reports `value` as the counter `name` of `state` and as a figure with the target
+// "at most `limit``unit`".
+void Report(benchmark::State& state, const std::string& name, double value, double limit, const std::string& unit);
+
+// A figure printed beside the others for comparison, with no target to meet.
+void ReportOnly(benchmark::State& state, const std::string& name, double value);
+
+// Runs the benchmarks `argc`/`argv` select on Qt's offscreen platform and prints every
+// figure with its target; 0 when every target was met, otherwise 1.
+int RunBenchmarksAndReport(int argc, char** argv);
