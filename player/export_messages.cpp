@@ -40,6 +40,11 @@ ExportRefusal RefuseExport(std::uint32_t frameCount, std::uint64_t first, std::u
   if (first > last) return {Kind::FromAfterTo};
   if (PathToQt(videoPath).trimmed().isEmpty()) return {Kind::NoName};
   if (!ExportNameIsFile(videoPath)) return {Kind::NameIsFolder};
+  // A folder mistyped, or on a drive that is gone, is said to be so before anything is
+  // written, not found out as a write that failed.
+  const std::string folder = FolderOf(videoPath);
+  const NameKind folderKind = LookAtName(folder).kind;
+  if (folderKind == NameKind::Missing || folderKind == NameKind::Regular) return {Kind::NoFolder, 0, folder};
   const char refused =
       RefusedNameCharacter(NameOf(ExportPathsFor(videoPath).video), LookAtTarget(FolderOf(videoPath)).fileSystem);
   if (refused != 0) return {Kind::NameRefused, refused};
@@ -55,6 +60,7 @@ QString ExportRefusalText(const ExportRefusal& refusal, std::uint32_t frameCount
     case ExportRefusal::Kind::FromAfterTo: return Text(t.fromAfterTo);
     case ExportRefusal::Kind::NoName: return Text(t.noName);
     case ExportRefusal::Kind::NameIsFolder: return Text(t.nameIsFolder);
+    case ExportRefusal::Kind::NoFolder: return Text(t.noFolder).arg(PathToQt(refusal.folder));
     case ExportRefusal::Kind::NameRefused: return Text(t.nameRefused).arg(QString::fromLatin1(&refusal.character, 1));
     case ExportRefusal::Kind::NameTaken: return Text(t.nameTaken);
   }

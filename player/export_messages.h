@@ -10,16 +10,18 @@
 // a name are refused before any file is written, and how an export ended.
 
 struct ExportRefusal {
-  enum class Kind { None, NoSuchFrame, FromAfterTo, NoName, NameIsFolder, NameRefused, NameTaken };
+  enum class Kind { None, NoSuchFrame, FromAfterTo, NoName, NameIsFolder, NoFolder, NameRefused, NameTaken };
   Kind kind = Kind::None;
   // For NameRefused: the character the target's file system does not take.
   char character = 0;
+  // For NoFolder: the folder named.
+  std::string folder;
 };
 
 // The first refusal that applies to exporting blocks `first` to `last` of a recording of
 // `frameCount` blocks to `videoPath`: a frame past the end, From after To, no name, a
-// name that is a folder or that the target's file system refuses, or a name (of any of
-// the five files) already taken.
+// name that is a folder, a folder to save in that is not there (or is a file), a name
+// the target's file system refuses, or a name (of any of the five files) already taken.
 ExportRefusal RefuseExport(std::uint32_t frameCount, std::uint64_t first, std::uint64_t last,
                            const std::string& videoPath);
 

@@ -273,6 +273,8 @@ TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWrit
        "No such frame: frames go from 0 to 11.\n", "", ""},
       {"a name that is a folder", {"VIDEO01.DAT", "x/"}, 1, Line(ExportTexts().nameIsFolder),
        "", ""},
+      {"a folder that is not there", {"VIDEO01.DAT", "gone/x.avi"}, 1,
+       "There is no folder “" + dir.file("gone") + "”: choose a folder that exists.\n", "", ""},
       {"a missing recording", {"GONE.DAT", "x.avi"}, 1, "file error!\n", "", ""},
       {"a folder as the recording", {"damaged", "x.avi"}, 1, "file error!\n", "", ""},
       {"a FIFO as the recording, without waiting for a writer", {"PIPE.DAT", "x.avi"}, 1, "file error!\n", "", ""},

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "look/qt_path.h"
 #include "player/export_dialog.h"
 #include "player/export_messages.h"
 #include "player/export_progress.h"
@@ -178,6 +179,10 @@ TEST_F(ExportWindowTest, TheDialogStartsAtTheFrameShownAndEndsAtTheLast) {
 TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing) {
   OpenRecordingFile(SmallRecordingSpec(6));
   ASSERT_TRUE(WriteFileBytes(Video("taken.avi"), {7}));
+  const std::string missing = Video("Nicht da 没有");
+  const auto noFolder = [](const std::string& folder) {
+    return QString::fromUtf8("There is no folder “") + PathToQt(folder) + QString::fromUtf8("”: choose a folder that exists.");
+  };
   const struct {
     const char* description;
     QString from, to, name;
@@ -193,6 +198,12 @@ TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing)
        "The name to save as is a folder, with no file name: give a file name."},
       {"a name that is only the extension", "0", "5", QString::fromStdString(Video(".avi")),
        "The name to save as is a folder, with no file name: give a file name."},
+      {"a folder that is not there", "0", "5", PathToQt(missing + kPathSeparator + "clip.avi"), noFolder(missing)},
+      {"a folder inside one that is not there", "0", "5",
+       PathToQt(missing + kPathSeparator + "innen" + kPathSeparator + "clip.avi"),
+       noFolder(missing + kPathSeparator + "innen")},
+      {"a file where the folder should be", "0", "5", PathToQt(Video("taken.avi") + kPathSeparator + "clip.avi"),
+       noFolder(Video("taken.avi"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -208,6 +219,7 @@ TEST_F(ExportWindowTest, TheDialogRefusesWhatCannotBeExportedAndReplacesNothing)
   }
   EXPECT_EQ(ReadFileBytes(Video("taken.avi")), std::vector<std::uint8_t>{7});
   EXPECT_EQ(FilesInCapture(), 1u);
+  EXPECT_EQ(LookAtName(missing).kind, NameKind::Missing) << "no folder is made for a name";
   EXPECT_TRUE(prompts.errors.empty());
 }
 

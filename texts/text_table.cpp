@@ -175,6 +175,7 @@ const ExportTextTable& ExportTexts() {
       {"无法将视频写入目标：未保存任何文件。", "The video could not be written to the target: nothing was saved."},
       {"保存的名称是文件夹，没有文件名：请输入文件名。",
        "The name to save as is a folder, with no file name: give a file name."},
+      {"没有文件夹“%1”：请选择已有的文件夹。", "There is no folder “%1”: choose a folder that exists."},
       {"正在导出视频。取消导出并退出吗？", "An export is in progress. Cancel it and quit?"},
       {"%1：视频，%2", "%1: the video, %2"},
       {"%1：字幕，每帧的帧号、日期和时间", "%1: subtitles, each frame's number, date and time under its picture"},

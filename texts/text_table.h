@@ -190,6 +190,8 @@ struct ExportTextTable {
   TextRow writeFailed;
   // The name to save as ends in a separator, or is only ".avi".
   TextRow nameIsFolder;
+  // The folder to save in (%1) is not there, or is a file.
+  TextRow noFolder;
   // Asked when the window is closed while an export runs.
   TextRow quitDuringExport;
   // The notice of a saved video: one line for each of the five files, %1 the file's
