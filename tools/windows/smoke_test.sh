@@ -4,18 +4,23 @@
 # shows frame 1, a capture is that frame's picture byte for byte, the clock file is
 # written to drive e:; then a 300-frame recording plays to "play finished!" at the
 # fastest and, paused and resumed, at the slowest speed, two steps back capture the
-# frames before the last, and the wheel zooms the picture. Drive e: is a folder mapped
-# through the Wine prefix's dosdevices. Run by tools/windows/test.sh with WINEPREFIX
-# and DISPLAY set and a Wine server running, which was started with CARD_FOLDER mapped
-# to e: (Wine lists the drives it had at its start).
-#   smoke_test.sh ZIP_FOLDER MAKE_RECORDING CARD_FOLDER
+# frames before the last, the wheel zooms the picture, Go to time shows the frame of
+# the time typed, and Export video writes frames 50 to 80 into a folder with Chinese and
+# accented letters on drive f:, checked with ffmpeg's framehash against the recording.
+# Drives e: and f: are folders mapped through the Wine prefix's dosdevices. Run by
+# tools/windows/test.sh with WINEPREFIX and DISPLAY set and a Wine server running, which
+# was started with CARD_FOLDER mapped to e: and DISK_FOLDER to f: (Wine lists the
+# drives it had at its start).
+#   smoke_test.sh ZIP_FOLDER MAKE_RECORDING CARD_FOLDER DISK_FOLDER
 set -euo pipefail
 program=$1/vantrel-player.exe
 make_recording=$2
 wine=/usr/lib/wine/wine64
 
-# The drive the player starts on, holding the recording and getting the clock file.
+# The drive the player starts on, holding the recording and getting the clock file, and
+# a second one (f:) the video is exported to.
 card=$3
+disk=$4
 player_pid=""
 cleanup() { [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true; }
 trap cleanup EXIT
@@ -169,11 +174,8 @@ frame_bytes() {  # frame_bytes RECORDING INDEX: the JPEG of block INDEX
   length=$(od -An -t u4 -j $((65536 * $2 + 8)) -N 4 "$1" | tr -d ' ')
   dd if="$1" bs=65536 skip="$2" count=1 status=none | dd bs=1 skip=512 count="$length" status=none
 }
-step_back_and_capture() {  # prints the new capture's path
+capture_shown() {  # captures the frame shown; prints the new capture's path
   local count before
-  sleep 1
-  click 708 186
-  sleep 1
   count=$(ls "$card"/capture/*.jpg | wc -l)
   before=$(visible '^Vantrel Player$')
   click 712 261
@@ -183,6 +185,12 @@ step_back_and_capture() {  # prints the new capture's path
   done
   new_window_within 1 '^Vantrel Player$' "$before" >/dev/null && xdotool key Return
   ls -t "$card"/capture/*.jpg | head -n 1
+}
+step_back_and_capture() {  # prints the new capture's path
+  sleep 1
+  click 708 186
+  sleep 1
+  capture_shown
 }
 shot=$(step_back_and_capture)
 shown=""
@@ -203,6 +211,64 @@ picture "$card.after.png"
 xdotool click --repeat 2 1  # a double-click fits it again
 rm -f "$card.before.png" "$card.after.png"
 echo "zoomed with the wheel"
+
+# Go to time: Ctrl+G opens its window, the time is typed over the one shown there and
+# Return goes; the frame shown then is the one recorded at that time (frame k of the
+# recording is at 15:30:12 + k s).
+click 700 425  # the main window's own labels: back to it, with nothing changed
+sleep 0.5
+before=$(visible '')
+xdotool key ctrl+g
+goto=$(new_window '^Go to time$' "$before") || fail "Ctrl+G did not open the Go to time window"
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 50 "20100402153212"
+xdotool key Return
+sleep 2
+xdotool key Escape
+for _ in $(seq 25); do [ -z "$(visible '^Go to time$')" ] && break; sleep 0.2; done
+[ -z "$(visible '^Go to time$')" ] || fail "Escape did not close the Go to time window"
+sleep 0.5
+shot=$(capture_shown)
+cmp -s <(frame_bytes "$card/$folder/$long_name" 120) "$shot" || fail "Go to 2010/04/02 15:32:12 does not show frame 120"
+echo "go to time: 2010/04/02 15:32:12 shows frame 120"
+
+# Export video…: From 50, To 80, the name pasted into its field (xdotool cannot type
+# these letters into a Wine program), in a folder named in Chinese and with accents on
+# a second drive (f:), and Return. The notice closed, the five files are there, and the
+# video's frames, decoded, are the recording's frames 50 to 80.
+target="导出 Vidéo Ü"
+clip="clip é 行 50-80"
+mkdir "$disk/$target"
+click 30 $((-menu / 2))
+sleep 1
+before=$(visible '')
+xdotool key Down Down Down Return  # Time sync, Go to time, Export video…
+new_window '^Export video$' "$before" >/dev/null || fail "Export video… did not open its dialog"
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 50 50
+xdotool key Tab ctrl+a
+xdotool type --delay 50 80
+xdotool key Tab
+printf '%s' "F:\\$target\\$clip.avi" | xclip -selection clipboard -i
+sleep 0.5
+xdotool key ctrl+a ctrl+v
+sleep 0.5
+before=$(visible '^Vantrel Player$')
+xdotool key Return
+notice=$(new_window_within 60 '^Vantrel Player$' "$before") || fail "the export's notice did not show"
+for ext in avi srt frames.csv sha256 txt; do
+  [ -s "$disk/$target/$clip.$ext" ] || fail "the export did not write $clip.$ext in f:\\$target"
+done
+xdotool windowactivate --sync "$notice" key Return 2>/dev/null || xdotool key Return
+frame_hashes() { ffmpeg -v error "$@" -map 0:v -f framehash -hash sha256 - | grep -v '^#' | awk -F', *' '{print $NF}'; }
+expected=$(for k in $(seq 50 80); do frame_bytes "$card/$folder/$long_name" "$k"; done | frame_hashes -f mjpeg -i -)
+exported=$(frame_hashes -i "$disk/$target/$clip.avi")
+[ "$(wc -l <<<"$exported")" -eq 31 ] || fail "the video has $(wc -l <<<"$exported") frames, not 31"
+[ "$exported" = "$expected" ] || fail "the video's frames are not the recording's frames 50 to 80"
+(cd "$disk/$target" && sha256sum -c --quiet "$clip.sha256") || fail "the export's checksums do not hold"
+echo "export to f:\\$target\\$clip.avi: 31 frames, each the recording's"
 
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true

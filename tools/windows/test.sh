@@ -54,14 +54,17 @@ start=$SECONDS
 xvfb_log=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_log.display" 2>"$xvfb_log" &
 xvfb_pid=$!
-trap 'stop_wine; kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_log" "$xvfb_log.display" "$tree/wine-display/dosdevices/e:"; rm -rf "${card:-}"' EXIT
+trap 'stop_wine; kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_log" "$xvfb_log.display" "$tree/wine-display/dosdevices/"[ef]:; rm -rf "${card:-}" "${disk:-}"' EXIT
 for _ in $(seq 100); do [ -s "$xvfb_log.display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$xvfb_log.display")"
 card=$(mktemp -d)
+disk=$(mktemp -d)
 make_prefix "$tree/wine-display"
 ln -sfn "$card" "$tree/wine-display/dosdevices/e:"
+ln -sfn "$disk" "$tree/wine-display/dosdevices/f:"
 start_wine
-SMOKE_SHOT="$tree/smoke-failure.png" bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" "$card"
+SMOKE_SHOT="$tree/smoke-failure.png" bash "$here/smoke_test.sh" "$tree/zip/vantrel-player" "$repo/build/make-recording" \
+  "$card" "$disk"
 stop_wine
 echo "windows: the program's smoke test under Wine took $((SECONDS - start)) s"
 
