@@ -355,7 +355,7 @@ TEST(ExportNotice, SaysHowManyBlocksWereSkippedAndWhy) {
     result.exported = c.exported;
     result.skipped = c.skipped;
     const std::string text = ExportOutcomeText(result, "/cards/one/clip.avi");
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Video save to: /cards/one/");
+    EXPECT_EQ(text.substr(0, text.find('\n')), std::string("Video save to: /cards/one") + kPathSeparator);
     EXPECT_NE(text.find(std::string("\n") + c.videoLine + "\n"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.skippedLine);
     EXPECT_EQ(text.find("/cards/one/clip."), std::string::npos) << "a file named with its folder: " << text;
