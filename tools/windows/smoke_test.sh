@@ -73,13 +73,22 @@ new_window_within() {
   return 1
 }
 new_window() { new_window_within 20 "$@"; }
-# Load File, then the file dialog: the recording's full path typed into its name field.
+# Puts $1 into the focused field as a user's paste does: xdotool cannot type letters
+# outside the keyboard's own into a Wine program (it hands over each as the first such
+# letter it typed), so names with them go through the X clipboard, which Wine shares.
+paste() {
+  printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+  sleep 0.3
+  xdotool key ctrl+a ctrl+v
+  sleep 0.3
+}
+# Load File, then the file dialog: the recording's full path pasted into its name field.
 open_recording() {  # open_recording WINDOWS_PATH
   before=$(visible '')
   click 756 29
   new_window '' "$before" >/dev/null || fail "the open dialog did not show"
   sleep 1
-  xdotool type --delay 30 "$1"
+  paste "$1"
   xdotool key Return
 }
 
@@ -233,9 +242,8 @@ shot=$(capture_shown)
 cmp -s <(frame_bytes "$card/$folder/$long_name" 120) "$shot" || fail "Go to 2010/04/02 15:32:12 does not show frame 120"
 echo "go to time: 2010/04/02 15:32:12 shows frame 120"
 
-# Export video…: From 50, To 80, the name pasted into its field (xdotool cannot type
-# these letters into a Wine program), in a folder named in Chinese and with accents on
-# a second drive (f:), and Return. The notice closed, the five files are there, and the
+# Export video…: From 50, To 80, the name pasted into its field, in a folder named in
+# Chinese and with accents on a second drive (f:), and Return. The notice closed, the five files are there, and the
 # video's frames, decoded, are the recording's frames 50 to 80.
 target="导出 Vidéo Ü"
 clip="clip é 行 50-80"
@@ -251,10 +259,7 @@ xdotool type --delay 50 50
 xdotool key Tab ctrl+a
 xdotool type --delay 50 80
 xdotool key Tab
-printf '%s' "F:\\$target\\$clip.avi" | xclip -selection clipboard -i
-sleep 0.5
-xdotool key ctrl+a ctrl+v
-sleep 0.5
+paste "F:\\$target\\$clip.avi"
 before=$(visible '^Vantrel Player$')
 xdotool key Return
 notice=$(new_window_within 60 '^Vantrel Player$' "$before") || fail "the export's notice did not show"
