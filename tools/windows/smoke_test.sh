@@ -243,8 +243,9 @@ cmp -s <(frame_bytes "$card/$folder/$long_name" 120) "$shot" || fail "Go to 2010
 echo "go to time: 2010/04/02 15:32:12 shows frame 120"
 
 # Export video…: From 50, To 80, the name pasted into its field, in a folder named in
-# Chinese and with accents on a second drive (f:), and Return. The notice closed, the five files are there, and the
-# video's frames, decoded, are the recording's frames 50 to 80.
+# Chinese and with accents on a second drive (f:), and Return. The notice closed, the
+# five files are there, and the video's frames, decoded, are the recording's frames 50
+# to 80 decoded alike.
 target="导出 Vidéo Ü"
 clip="clip é 行 50-80"
 mkdir "$disk/$target"
@@ -267,9 +268,12 @@ for ext in avi srt frames.csv sha256 txt; do
   [ -s "$disk/$target/$clip.$ext" ] || fail "the export did not write $clip.$ext in f:\\$target"
 done
 xdotool windowactivate --sync "$notice" key Return 2>/dev/null || xdotool key Return
-frame_hashes() { ffmpeg -v error "$@" -map 0:v -f framehash -hash sha256 - | grep -v '^#' | awk -F', *' '{print $NF}'; }
+# Each decoded frame's SHA-256, one a line; ffmpeg never reads the terminal.
+frame_hashes() {
+  ffmpeg -nostdin -v error "$@" -map 0:v -f framehash -hash sha256 - | grep -v '^#' | awk -F', *' '{print $NF}'
+}
 expected=$(for k in $(seq 50 80); do frame_bytes "$card/$folder/$long_name" "$k"; done | frame_hashes -f mjpeg -i -)
-exported=$(frame_hashes -i "$disk/$target/$clip.avi")
+exported=$(frame_hashes -i "$disk/$target/$clip.avi" </dev/null)
 [ "$(wc -l <<<"$exported")" -eq 31 ] || fail "the video has $(wc -l <<<"$exported") frames, not 31"
 [ "$exported" = "$expected" ] || fail "the video's frames are not the recording's frames 50 to 80"
 (cd "$disk/$target" && sha256sum -c --quiet "$clip.sha256") || fail "the export's checksums do not hold"
