@@ -196,7 +196,12 @@ bool FlushDescriptor(int fd) { return ::FlushFileBuffers(HandleOf(fd)) != 0; }
 // shares writing (a player that opened the file while its recorder held it). A second
 // reader on the same file that shares writing only is refused while anyone else has it
 // open to read, write or delete; held through the cut, it keeps new readers out too.
+// An empty file has nothing to lose (and a new one is open for reading too, which would
+// refuse that reader itself).
 SoleEmptying EmptyIfSoleOpen(int fd) {
+  const std::int64_t size = DescriptorSize(fd);
+  if (size == 0) return SoleEmptying::Emptied;
+  if (size < 0) return SoleEmptying::Failed;
   const HANDLE alone = ::ReOpenFile(HandleOf(fd), GENERIC_READ, FILE_SHARE_WRITE, 0);
   if (alone == INVALID_HANDLE_VALUE) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? SoleEmptying::OthersOpen : SoleEmptying::Unknown;
