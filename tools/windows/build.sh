@@ -139,7 +139,17 @@ player() {
     { tail -n 60 "$tree/player-configure.log"; exit 1; }
   cmake --build "$tree/player" --parallel "$jobs" >"$tree/player-build.log" 2>&1 ||
     { grep -A12 -m5 'error' "$tree/player-build.log" || tail -n 60 "$tree/player-build.log"; exit 1; }
+  # Qt's own words in Chinese, beside the programs and the test programs as in the zip.
+  local dir
+  for dir in "$tree/player" "$tree/player/tests"; do
+    mkdir -p "$dir/translations"
+    cp "${qt_translations[@]}" "$dir/translations/"
+  done
 }
+
+# Qt's translations of its own words (the standard buttons, the file dialog) for the
+# Chinese column; platform-independent files, from Debian's package of the same Qt.
+qt_translations=(/usr/share/qt6/translations/qtbase_zh_CN.qm)
 
 # The programs the zip and the installer carry, from the build's top folder: add a new
 # program's name here and both take it, with every DLL it loads.
@@ -149,6 +159,7 @@ programs=(vantrel-player vantrel-recover vantrel-export)
 # it was built from or taken from), and the full texts those files refer to.
 licences=(
   "Qt.txt /usr/share/doc/libqt6core6/copyright"
+  "Qt-translations.txt /usr/share/doc/qt6-translations-l10n/copyright"
   "libjpeg-turbo.txt /usr/share/doc/libjpeg62-turbo/copyright"
   "GCC-runtime.txt /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright"
   "MinGW-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright"
@@ -166,7 +177,7 @@ licences=(
 pack() {
   local top=$tree/zip/vantrel-player program entry
   rm -rf "$tree/zip" "$tree/vantrel-player-windows-x64.zip"
-  mkdir -p "$top/platforms" "$top/styles" "$top/fonts" "$top/LICENSES"
+  mkdir -p "$top/platforms" "$top/styles" "$top/fonts" "$top/translations" "$top/LICENSES"
   local binaries=("$top/platforms/qwindows.dll" "$top/styles/qwindowsvistastyle.dll")
   for program in "${programs[@]}"; do
     cp "$tree/player/$program.exe" "$top/"
@@ -177,6 +188,7 @@ pack() {
   "$here/dlls.sh" "$top" "${binaries[@]}"
   find "$top" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
   cp "${window_fonts[@]}" "$top/fonts/"
+  cp "${qt_translations[@]}" "$top/translations/"
   for entry in "${licences[@]}"; do
     cp "${entry#* }" "$top/LICENSES/${entry%% *}"
   done
