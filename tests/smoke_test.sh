@@ -67,16 +67,18 @@ fi
 # F11 puts the picture alone on the whole screen, also with no window manager to ask;
 # Escape puts the window back where it was.
 geometry() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+# Waits up to 5 s for the window to reach "X Y WIDTH HEIGHT"; the last one seen is in $seen.
+reaches() {
+  for _ in $(seq 20); do
+    seen=$(geometry)
+    [ "$seen" = "$1" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key F11
-full=""
-for _ in $(seq 20); do
-  full=$(geometry)
-  [ "$full" = "0 0 1280 1024" ] && break
-  sleep 0.25
-done
-echo "full screen: $full"
-[ "$full" = "0 0 1280 1024" ] || { echo "F11 did not show the picture on the whole screen"; exit 1; }
+reaches "0 0 1280 1024" || { echo "F11 did not show the picture on the whole screen: $seen"; exit 1; }
 sleep 0.5
 import -display "$DISPLAY" -window root "$work/full.png"
 corner=$(convert "$work/full.png" -format "%[pixel:p{4,4}]" info:)
@@ -85,13 +87,7 @@ echo "full screen corner $corner, middle $middle"
 [ "$corner" = "srgb(0,0,0)" ] || { echo "the picture fitted on the screen should leave black bars"; exit 1; }
 [ "$middle" != "srgb(0,0,0)" ] || { echo "the picture is not shown in full screen"; exit 1; }
 xdotool key Escape
-back=""
-for _ in $(seq 20); do
-  back=$(geometry)
-  [ "$back" = "$x $y $w $h" ] && break
-  sleep 0.25
-done
-[ "$back" = "$x $y $w $h" ] || { echo "Escape left the window at $back, not at $x $y $w $h"; exit 1; }
+reaches "$x $y $w $h" || { echo "Escape left the window at $seen, not at $x $y $w $h"; exit 1; }
 
 kill -TERM "$player_pid"
 wait "$player_pid" 2>/dev/null || true
