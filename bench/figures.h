@@ -14,6 +14,6 @@ void Report(benchmark::State& state, const std::string& name, double value, doub
 // A figure printed beside the others for comparison, with no target to meet.
 void ReportOnly(benchmark::State& state, const std::string& name, double value);
 
-// Runs the benchmarks `argc`/`argv` select on Qt's offscreen platform and prints every
-// figure with its target; 0 when every target was met, otherwise 1.
-int RunBenchmarksAndReport(int argc, char** argv);
+// Prints every figure reported with its target, as one table; 0 when every target was
+// met, otherwise 1.
+int PrintFigures();

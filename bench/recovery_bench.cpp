@@ -28,6 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/figures.h"
 #include "export/sha256.h"
 #include "recording/file_rules.h"
 #include "recording/recording_format.h"
@@ -43,28 +44,6 @@ namespace {
 
 constexpr std::uint32_t kFrames = 65535;  // a whole 4 GiB recording
 constexpr std::uint64_t kImageBytes = std::uint64_t{kFrames} * kFrameBlockSize;
-
-struct Figure {
-  double value;
-  std::string target;
-  bool met;
-};
-std::map<std::string, Figure>& Figures() {
-  static std::map<std::string, Figure> figures;
-  return figures;
-}
-
-void Report(benchmark::State& state, const std::string& name, double value, double limit) {
-  state.counters[name] = value;
-  char target[32];
-  std::snprintf(target, sizeof target, "at most %.2f", limit);
-  Figures()[name] = {value, target, value <= limit};
-}
-
-void ReportOnly(benchmark::State& state, const std::string& name, double value) {
-  state.counters[name] = value;
-  Figures()[name] = {value, "reported", true};
-}
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -174,11 +153,11 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
       state.SkipWithError("cat failed or frames were missed");
       return;
     }
-    Report(state, "recovery_from_disk_ratio", pass / cat, 1.25);
+    Report(state, "recovery_from_disk_ratio", pass / cat, 1.25, "");
     ReportOnly(state, "recovery_from_disk_mb_per_s", static_cast<double>(kImageBytes) / pass / 1e6);
     ReportOnly(state, "cat_from_disk_mb_per_s", static_cast<double>(kImageBytes) / cat / 1e6);
   }
-  Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64);
+  Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64, " MiB");
   ReportOnly(state, "recovery_check_threads", std::max(1u, std::thread::hardware_concurrency()));
 }
 
@@ -281,11 +260,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%-44s %10s  %s\n", "figure", "value", "target");
-  bool allMet = true;
-  for (const auto& [name, f] : Figures()) {
-    std::printf("%-44s %10.3f  %s%s\n", name.c_str(), f.value, f.target.c_str(), f.met ? "" : "  (NOT MET)");
-    allMet = allMet && f.met;
-  }
-  return allMet ? 0 : 1;
+  return PrintFigures();
 }
