@@ -85,6 +85,7 @@ TEST_F(ActionLogTest, AFolderAtItsNameIsReportedOnceUntilALineIsWrittenAgain) {
 }
 
 TEST_F(ActionLogTest, ALinkAtItsNameIsReplacedNotWrittenThrough) {
+  SKIP_ON_WINDOWS("symbolic links need a right users do not have");
   const std::string target = dir.file("elsewhere.txt");
   ASSERT_TRUE(WriteFileBytes(target, {'k'}));
   fs::create_symlink(target, path);
@@ -94,6 +95,7 @@ TEST_F(ActionLogTest, ALinkAtItsNameIsReplacedNotWrittenThrough) {
 }
 
 TEST_F(ActionLogTest, ALineThatDoesNotFitGoesInNotAtAllAndTheFileIsAsBefore) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   ASSERT_TRUE(log.write("open", JsonLine()));
   const std::string before = FileText(path);
   {

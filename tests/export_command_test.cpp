@@ -15,13 +15,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "export/sha256.h"
 #include "export/video_export.h"
+#include "handover/json_line.h"
 #include "look/qt_path.h"
 #include "player/export_dialog.h"
+#include "recording/file_system.h"
 #include "tests/window_fixture.h"
 #include "texts/text_table.h"
 
@@ -99,7 +100,7 @@ TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
     auto& d = dynamic_cast<ExportDialog&>(dialog);
     d.fromEdit->setText("2");
     d.toEdit->setText("9");
-    d.nameEdit->setText(PathToQt(byDialog + "/stretch.avi"));
+    d.nameEdit->setText(PathToQt(byDialog + kPathSeparator + "stretch.avi"));
     d.exportButton->click();
     return d.result();
   });
@@ -108,8 +109,8 @@ TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
   RunEventsUntil([&] { return !player.form->exportRunning() && !player.prompts.notices.empty(); });
   // Both name the folder, each of the five files and the damaged block left out.
   const auto notice = [](const std::string& folder) {
-    return "Video save to: " + folder +
-           "/\nstretch.avi: the video, 7 frames\n"
+    return "Video save to: " + folder + kPathSeparator +
+           "\nstretch.avi: the video, 7 frames\n"
            "stretch.srt: subtitles, each frame's number, date and time under its picture\n"
            "stretch.frames.csv: every block of the stretch, its picture's SHA-256 and what became of it\n"
            "stretch.sha256: the SHA-256 of the video, the subtitles and the frame list, to check them after copying\n"
@@ -122,11 +123,11 @@ TEST_F(ExportCommandTest, WritesTheDialogsFilesButForTheManifestsTime) {
   const ProgramRun run = Export(byProgram, {QString::fromStdString(recording), "--from", "2", "--to", "9", "--json",
                                      "stretch.avi"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("Frame 8 of 8\n"), std::string::npos) << "the progress line";
-  EXPECT_EQ(run.err.substr(run.err.rfind("Video save to")), notice(byProgram) + "\n");
+  EXPECT_NE(run.err.find(AsPrinted("Frame 8 of 8\n")), std::string::npos) << "the progress line";
+  EXPECT_EQ(run.err.substr(run.err.rfind("Video save to")), AsPrinted(notice(byProgram) + "\n"));
 
-  const ExportPaths dialogFiles = ExportPathsFor(byDialog + "/stretch.avi");
-  const ExportPaths programFiles = ExportPathsFor(byProgram + "/stretch.avi");
+  const ExportPaths dialogFiles = ExportPathsFor(byDialog + kPathSeparator + "stretch.avi");
+  const ExportPaths programFiles = ExportPathsFor(byProgram + kPathSeparator + "stretch.avi");
   const std::vector<std::pair<std::string, std::string>> same = {
       {dialogFiles.video, programFiles.video},
       {dialogFiles.subtitles, programFiles.subtitles},
@@ -192,7 +193,7 @@ TEST_F(ExportCommandTest, BurnInWritesTheAnnotatedCopyAsTheDialogsChoiceDoes) {
     d.toEdit->selectAll();
     QTest::keyClicks(d.toEdit, "9");
     d.nameEdit->selectAll();
-    QTest::keyClicks(d.nameEdit, PathToQt(byDialog + "/stretch.avi"));
+    QTest::keyClicks(d.nameEdit, PathToQt(byDialog + kPathSeparator + "stretch.avi"));
     d.annotatedCheck->setFocus();
     QTest::keyClick(d.annotatedCheck, Qt::Key_Space);
     QTest::mouseClick(d.exportButton, Qt::LeftButton);
@@ -213,8 +214,8 @@ TEST_F(ExportCommandTest, BurnInWritesTheAnnotatedCopyAsTheDialogsChoiceDoes) {
                                             "--burn-in", "--json", "stretch.avi"});
   ASSERT_EQ(run.status, 0) << run.err;
 
-  const ExportPaths dialogFiles = ExportPathsFor(byDialog + "/stretch.avi");
-  const ExportPaths programFiles = ExportPathsFor(byProgram + "/stretch.avi");
+  const ExportPaths dialogFiles = ExportPathsFor(byDialog + kPathSeparator + "stretch.avi");
+  const ExportPaths programFiles = ExportPathsFor(byProgram + kPathSeparator + "stretch.avi");
   for (const auto& [a, b] : {std::pair{dialogFiles.annotated, programFiles.annotated},
                              std::pair{dialogFiles.video, programFiles.video},
                              std::pair{dialogFiles.checksums, programFiles.checksums}}) {
@@ -238,29 +239,54 @@ TEST_F(ExportCommandTest, BurnInWritesTheAnnotatedCopyAsTheDialogsChoiceDoes) {
   // The window's action log lists the copy with its digest beside the other five.
   const std::vector<std::uint8_t> log = ReadFileBytes(player.state.paths.CaptureDir + "actions.log");
   const std::string logText(log.begin(), log.end());
-  const std::string listed = "\"role\":\"annotated_copy\",\"path\":\"" + dialogFiles.annotated + "\",\"sha256\":\"" +
-                             copySum + "\"";
+  const std::string listed = "\"role\":\"annotated_copy\",\"path\":" + JsonString(dialogFiles.annotated) +
+                             ",\"sha256\":\"" + copySum + "\"";
   EXPECT_NE(logText.find(listed), std::string::npos) << logText;
+}
+
+// One command line and what the program must answer to it.
+struct CommandLineRow {
+  const char* description;
+  QStringList arguments;
+  int status;
+  std::string err;      // standard error, whole, as lines ending in '\n'
+  const char* out;      // what standard output starts with
+  const char* outcome;  // with --json: the outcome it names
+};
+
+// Runs the program in `folder` with the row's arguments: its status, standard error and
+// output are the row's, and it leaves no file behind.
+void ExpectAnswer(const std::string& folder, const CommandLineRow& r) {
+  SCOPED_TRACE(r.description);
+  const std::size_t files = FilesIn(folder);
+  const ProgramRun run = Export(folder, r.arguments);
+  EXPECT_EQ(run.status, r.status);
+  EXPECT_EQ(run.err, AsPrinted(r.err));
+  if (r.out[0] == '\0') {
+    EXPECT_EQ(run.out, "");
+  } else {
+    EXPECT_EQ(run.out.rfind(r.out, 0), 0u) << run.out;
+  }
+  if (r.outcome[0] != '\0') {
+    QJsonParseError error{};
+    const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    EXPECT_EQ(result["outcome"].toString().toStdString(), r.outcome);
+    EXPECT_EQ(result["message"].toString().toStdString() + "\n", r.err);
+  }
+  EXPECT_EQ(FilesIn(folder), files) << "a file left behind";
 }
 
 TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWriteNothing) {
   const std::string usage = "Usage: vantrel-export RECORDING [--from N] [--to N] [--burn-in] [--json] OUTPUT.avi\n";
   ASSERT_TRUE(WriteFileBytes(dir.file("held.annotated.avi"), {7}));
   ASSERT_TRUE(WriteFileBytes(dir.file("taken.srt"), {7}));
-  ASSERT_EQ(::mkfifo(dir.file("PIPE.DAT").c_str(), 0644), 0);
   RecordingSpec damaged;
   damaged.frames = 3;
   for (int i = 0; i < 3; ++i) damaged.damaged[i] = FrameDamage::WrongMagic;
-  fs::create_directories(dir.file("damaged"));
+  fs::create_directories(fs::u8path(dir.file("damaged")));
   ASSERT_TRUE(WriteRecording(dir.file("damaged/BAD.DAT"), damaged));
-  struct Row {
-    const char* description;
-    QStringList arguments;
-    int status;
-    std::string err;    // standard error, whole
-    const char* out;    // what standard output starts with
-    const char* outcome;  // with --json: the outcome it names
-  } rows[] = {
+  const CommandLineRow rows[] = {
       {"a frame past the end", {"VIDEO01.DAT", "--to", "12", "x.avi"}, 1, "No such frame: frames go from 0 to 11.\n",
        "", ""},
       {"From after To", {"VIDEO01.DAT", "--from", "5", "--to", "3", "x.avi"}, 1, Line(ExportTexts().fromAfterTo), "",
@@ -277,7 +303,6 @@ TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWrit
        "There is no folder “" + dir.file("gone") + "”: choose a folder that exists.\n", "", ""},
       {"a missing recording", {"GONE.DAT", "x.avi"}, 1, "file error!\n", "", ""},
       {"a folder as the recording", {"damaged", "x.avi"}, 1, "file error!\n", "", ""},
-      {"a FIFO as the recording, without waiting for a writer", {"PIPE.DAT", "x.avi"}, 1, "file error!\n", "", ""},
       {"every header damaged", {"damaged/BAD.DAT", "x.avi"}, 1,
        Line(ExportTexts().nothingToExport), "", ""},
       {"a refusal, as JSON too", {"--json", "VIDEO01.DAT", "--to", "99", "x.avi"}, 1,
@@ -293,27 +318,14 @@ TEST_F(ExportCommandTest, EachCommandLineGivesItsStatusAndMessageAndRefusalsWrit
       {"--help", {"--help"}, 0, "", "Usage: vantrel-export RECORDING", ""},
       {"--version", {"--version", "VIDEO01.DAT"}, 0, "", "vantrel-export (Vantrel Player Version:V2.8", ""},
   };
-  const std::size_t files = FilesIn(dir.path());
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.description);
-    const ProgramRun run = Export(dir.path(), r.arguments);
-    EXPECT_EQ(run.status, r.status);
-    EXPECT_EQ(run.err, r.err);
-    if (r.out[0] == '\0') {
-      EXPECT_EQ(run.out, "");
-    } else {
-      EXPECT_EQ(run.out.rfind(r.out, 0), 0u) << run.out;
-    }
-    if (r.outcome[0] != '\0') {
-      QJsonParseError error{};
-      const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
-      EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
-      EXPECT_EQ(result["outcome"].toString().toStdString(), r.outcome);
-      EXPECT_EQ(result["message"].toString().toStdString() + "\n", r.err);
-    }
-    EXPECT_EQ(FilesIn(dir.path()), files) << "a file left behind";
-  }
+  for (const CommandLineRow& r : rows) ExpectAnswer(dir.path(), r);
   EXPECT_EQ(FilesIn(dir.file("damaged")), 2u) << "a file left behind beside the recording and its index";
+}
+
+TEST_F(ExportCommandTest, AFifoAsTheRecordingIsRefusedWithoutWaitingForAWriter) {
+  SKIP_ON_WINDOWS("no FIFOs");
+  ASSERT_TRUE(MakeFifo(dir.file("PIPE.DAT")));
+  ExpectAnswer(dir.path(), {"a FIFO as the recording", {"PIPE.DAT", "x.avi"}, 1, "file error!\n", "", ""});
 }
 
 }  // namespace

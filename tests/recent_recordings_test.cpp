@@ -2,7 +2,7 @@
 // folder), and Other functions › Recent recordings in the window.
 
 #include <QAction>
-#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,36 @@ class RecentRecordingsTest : public ::testing::Test {
   std::string settingsFolder;
 
   void SetUp() override {
+#ifndef _WIN32
     // The user's settings, at the platform's normal place, moved into this test's folder.
     settingsFolder = dir.file("settings");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, PathToQt(settingsFolder));
+#endif
+    ForgetSettings();
+  }
+  // No settings kept yet, as for a new user. On Windows the user's settings are the
+  // registry, which cannot be moved: the program's key is emptied, and the cases take
+  // turns (RESOURCE_LOCK in tests/CMakeLists.txt).
+  void ForgetSettings() {
+#ifdef _WIN32
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantrel", "Vantrel Player").clear();
+#else
+    fs::remove_all(fs::u8path(settingsFolder));
+#endif
   }
   std::string SettingsFile() const { return settingsFolder + "/Vantrel/Vantrel Player.conf"; }
+
+  // What the settings hold, read straight from where the platform keeps them: the
+  // settings file on Linux, the program's registry key on Windows.
+  static std::unique_ptr<QSettings> Stored(const std::string& settingsFile) {
+#ifdef _WIN32
+    (void)settingsFile;
+    return std::make_unique<QSettings>("HKEY_CURRENT_USER\\Software\\Vantrel\\Vantrel Player",
+                                       QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(PathToQt(settingsFile), QSettings::IniFormat);
+#endif
+  }
 
   // A recording of three frames named `name` in the test's folder.
   std::string Recording(const std::string& name) {
@@ -71,7 +97,7 @@ TEST_F(RecentRecordingsTest, TheLastTenMostRecentFirstEachOnceKeptForTheNextRun)
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.description);
-    fs::remove_all(settingsFolder);
+    ForgetSettings();
     std::vector<std::string> want;
     for (const int n : r.listed) want.push_back(dir.file("REC" + std::to_string(n) + ".DAT"));
     {
@@ -84,18 +110,21 @@ TEST_F(RecentRecordingsTest, TheLastTenMostRecentFirstEachOnceKeptForTheNextRun)
     // The next run reads the same list back.
     EXPECT_EQ(RecentRecordings::OfUser()->paths(), want);
   }
-  // The settings hold nothing but the paths.
-  QFile file(PathToQt(SettingsFile()));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    if (line.isEmpty()) continue;
-    EXPECT_TRUE(line == "[recentRecordings]" || line.startsWith("size=") ||
-                (line.contains("\\path=") && line.contains(dir.path().c_str())))
-        << line.toStdString();
+  // The settings hold nothing but the paths (the last row's ten and their count).
+  const auto stored = Stored(SettingsFile());
+  const QStringList keys = stored->allKeys();
+  EXPECT_EQ(keys.size(), 11);
+  const QRegularExpression pathKey("^recentRecordings/([1-9]|10)/path$");
+  for (const QString& key : keys) {
+    const QString value = stored->value(key).toString();
+    EXPECT_TRUE(key == "recentRecordings/size" ||
+                (pathKey.match(key).hasMatch() && value.startsWith(PathToQt(dir.path()))))
+        << key.toStdString() << "=" << value.toStdString();
   }
 }
 
 TEST_F(RecentRecordingsTest, ANameThatIsNotUtf8IsKeptByItsBytes) {
+  SKIP_ON_WINDOWS("every name is Unicode");
   const std::string odd = dir.file("caf\xE9 \xFF.DAT");
   const std::string plain = dir.file("录像.DAT");
   {
@@ -107,6 +136,7 @@ TEST_F(RecentRecordingsTest, ANameThatIsNotUtf8IsKeptByItsBytes) {
 }
 
 TEST_F(RecentRecordingsTest, SettingsThatCannotBeReadOrWrittenNeverStopTheProgram) {
+  SKIP_ON_WINDOWS("the settings are the registry, with no file to put a folder at");
   // A folder where the settings file belongs: it can be neither read nor written.
   fs::create_directories(SettingsFile());
   const auto recent = RecentRecordings::OfUser();
@@ -119,14 +149,25 @@ TEST_F(RecentRecordingsTest, SettingsThatCannotBeReadOrWrittenNeverStopTheProgra
   EXPECT_EQ(player.state.fileState, FileState::Loaded);
   EXPECT_EQ(recent->paths(), std::vector<std::string>{a});
   EXPECT_TRUE(fs::is_directory(SettingsFile())) << "nothing was written";
+}
 
-  // A settings file of rubbish (in a folder of its own: a process keeps what it read of
-  // a settings file): what is not a path is left out.
-  settingsFolder = dir.file("other settings");
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, PathToQt(settingsFolder));
+// Settings edited by hand: what is not a path is left out.
+TEST_F(RecentRecordingsTest, SettingsOfRubbishGiveNoPaths) {
+#ifdef _WIN32
+  // Registry values of kinds the list never writes.
+  {
+    const auto stored = Stored("");
+    stored->setValue("recentRecordings/size", 99);
+    stored->setValue("recentRecordings/1/path", 7);
+    stored->setValue("recentRecordings/2/path", QStringList{"a", "b"});
+    stored->setValue("recentRecordings/3/path", "");
+  }
+#else
+  // A file of rubbish.
   fs::create_directories(fs::u8path(SettingsFile()).parent_path());
   ASSERT_TRUE(WriteFileBytes(SettingsFile(), {'[', 'r', 'e', 'c', 'e', 'n', 't', 'R', 'e', 'c', 'o', 'r', 'd', 'i', 'n',
                                               'g', 's', ']', '\n', 's', 'i', 'z', 'e', '=', '9', '9', '\n', 0xFF, 0x00}));
+#endif
   EXPECT_TRUE(RecentRecordings::OfUser()->paths().empty());
 }
 
@@ -174,15 +215,18 @@ TEST_F(RecentRecordingsTest, TheMenuListsNamesWithTheirFoldersAndOpensTheChosen)
 }
 
 TEST_F(RecentRecordingsTest, AMissingRecordingIsGreyedAndChoosingItTakesItOffWithALine) {
+  // All three written first: they share the folder's INDEX.CFG, which the player holds
+  // while a recording is open.
   const std::string kept = Recording("KEPT.DAT");
   const std::string gone = Recording("GONE.DAT");
+  const std::string third = Recording("THIRD.DAT");
   const auto recent = RecentRecordings::OfUser();
   TestPlayer player(dir.path());
   player.form->setRecentRecordings(recent.get());
   player.open(gone);
   player.open(kept);
   ASSERT_EQ(recent->paths(), (std::vector<std::string>{kept, gone}));
-  player.open(Recording("THIRD.DAT"));
+  player.open(third);
   fs::remove(gone);
 
   RecentRecordingsMenu& menu = *player.form->controls().recentRecordingsMenu;
@@ -204,8 +248,8 @@ TEST_F(RecentRecordingsTest, AMissingRecordingIsGreyedAndChoosingItTakesItOffWit
   items[2]->trigger();
   EXPECT_EQ(player.prompts.errors,
             std::vector<std::string>{"The recording is no longer there: " + gone + "\nIt is taken off the list."});
-  EXPECT_EQ(recent->paths(), (std::vector<std::string>{dir.file("THIRD.DAT"), kept}));
-  EXPECT_EQ(player.state.recordingPath, dir.file("THIRD.DAT")) << "the recording shown stays";
+  EXPECT_EQ(recent->paths(), (std::vector<std::string>{third, kept}));
+  EXPECT_EQ(player.state.recordingPath, third) << "the recording shown stays";
   EXPECT_EQ(RecordingItems(menu).size(), 2u);
   EXPECT_EQ(RecentRecordings::OfUser()->paths(), recent->paths());
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "player/recover_dialog.h"
+#include "recording/file_system.h"
 #include "salvage/recovery_texts.h"
 #include "tests/player_window.h"
 #include "tests/stall_mount.h"
@@ -90,12 +91,13 @@ TEST_F(RecoverWindowTest, RecoversAnImageAndOpensTheFirstRecording) {
     d.openButton->click();
   });
   EXPECT_TRUE(Errors().empty());
-  EXPECT_EQ(state.recordingPath, output + "/RECOVERED_01/RECOVERED_01.DAT");
+  EXPECT_EQ(state.recordingPath, output + kPathSeparator + "RECOVERED_01" + kPathSeparator + "RECOVERED_01.DAT");
   EXPECT_EQ(form->controls().Label5->text(), "6") << "the total of the recovered recording";
-  EXPECT_TRUE(fs::exists(output + "/recover-report.txt"));
+  EXPECT_TRUE(fs::exists(fs::u8path(output + kPathSeparator + "recover-report.txt")));
 }
 
 TEST_F(RecoverWindowTest, AFailedSaveSaysSoAndLeavesNothing) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   const std::string image = CardImage(4);
   const std::string output = Output();
   prompts.files.push_back(image);
