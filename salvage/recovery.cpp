@@ -28,11 +28,12 @@ RecoveryResult Ended(RecoveryOutcome outcome, std::string message) {
   return result;
 }
 
-std::string OpeningMessage(SourceOpening opening, const std::string& path, int error) {
+std::string OpeningMessage(SourceOpening opening, const std::string& path, int error, const std::string& why) {
   const RecoveryTextTable& t = RecoveryTexts();
   switch (opening) {
     case SourceOpening::Missing: return t.sourceMissing.shown() + path;
-    case SourceOpening::NotPermitted: return t.sourceNotPermitted.shown() + path;
+    case SourceOpening::NotPermitted: return t.sourceNotPermitted.shown() + path + (why.empty() ? "" : "\n" + why);
+    case SourceOpening::Cancelled: return t.cancelled.shown();
     case SourceOpening::NotSource: return t.sourceNotSource.shown() + path;
     case SourceOpening::Failed:
     case SourceOpening::Opened: break;
@@ -57,8 +58,12 @@ RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atom
 
   SourceOpening opening = SourceOpening::Failed;
   int error = 0;
-  const FileHandle source = OpenSourceReadOnly(request.source, opening, facts.source, error);
-  if (!source.isOpen()) return Ended(RecoveryOutcome::SourceUnreadable, OpeningMessage(opening, request.source, error));
+  std::string why;
+  const FileHandle source = OpenSourceReadOnly(request.source, stop, opening, facts.source, error, why);
+  if (opening == SourceOpening::Cancelled) return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
+  if (!source.isOpen()) {
+    return Ended(RecoveryOutcome::SourceUnreadable, OpeningMessage(opening, request.source, error, why));
+  }
   if (!IsFolder(request.outputFolder)) {
     return Ended(RecoveryOutcome::OutputRefused, texts.outputNotFolder.shown() + request.outputFolder);
   }

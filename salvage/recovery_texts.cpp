@@ -12,6 +12,15 @@ const RecoveryTextTable& RecoveryTexts() {
        "You may not read this device. Make an image of it as root (for example "
        "dd if=DEVICE of=card.img bs=4M conv=noerror,sync) and recover from the image, "
        "or ask the administrator to add you to the disk group and log in again. Device: "},
+      {"通过系统的磁盘服务 udisks2 只读打开也没有成功：", "Opening it read-only through the system's disk service, udisks2, did not work either: "},
+      {"没有系统消息总线（D-Bus）。", "there is no system message bus (D-Bus)."},
+      {"udisks2 没有运行，也无法启动。", "udisks2 is not running and could not be started."},
+      {"未获授权（授权被拒绝或取消）。", "not authorised (the authorisation was refused or cancelled)."},
+      {"udisks2 不知道这个设备。", "udisks2 does not know this device."},
+      {"两分钟内没有得到回答。", "no answer came within two minutes."},
+      {"udisks2 交回的不是这个设备的只读句柄，没有使用。",
+       "what udisks2 handed back was not this device opened read-only, so it was not used."},
+      {"udisks2 回答：", "udisks2 answered: "},
       {"这不是可以读取的卡、设备或映像文件：", "This is not a card, a device or an image file that can be read: "},
       {"无法读取源：", "Can't read the source: "},
       {"输出文件夹不存在或不是文件夹：", "The output folder does not exist or is not a folder: "},

@@ -9,6 +9,16 @@ struct RecoveryTextTable {
   TextRow noneFound;
   TextRow sourceMissing;
   TextRow sourceNotPermitted;
+  // Why the system's disk service (udisks2) did not open the device instead: the lead,
+  // then one of the answers; `udisksSaid` is followed by udisks2's own words.
+  TextRow udisksLead;
+  TextRow udisksNoBus;
+  TextRow udisksNoService;
+  TextRow udisksNotAuthorised;
+  TextRow udisksUnknownDevice;
+  TextRow udisksNoAnswer;
+  TextRow udisksWrongDevice;
+  TextRow udisksSaid;
   TextRow sourceNotSource;
   TextRow sourceFailed;
   TextRow outputNotFolder;

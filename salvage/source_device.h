@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,14 +25,19 @@ struct SourceFacts {
 enum class SourceOpening {
   Opened,
   Missing,       // no such file or device
-  NotPermitted,  // the user may not read it (a device only root and the disk group read)
+  NotPermitted,  // the user may not read it (a device only root and the disk group read),
+                 // and the system's disk service did not open it either
+  Cancelled,     // stopped while waiting for the disk service's answer
   NotSource,     // a folder, a FIFO, a terminal: nothing that can be read as a card
   Failed,        // any other failure, its errno in `error`
 };
 
 // Opens `path` read-only, without blocking and without a lock, and tells its size and
-// what the system knows of it.
-FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, SourceFacts& facts, int& error);
+// what the system knows of it. A device the user may not open is asked of the system's
+// disk service where there is one (on Linux udisks2, whose authority may prompt the
+// user); `stop` ends that wait. When it is NotPermitted, `why` tells the service's answer.
+FileHandle OpenSourceReadOnly(const std::string& path, const std::atomic<bool>& stop, SourceOpening& outcome,
+                              SourceFacts& facts, int& error, std::string& why);
 
 // True when `folder` lies on the source: on the device itself or on a partition of it.
 bool FolderIsOnSource(const std::string& folder, const SourceFacts& facts);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "recording/file_system.h"
+#include "salvage/recovery_texts.h"
+#include "salvage/udisks_opener.h"
 
 namespace {
 
@@ -37,17 +39,63 @@ std::uint64_t DiskOf(std::uint64_t device) {
   return makedev(maj, min);
 }
 
+// The sentence telling why udisks2 did not open the device.
+std::string UdisksReason(const UdisksOpening& opening) {
+  const RecoveryTextTable& t = RecoveryTexts();
+  const char* answer = "";
+  switch (opening.answer) {
+    case UdisksAnswer::NoBus: answer = t.udisksNoBus.shown(); break;
+    case UdisksAnswer::NoService: answer = t.udisksNoService.shown(); break;
+    case UdisksAnswer::NotAuthorised: answer = t.udisksNotAuthorised.shown(); break;
+    case UdisksAnswer::UnknownDevice: answer = t.udisksUnknownDevice.shown(); break;
+    case UdisksAnswer::NoAnswer: answer = t.udisksNoAnswer.shown(); break;
+    case UdisksAnswer::WrongDevice: answer = t.udisksWrongDevice.shown(); break;
+    case UdisksAnswer::Failed:
+    case UdisksAnswer::Opened:
+    case UdisksAnswer::Stopped: break;
+  }
+  std::string reason = std::string(t.udisksLead.shown()) + answer;
+  if (opening.detail.empty()) return reason;
+  // The bus's or udisks2's own words: beside the sentence, or as the answer itself.
+  return *answer != '\0' ? reason + " (" + opening.detail + ")" : reason + t.udisksSaid.shown() + opening.detail;
+}
+
+// A block device the user may not open, asked of udisks2: open read-only, or closed
+// with the reason in `why`.
+FileHandle OpenDeviceThroughUdisks(const std::string& path, const std::atomic<bool>& stop, SourceOpening& outcome,
+                                   std::string& why) {
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0 || !S_ISBLK(node.st_mode)) return {};
+  // udisks2 keeps a device under its own name, not under a link to it.
+  char* real = ::realpath(path.c_str(), nullptr);
+  const std::string device = real != nullptr ? real : path;
+  std::free(real);
+  UdisksOpening opening = OpenThroughUdisks(device, node.st_rdev, stop);
+  if (opening.answer == UdisksAnswer::Stopped) outcome = SourceOpening::Cancelled;
+  if (opening.answer != UdisksAnswer::Opened) {
+    if (opening.answer != UdisksAnswer::Stopped) why = UdisksReason(opening);
+    return {};
+  }
+  return std::move(opening.file);
+}
+
 }  // namespace
 
-FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, SourceFacts& facts, int& error) {
+FileHandle OpenSourceReadOnly(const std::string& path, const std::atomic<bool>& stop, SourceOpening& outcome,
+                              SourceFacts& facts, int& error, std::string& why) {
   facts = {};
   facts.path = path;
   error = 0;
+  why.clear();
   FileHandle file(OpenDescriptor(path, OpenMode::Read));
-  if (!file.isOpen()) {
+  if (!file.isOpen() && (errno == EACCES || errno == EPERM)) {
+    error = errno;
+    outcome = SourceOpening::NotPermitted;
+    file = OpenDeviceThroughUdisks(path, stop, outcome, why);
+    if (!file.isOpen()) return {};
+  } else if (!file.isOpen()) {
     error = errno;
     outcome = error == ENOENT || error == ENOTDIR ? SourceOpening::Missing
-              : error == EACCES || error == EPERM ? SourceOpening::NotPermitted
               : error == EISDIR                   ? SourceOpening::NotSource
                                                   : SourceOpening::Failed;
     return {};

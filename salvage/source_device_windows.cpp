@@ -23,7 +23,10 @@ bool IsVolumePath(const std::string& path) { return path.rfind("\\\\.\\", 0) == 
 
 }  // namespace
 
-FileHandle OpenSourceReadOnly(const std::string& path, SourceOpening& outcome, SourceFacts& facts, int& error) {
+// Windows has no disk service to ask: an administrator opens what a user may not.
+FileHandle OpenSourceReadOnly(const std::string& path, const std::atomic<bool>&, SourceOpening& outcome,
+                              SourceFacts& facts, int& error, std::string& why) {
+  why.clear();
   facts = {};
   facts.path = path;
   error = 0;

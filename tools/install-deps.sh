@@ -17,6 +17,7 @@ run_packages=(
   dpkg-dev file                     # the Debian package (cpack -G DEB) and its library dependencies;
                                     # dpkg-dev also unpacks the fuzz targets' libjpeg-turbo source
   libssl-dev                        # libcrypto's SHA-256: the exported video's checksums
+  libsystemd-dev                    # sd-bus: a card the user may not read, opened read-only by udisks2
 )
 test_packages=(
   libgtest-dev libgmock-dev         # unit and window tests
@@ -34,6 +35,7 @@ test_packages=(
   ffmpeg                            # export tests: ffprobe and framehash check the video
   mediainfo                         # export tests: the frame count and rate a receiver's tool reads
   dosfstools mtools exfatprogs      # recovery tests: real FAT and exFAT card images, made without mounting
+  python3-dbus python3-gi           # recovery tests: a stand-in udisks2 on a private system bus
   poppler-utils                     # report tests: pdfinfo, pdffonts, pdftotext and pdftoppm read the report
   tesseract-ocr                     # export tests: the annotated copy's band read back by OCR
 )
