@@ -112,6 +112,12 @@ UdisksOpening Refusal(const Answer& answer) {
   return opening;
 }
 
+// A failure on this side: the message could not be made or the answer not read.
+void FailedAt(UdisksOpening& opening, const char* method) {
+  opening.answer = UdisksAnswer::Failed;
+  opening.detail = std::string(method) + ": " + std::strerror(EBADMSG);
+}
+
 Message NewCall(sd_bus* bus, const char* object, const char* interface, const char* method) {
   sd_bus_message* message = nullptr;
   if (sd_bus_message_new_method_call(bus, &message, kService, object, interface, method) < 0) return {};
@@ -184,7 +190,7 @@ std::vector<std::string> BlockObjects(sd_bus* bus, const std::string& devicePath
       NewCall(bus, "/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", "ResolveDevice");
   if (!resolve || sd_bus_message_append(resolve.get(), "a{sv}", 1, "path", "s", devicePath.c_str()) < 0 ||
       sd_bus_message_append(resolve.get(), "a{sv}", 0) < 0) {
-    refusal.answer = UdisksAnswer::Failed;
+    FailedAt(refusal, "ResolveDevice");
     return objects;
   }
   Answer resolved;
@@ -200,7 +206,7 @@ std::vector<std::string> BlockObjects(sd_bus* bus, const std::string& devicePath
   // An older udisks2 without ResolveDevice, or a name for the device it does not keep.
   const Message list = NewCall(bus, "/org/freedesktop/UDisks2", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects");
   if (!list) {
-    refusal.answer = UdisksAnswer::Failed;
+    FailedAt(refusal, "GetManagedObjects");
     return objects;
   }
   Answer listed;
@@ -209,7 +215,7 @@ std::vector<std::string> BlockObjects(sd_bus* bus, const std::string& devicePath
     refusal = Refusal(listed);
   } else if (!FindObjectsByNumber(listed.reply.get(), deviceNumber, objects)) {
     objects.clear();
-    refusal.answer = UdisksAnswer::Failed;
+    FailedAt(refusal, "GetManagedObjects");
   } else if (objects.empty()) {
     refusal.answer = UdisksAnswer::UnknownDevice;
   }
@@ -245,7 +251,7 @@ UdisksOpening OpenThroughUdisks(const std::string& devicePath, std::uint64_t dev
 
   const Message open = NewCall(bus.get(), objects.front().c_str(), kBlockInterface, "OpenDevice");
   if (!open || sd_bus_message_append(open.get(), "sa{sv}", "r", 1, "auth.no_user_interaction", "b", 0) < 0) {
-    opening.answer = UdisksAnswer::Failed;
+    FailedAt(opening, "OpenDevice");
     return opening;
   }
   Answer answer;
@@ -253,7 +259,7 @@ UdisksOpening OpenThroughUdisks(const std::string& devicePath, std::uint64_t dev
   if (answer.stopped || answer.failed()) return Refusal(answer);
   int fd = -1;
   if (sd_bus_message_read(answer.reply.get(), "h", &fd) < 0) {
-    opening.answer = UdisksAnswer::Failed;
+    FailedAt(opening, "OpenDevice");
     return opening;
   }
   // The reply owns the descriptor it carries; ours is a copy that outlives it.
