@@ -146,6 +146,7 @@ class LoopDevice {
   LoopDevice& operator=(const LoopDevice&) = delete;
   const std::string& unavailable() const { return m_why; }
   dev_t number() const { return m_number; }
+  const std::string& path() const { return m_path; }
 
  private:
   std::string m_path;
@@ -186,11 +187,22 @@ class UdisksFixture : public ::testing::Test {
     ASSERT_EQ(::chown(m_output.c_str(), kNobody, kNoGroup), 0);
   }
 
-  // The root-only block node the user is refused: the loop device's number, or any
-  // where the case reads nothing through it.
-  void MakeNode(dev_t number) {
-    ASSERT_EQ(::mknod(m_node.c_str(), S_IFBLK | 0600, number), 0)
-        << "mknod: " << std::strerror(errno) << " (a container that forbids device nodes)";
+  // The root-only block node the user is refused: a node of the loop device's number,
+  // or of any where the case reads nothing through it. Where device nodes may not be made
+  // (a container may forbid them), the loop device's own node stands for it.
+  void MakeNode(const LoopDevice* loop) {
+    if (::mknod(m_node.c_str(), S_IFBLK | 0600, loop != nullptr ? loop->number() : makedev(7, 200)) == 0) return;
+    const std::string why = std::string("mknod: ") + std::strerror(errno);
+    if (loop == nullptr) {
+      m_spareLoop = std::make_unique<LoopDevice>(m_dir.file("card.img"), true, m_dir);
+      if (!m_spareLoop->unavailable().empty()) GTEST_SKIP() << why << "; " << m_spareLoop->unavailable();
+      loop = m_spareLoop.get();
+    }
+    struct stat st {};
+    if (::stat(loop->path().c_str(), &st) != 0 || (st.st_mode & 0007) != 0) {
+      GTEST_SKIP() << why << ", and the loop device's node is not one only root may read";
+    }
+    m_node = loop->path();
   }
 
   // Starts a private bus in the test's folder; its address.
@@ -253,8 +265,9 @@ class UdisksFixture : public ::testing::Test {
 
   TempDir m_dir;
   const std::string m_program = m_dir.file("vantrel-recover");
-  const std::string m_node = m_dir.file("card");
+  std::string m_node = m_dir.file("card");
   const std::string m_output = m_dir.file("out");
+  std::unique_ptr<LoopDevice> m_spareLoop;
   std::unique_ptr<Child> m_bus;
   std::unique_ptr<Child> m_udisks;
 };
@@ -268,7 +281,8 @@ TEST_P(UdisksOpenTest, RecoversThroughUdisksOrSaysWhyNot) {
     loop = std::make_unique<LoopDevice>(m_dir.file("card.img"), c.loop == Loop::ReadOnly, m_dir);
     if (!loop->unavailable().empty()) GTEST_SKIP() << loop->unavailable();
   }
-  MakeNode(loop ? loop->number() : makedev(7, 200));
+  MakeNode(loop.get());
+  if (IsSkipped()) return;
   const std::string address = c.bus == Bus::None ? "unix:path=" + m_dir.file("no_bus_here") : StartBus();
   if (c.bus == Bus::WithUdisks) StartUdisks(address, c.mode);
 
@@ -325,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Loop::ReadWrite, 2, {T.sourceNotPermitted.shown(), T.udisksWrongDevice.shown()}}));
 
 TEST_F(UdisksFixture, AnInterruptWhileThePromptWaitsEndsWithNothingWritten) {
-  MakeNode(makedev(7, 200));
+  MakeNode(nullptr);
+  if (IsSkipped()) return;
   const std::string address = StartBus();
   StartUdisks(address, "holds");
   const std::unique_ptr<Child> recover = RecoverAsNobody(address);
