@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 #include "export/export_files.h"
 #include "export/slot_ring.h"
-#include "recording/file_system.h"
+#include "export/spread_flush.h"
 #include "recording/recording_format.h"
 
 namespace {
@@ -22,10 +21,10 @@ constexpr std::size_t kSlots = 4;
 constexpr std::size_t kOverrunBytes = kFrameHeaderSize;
 // Threads checking and hashing pictures, taking the turns by turns.
 constexpr std::size_t kPictureWorkers = 2;
-// The video is handed to the disk in stretches of this size as it is written, and the
-// writer waits for the stretch handed kWriteBackLag stretches before to be on the disk:
-// the page cache holds little of the video, and the final flush has little left to wait
-// for, while a disk that takes a moment to answer does not hold up the writes.
+// The video is handed to the disk in stretches of this size as it is written, behind the
+// writer (see spread_flush.h), and the stretch handed kWriteBackLag stretches before is
+// waited for: the page cache holds little of the video, and the final flush has little
+// left to wait for, while a disk that takes a moment to answer does not hold up the writes.
 constexpr std::uint64_t kWriteBackBytes = 16ull << 20;
 constexpr std::size_t kWriteBackLag = 4;
 
@@ -203,10 +202,7 @@ class Pipeline {
 
   void writeVideo() {
     const FileHandle& video = *m_work.video;
-    std::uint64_t handedUpTo = 0;
-    // Where each stretch handed to the disk ends, oldest first.
-    std::deque<std::uint64_t> handed;
-    std::uint64_t settledUpTo = 0;
+    SpreadFlush flush(SystemWriteBack(video.fd()), kWriteBackBytes, kWriteBackLag);
     eachTurn(m_writeStage, [&](std::uint64_t, const Slot& slot) {
       if (slot.pieces.empty()) return;
       if (!WritePieces(video, m_written, slot.pieces.data(), slot.pieces.size())) {
@@ -217,14 +213,7 @@ class Pipeline {
       for (std::size_t block = slot.firstBlock; block < slot.endBlock; ++block) {
         if (m_blocks[block].stamp.hasPicture) ++m_framesWritten;
       }
-      if (m_written - handedUpTo < kWriteBackBytes) return;
-      StartWriteBack(video.fd(), handedUpTo, m_written - handedUpTo);
-      handedUpTo = m_written;
-      handed.push_back(handedUpTo);
-      if (handed.size() <= kWriteBackLag) return;
-      WaitForWriteBack(video.fd(), settledUpTo, handed.front() - settledUpTo);
-      settledUpTo = handed.front();
-      handed.pop_front();
+      flush.writtenUpTo(m_written);
     });
   }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <thread>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "export/export_files.h"
 #include "export/export_pipeline.h"
 #include "export/slot_ring.h"
+#include "export/spread_flush.h"
 #include "recording/file_system.h"
 #include "recording/header_scan.h"
 #include "recording/recording_format.h"
@@ -99,6 +105,95 @@ TEST(WritePiecesTest, PiecesLandInOrderAsOneRun) {
     ASSERT_TRUE(WritePieces(file, 7, pieces.data(), pieces.size()));
   }
   EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+// A disk that records the write-back asked of it; its waits can be held.
+struct FakeWriteBack {
+  struct Call {
+    char kind;  // 's' started, 'w' waited for
+    std::uint64_t offset, size;
+    bool operator==(const Call& o) const { return kind == o.kind && offset == o.offset && size == o.size; }
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Call> calls;
+  std::shared_future<void> waitsReturn;  // when valid, every wait returns only once it is ready
+
+  WriteBackCalls writeBack() {
+    return {[this](std::uint64_t offset, std::uint64_t size) { note({'s', offset, size}); },
+            [this](std::uint64_t offset, std::uint64_t size) {
+              note({'w', offset, size});
+              if (waitsReturn.valid()) waitsReturn.wait();
+            }};
+  }
+  void note(Call call) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      calls.push_back(call);
+    }
+    changed.notify_all();
+  }
+  // Returns once `count` calls have been made.
+  void awaitCalls(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return calls.size() >= count; });
+  }
+  std::vector<Call> taken() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+};
+
+// Each step written is handed to the disk once, in order, and the step handed `lag`
+// steps before is waited for; what is short of a step is left to the final flush.
+TEST(SpreadFlushTest, EachStepIsStartedOnceInOrderAndWaitedForLagStepsLater) {
+  FakeWriteBack disk;
+  {
+    SpreadFlush flush(disk.writeBack(), 16, 2);
+    flush.writtenUpTo(10);  // short of a step: nothing yet
+    flush.writtenUpTo(16);
+    disk.awaitCalls(1);
+    flush.writtenUpTo(40);
+    disk.awaitCalls(2);
+    flush.writtenUpTo(56);
+    disk.awaitCalls(4);
+    flush.writtenUpTo(60);  // short of the next step
+    flush.finish();
+  }
+  const std::vector<FakeWriteBack::Call> expected{{'s', 0, 16}, {'s', 16, 24}, {'s', 40, 16}, {'w', 0, 16}};
+  EXPECT_EQ(disk.taken(), expected);
+}
+
+// A disk that is slow to answer never holds up the writer: while a wait is held, every
+// report returns at once, and the next start takes in everything written meanwhile in
+// one call. Finishing waits for the held call to return, and starts nothing after it.
+TEST(SpreadFlushTest, AWriterIsNeverHeldUpByASlowDiskAndFinishWaitsForTheCallUnderWay) {
+  FakeWriteBack disk;
+  std::promise<void> release;
+  disk.waitsReturn = release.get_future().share();
+  SpreadFlush flush(disk.writeBack(), 8, 1);
+  flush.writtenUpTo(8);
+  disk.awaitCalls(1);
+  flush.writtenUpTo(16);
+  disk.awaitCalls(3);  // the second start, then the first step's wait, which is held
+  for (std::uint64_t upTo = 24; upTo <= 8000; upTo += 8) flush.writtenUpTo(upTo);
+  std::atomic<bool> finished{false};
+  std::thread finisher([&] {
+    flush.finish();
+    finished = true;
+  });
+  release.set_value();
+  finisher.join();
+  EXPECT_TRUE(finished);
+  const std::vector<FakeWriteBack::Call> calls = disk.taken();
+  ASSERT_GE(calls.size(), 3u);
+  const std::vector<FakeWriteBack::Call> first{{'s', 0, 8}, {'s', 8, 8}, {'w', 0, 8}};
+  EXPECT_EQ(std::vector<FakeWriteBack::Call>(calls.begin(), calls.begin() + 3), first);
+  // After the held wait: at most the one start of all written meanwhile, and its wait.
+  EXPECT_LE(calls.size(), 5u);
+  if (calls.size() >= 4) {
+    EXPECT_EQ(calls[3], (FakeWriteBack::Call{'s', 16, 8000 - 16}));
+  }
 }
 
 // The pipeline on its own: the consumer of pictures gets each exported picture once, in
