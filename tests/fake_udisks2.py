@@ -79,9 +79,11 @@ class Objects(dbus.service.Object):
 
 class Block(dbus.service.Object):
     @dbus.service.method(UDISKS + ".Block", in_signature="sa{sv}", out_signature="h",
-                         async_callbacks=("reply", "fail"))
-    def OpenDevice(self, asked, options, reply, fail):
-        interactive = not options.get("auth.no_user_interaction", False)
+                         async_callbacks=("reply", "fail"), message_keyword="message")
+    def OpenDevice(self, asked, options, reply, fail, message):
+        # A prompt is allowed only when both the option and the message's own flag say so.
+        interactive = (not options.get("auth.no_user_interaction", True)
+                       and message.get_allow_interactive_authorization())
         say("OpenDevice %s interactive=%s" % (asked, interactive))
         if asked != "r":
             say("WRONG MODE")
