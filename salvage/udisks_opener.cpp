@@ -133,8 +133,8 @@ bool ReadObjectPaths(sd_bus_message* reply, std::vector<std::string>& objects) {
   return r == 0;
 }
 
-// The Block properties of one object: true, with its object path kept, when its
-// DeviceNumber is `deviceNumber`.
+// Reads the Block properties of one object, setting `matches` when its DeviceNumber is
+// `deviceNumber`; false when the answer cannot be read.
 bool BlockHasNumber(sd_bus_message* reply, std::uint64_t deviceNumber, bool& matches) {
   if (sd_bus_message_enter_container(reply, 'a', "{sv}") < 0) return false;
   int r = 0;
