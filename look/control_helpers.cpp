@@ -23,7 +23,12 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const QColor& co
 
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QColor& colour, int pixelSize,
                   Qt::Alignment alignment) {
-  auto* l = new QLabel(text, parent);
+  return MakeLabel(new QLabel(parent), geometry, text, colour, pixelSize, alignment);
+}
+
+QLabel* MakeLabel(QLabel* l, const QRect& geometry, const QString& text, const QColor& colour, int pixelSize,
+                  Qt::Alignment alignment) {
+  l->setText(text);
   l->setGeometry(geometry);
   l->setFont(BoldFont(pixelSize));
   l->setAlignment(alignment);

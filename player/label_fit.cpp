@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "player/frame_value_label.h"
+
 namespace {
 
 // Below this a value is no longer read at a glance; eliding keeps it legible.
@@ -13,13 +15,14 @@ constexpr int kAirPixels = 2;
 
 }  // namespace
 
-LabelFit::LabelFit(QLabel* label) : m_label(label), m_font(label->font()) {
+LabelFit::LabelFit(QLabel* label)
+    : m_label(label), m_byPieces(dynamic_cast<FrameValueLabel*>(label) != nullptr), m_font(label->font()) {
   m_largest = m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontInfo(m_font).pixelSize();
   // A label whose size can change asks its parent for a new layout at every new text.
   label->setFixedSize(label->size());
 }
 
-const LabelFit::Size& LabelFit::sizeAt(int step, int width) {
+LabelFit::Size& LabelFit::sizeAt(int step, int width) {
   if (width != m_width) {
     m_sizes.clear();
     m_width = width;
@@ -27,9 +30,13 @@ const LabelFit::Size& LabelFit::sizeAt(int step, int width) {
   while (static_cast<int>(m_sizes.size()) <= step) {
     QFont font = m_font;
     font.setPixelSize(m_largest - static_cast<int>(m_sizes.size()));
-    m_sizes.push_back({font, QFontMetrics(font)});
+    m_sizes.push_back({font, QFontMetrics(font), PieceWidths(font)});
   }
   return m_sizes[static_cast<std::size_t>(step)];
+}
+
+qreal LabelFit::widthOf(const QString& text, Size& size) const {
+  return m_byPieces ? size.pieces.textWidth(text) : size.metrics.horizontalAdvance(text);
 }
 
 void LabelFit::setText(const QString& text) {
@@ -38,7 +45,7 @@ void LabelFit::setText(const QString& text) {
   int step = 0;
   bool fits = false;
   for (;; ++step) {
-    fits = sizeAt(step, width).metrics.horizontalAdvance(text) <= width;
+    fits = widthOf(text, sizeAt(step, width)) <= width;
     if (fits || m_largest - step <= smallest) break;
   }
   const Size& size = sizeAt(step, width);

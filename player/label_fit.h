@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "player/text_pieces.h"
+
 class QLabel;
 
 // Shows values in a label of fixed size without ever cutting them at an edge: in the
@@ -15,7 +17,8 @@ class QLabel;
 // A frame's values change at every frame, so a new text costs no more than its own
 // measure and the label's repaint: each size's font and metrics are made once for the
 // label's width, the label's size is fixed so a new text never lays its parent out
-// again, and the font, tooltip and accessible name are set only when they change.
+// again, and the font, tooltip and accessible name are set only when they change. A
+// FrameValueLabel is measured as it draws, piece by piece.
 class LabelFit {
  public:
   LabelFit() = default;
@@ -31,12 +34,18 @@ class LabelFit {
   struct Size {
     QFont font;
     QFontMetrics metrics;
+    PieceWidths pieces;
   };
   // The size `step` pixels below the largest, made when first tried; the sizes are
   // made again when the label's width has changed since.
-  const Size& sizeAt(int step, int width);
+  Size& sizeAt(int step, int width);
+
+  // The width of `text` in `size` as the label draws it.
+  qreal widthOf(const QString& text, Size& size) const;
 
   QLabel* m_label = nullptr;
+  // Whether the label draws its values piece by piece.
+  bool m_byPieces = false;
   QFont m_font;
   int m_largest = 0;
   int m_width = -1;

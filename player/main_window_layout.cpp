@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "player/frame_value_label.h"
 #include "player/recent_recordings_menu.h"
 #include "look/control_helpers.h"
 #include "player/picture_widget.h"
@@ -39,8 +40,12 @@ void BuildControls(QMainWindow& window, MainWindowControls& c) {
   c.TrackBar1 = new SelectionSlider(client);
   MakeTrackBar(c.TrackBar1, QRect(0, 512, 657, 25), 0);
   c.fileNameLabel = MakeLabel(client, QRect(4, 539, 360, 18), QString(), kNavy, 12, Qt::AlignLeft | Qt::AlignVCenter);
-  c.positionLabel =
-      MakeLabel(client, QRect(368, 539, 286, 18), QString(), kNavy, 12, Qt::AlignRight | Qt::AlignVCenter);
+  // The values that change at every frame are drawn from pieces rendered once
+  // (FrameValueLabel), each on a background of its own so that a new value repaints
+  // the label alone.
+  c.positionLabel = MakeLabel(new FrameValueLabel(client), QRect(368, 539, 286, 18), QString(), kNavy, 12,
+                              Qt::AlignRight | Qt::AlignVCenter);
+  c.positionLabel->setAutoFillBackground(true);
 
   c.BitBtn1 = MakeButton(client, QRect(672, 8, 169, 42), kNavy);
   c.BitBtn6 = MakeButton(client, QRect(672, 60, 169, 42), kNavy);
@@ -76,13 +81,13 @@ void BuildControls(QMainWindow& window, MainWindowControls& c) {
 
   c.Label8 = MakeLabel(client, QRect(672, 416, 177, 16), QString(), kTeal, 12);
   c.Panel2 = MakeLoweredPanel(client, QRect(672, 440, 185, 105));
-  c.Label1 =
-      MakeLabel(c.Panel2, QRect(16, 8, 161, 29), "-------", Qt::white, 24, Qt::AlignRight | Qt::AlignVCenter);
+  c.Label1 = MakeLabel(new FrameValueLabel(c.Panel2), QRect(16, 8, 161, 29), "-------", Qt::white, 24,
+                       Qt::AlignRight | Qt::AlignVCenter);
   SetBackground(c.Label1, kTeal);
-  c.Label2 =
-      MakeLabel(c.Panel2, QRect(16, 40, 161, 32), kDatePlaceholder, Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
-  c.Label3 =
-      MakeLabel(c.Panel2, QRect(8, 64, 161, 25), kTimePlaceholder, Qt::white, 24, Qt::AlignRight | Qt::AlignTop);
+  c.Label2 = MakeLabel(new FrameValueLabel(c.Panel2), QRect(16, 40, 161, 32), kDatePlaceholder, Qt::white, 24,
+                       Qt::AlignRight | Qt::AlignTop);
+  c.Label3 = MakeLabel(new FrameValueLabel(c.Panel2), QRect(8, 64, 161, 25), kTimePlaceholder, Qt::white, 24,
+                       Qt::AlignRight | Qt::AlignTop);
   // Filled in the panel's own colour, so a new text repaints the label alone, not the panel beneath.
   SetBackground(c.Label2, kDesktop);
   SetBackground(c.Label3, kDesktop);
