@@ -1,10 +1,14 @@
 // Recovery's figures, each measured against a baseline in the same run:
 // - the one pass over a 4 GiB card image (every frame checked in full: header, end
 //   marker, a strict decode; the SHA-256 of every byte read) against reading the image
-//   with cat, both with the image's pages first dropped from the page cache, so both
-//   read from the disk (the target: at most 1.25), and both from a warm page cache
-//   (reported: then the SHA-256 alone takes several times cat's time, which the
-//   `sha256_floor` figure shows);
+//   with cat, both read from the disk (the target: at most 1.25). Before each read the
+//   image's pages are written back and dropped from the page cache, and mincore shows
+//   none left; the pass, cat and the SHA-256 alone take turns going first over a few
+//   rounds, and the figures are the rounds' medians. The SHA-256 alone is the floor any
+//   pass that hashes the image stands on; the strict checks' cost in core-seconds, spread
+//   over every processor, is the other;
+// - the same from a warm page cache (reported: then the SHA-256 alone takes several
+//   times cat's time, which the `sha256_floor` figure shows);
 // - the peak resident memory the pass adds (at most 64 MiB);
 // - the pictures of a recording deleted from a fragmented FAT16 card that recovery gives
 //   back, against those the general-purpose carver PhotoRec finds on the same image
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -33,7 +38,9 @@
 #include "recording/file_rules.h"
 #include "recording/recording_format.h"
 #include "salvage/card_layout.h"
+#include "salvage/frame_check.h"
 #include "salvage/frame_finder.h"
+#include "salvage/picture_checks.h"
 #include "salvage/recovery.h"
 #include "salvage/source_stream.h"
 #include "tests/card_images.h"
@@ -87,13 +94,34 @@ struct RemoveImage {
   }
 };
 
-// Drops the image's pages from the page cache (the image's alone), so that the next
-// read of it comes from the disk.
-void DropFromCache(const std::string& path) {
+// The image's pages resident in the page cache.
+std::uint64_t ResidentPages(int fd, std::uint64_t size) {
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return size;  // unknown: counted as resident
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  std::uint64_t count = resident.size();
+  if (::mincore(map, size, resident.data()) == 0) {
+    count = static_cast<std::uint64_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+  }
+  ::munmap(map, size);
+  return count;
+}
+
+// Writes the image's pages back and drops them from the page cache (the image's alone),
+// so that the next read of it comes from the disk: DONTNEED leaves a dirty page in place.
+// False when some page stays resident.
+bool DropFromCache(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  if (fd < 0) return false;
+  bool dropped = false;
+  for (int attempt = 0; attempt < 5 && !dropped; ++attempt) {
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    dropped = ResidentPages(fd, kImageBytes) == 0;
+  }
   ::close(fd);
+  return dropped;
 }
 
 long PeakKilobytes() {
@@ -141,24 +169,83 @@ double Sha256Seconds() {
   return Seconds(start);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double MegabytesPerSecond(double seconds) { return static_cast<double>(kImageBytes) / seconds / 1e6; }
+
+// The strict checks' cost, one thread, from memory: the core-seconds the checks of every
+// block of the image take (the pictures repeat, so a few rounds of them tell it).
+double CheckCoreSeconds() {
+  std::vector<FrameBlock> blocks;
+  RecordingSpec spec;
+  for (int i = 0; i < 64; ++i) {
+    const std::vector<std::uint8_t> picture = EncodeTestPicture(i, 640, 480, 85, 12);
+    blocks.push_back(MakeFrameBlock(TestFrameHeader(spec, i, static_cast<std::uint32_t>(picture.size())), picture));
+  }
+  constexpr int kRoundsOfPictures = 8;
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < kRoundsOfPictures; ++round) {
+    for (const FrameBlock& block : blocks) {
+      const std::uint32_t length = StampFromHeader(block.data()).jpegLength;
+      benchmark::DoNotOptimize(PictureIsWhole(block.data() + kFrameHeaderSize, length));
+      benchmark::DoNotOptimize(DigestsOfBlock(block.data(), length));
+    }
+  }
+  return Seconds(start) / (kRoundsOfPictures * blocks.size()) * kFrames;
+}
+
+// Rounds of the pass, cat and the SHA-256 alone, each read from the disk; which goes
+// first turns from round to round, and the figures are the rounds' medians.
+constexpr int kDiskRounds = 5;
+
 void BM_RecoveryPassFromDisk(benchmark::State& state) {
+  double load[1] = {0};
+  ::getloadavg(load, 1);
   const long before = PeakKilobytes();
   for (auto _ : state) {
-    DropFromCache(ImagePath());
-    const double cat = CatSeconds();
-    DropFromCache(ImagePath());
-    std::uint64_t found = 0;
-    const double pass = PassSeconds(found);
-    if (cat <= 0 || found != kFrames) {
-      state.SkipWithError("cat failed or frames were missed");
-      return;
+    std::vector<double> passes, cats, hashes, passOverCat, hashOverCat, passOverHash;
+    for (int round = 0; round < kDiskRounds; ++round) {
+      double seconds[3] = {0, 0, 0};  // pass, cat, SHA-256
+      for (int turn = 0; turn < 3; ++turn) {
+        const int side = (round + turn) % 3;
+        if (!DropFromCache(ImagePath())) {
+          state.SkipWithError("the image's pages stay in the page cache");
+          return;
+        }
+        std::uint64_t found = kFrames;
+        seconds[side] = side == 0 ? PassSeconds(found) : side == 1 ? CatSeconds() : Sha256Seconds();
+        if (seconds[side] <= 0 || found != kFrames) {
+          state.SkipWithError("cat or a read failed, or frames were missed");
+          return;
+        }
+      }
+      passes.push_back(seconds[0]);
+      cats.push_back(seconds[1]);
+      hashes.push_back(seconds[2]);
+      passOverCat.push_back(seconds[0] / seconds[1]);
+      hashOverCat.push_back(seconds[2] / seconds[1]);
+      passOverHash.push_back(seconds[0] / seconds[2]);
     }
-    Report(state, "recovery_from_disk_ratio", pass / cat, 1.25, "");
-    ReportOnly(state, "recovery_from_disk_mb_per_s", static_cast<double>(kImageBytes) / pass / 1e6);
-    ReportOnly(state, "cat_from_disk_mb_per_s", static_cast<double>(kImageBytes) / cat / 1e6);
+    Report(state, "recovery_from_disk_ratio", Median(passOverCat), 1.25, "");
+    ReportOnly(state, "recovery_from_disk_sha256_floor_ratio", Median(hashOverCat));
+    ReportOnly(state, "recovery_from_disk_over_sha256_floor", Median(passOverHash));
+    ReportOnly(state, "recovery_from_disk_mb_per_s", MegabytesPerSecond(Median(passes)));
+    ReportOnly(state, "cat_from_disk_mb_per_s", MegabytesPerSecond(Median(cats)));
+    ReportOnly(state, "sha256_from_disk_mb_per_s", MegabytesPerSecond(Median(hashes)));
   }
   Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64, " MiB");
-  ReportOnly(state, "recovery_check_threads", std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const double checks = CheckCoreSeconds();
+  ReportOnly(state, "recovery_check_threads", processors);
+  ReportOnly(state, "recovery_checks_core_seconds", checks);
+  ReportOnly(state, "recovery_checks_floor_mb_per_s", MegabytesPerSecond(checks / processors));
+  ReportOnly(state, "load_average_at_start", load[0]);
+  ::getloadavg(load, 1);
+  ReportOnly(state, "load_average_at_end", load[0]);
 }
 
 void BM_RecoveryPassFromCache(benchmark::State& state) {
