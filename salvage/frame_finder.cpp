@@ -38,6 +38,7 @@ class Finder {
   FindOutcome run() {
     m_block.resize(kFrameBlockSize);
     m_picture.resize(kFrameBlockSize);
+    m_candidates.resize(m_checks.capacity());
     ReadAhead reads(m_stream, kReadBytes, kFrameBlockSize, kReadsAhead);
     const FindOutcome outcome = pass(reads);
     m_checks.dropAll();  // before the buffers the checks read go
@@ -60,52 +61,85 @@ class Finder {
         continue;
       }
       if (pos >= end) break;
-      pos = examine(pos);
+      pos = examine(reads, pos);
     }
     while (!m_waiting.empty() && !m_keepFailed) keepOldestAsPartial();
     return m_keepFailed ? FindOutcome::KeepFailed : FindOutcome::Done;
   }
 
-  // Moves on to the next read, the bytes from `pos` on carried in front of it, so every
-  // candidate has its whole block at hand; false at the end of the source.
-  bool takeNextRead(ReadAhead& reads, std::uint64_t pos) {
-    m_checks.dropAll();  // they read the buffer given back below
+  // Takes the read after the one looked at as the read ahead, when it is not taken
+  // already, with the last block's worth of bytes at hand copied in front of it, so that
+  // a block across the two lies whole in it. Without `wait`, only when that read is
+  // done. False when there is no read ahead: the source ended, or it is not read yet.
+  bool takeReadAhead(ReadAhead& reads, bool wait) {
+    if (m_ahead.data != nullptr) return true;
+    if (m_sourceEnded || (!wait && !reads.nextReady())) return false;
     const ReadAhead::Chunk next = reads.next();
-    if (next.size == 0) return false;
-    const auto kept = static_cast<std::size_t>(m_base + m_filled - pos);  // less than a block
-    std::uint8_t* start = next.data - kept;
-    if (kept > 0) std::memcpy(start, at(pos), kept);
-    if (m_data != nullptr) reads.giveBack(m_chunk);
-    m_chunk = next;
-    m_data = start;
-    m_base = pos;
-    m_filled = kept + next.size;
+    if (next.size == 0) {
+      m_sourceEnded = true;
+      return false;
+    }
+    const std::size_t kept = std::min(m_filled, kFrameBlockSize);
+    m_ahead.chunk = next;
+    m_ahead.data = next.data - kept;
+    m_ahead.base = next.offset - kept;
+    m_ahead.filled = kept + next.size;
+    if (kept > 0) std::memcpy(m_ahead.data, m_data + (m_filled - kept), kept);
     return true;
   }
 
+  // Moves on from the read looked at to the next, whose bytes start with the last
+  // block's worth of this one's, so every candidate from `pos` on has its whole block
+  // at hand; false at the end of the source.
+  bool takeNextRead(ReadAhead& reads, std::uint64_t pos) {
+    if (!takeReadAhead(reads, true)) return false;
+    // The checks before `pos` are the only ones that read the buffer given back below:
+    // a block that does not lie whole in it is checked from the read ahead.
+    m_checks.dropBefore(pos);
+    if (m_data != nullptr) reads.giveBack(m_chunk);
+    m_chunk = m_ahead.chunk;
+    m_data = m_ahead.data;
+    m_base = m_ahead.base;
+    m_filled = m_ahead.filled;
+    m_ahead = {};
+    return true;
+  }
+
+  // The whole block at `offset` (at or after the pass's place), from the read looked at
+  // or the read ahead; null when it is in neither yet.
+  const std::uint8_t* wholeBlockAt(ReadAhead& reads, std::uint64_t offset) {
+    if (offset + kFrameBlockSize <= m_base + m_filled) return at(offset);
+    if (!takeReadAhead(reads, false) || offset + kFrameBlockSize > m_ahead.base + m_ahead.filled) return nullptr;
+    return m_ahead.data + (offset - m_ahead.base);
+  }
+
   // Hands the checks of the candidates ahead of `pos` whose whole block is at hand, and
-  // whose header and end marker pass, over to the workers, as far as they have room.
-  void handOverAhead(std::uint64_t pos) {
+  // whose header and end marker pass, over to the workers, as far as they have room: in
+  // batches of a quarter of their room or more, so that the workers and the pass seldom
+  // meet at the lock, unless the check at `pos` itself is still to hand over.
+  void handOverAhead(ReadAhead& reads, std::uint64_t pos) {
     if (!m_checks.handsOver()) return;
+    const std::size_t room = m_checks.dropBefore(pos);
+    if (m_handedUpTo > pos && room < m_checks.capacity() / 4) return;
     m_handedUpTo = std::max(m_handedUpTo, pos);
-    const std::uint64_t end = m_base + m_filled;
-    std::size_t room = m_checks.room();
-    for (; room > 0 && m_handedUpTo + kFrameBlockSize <= end; m_handedUpTo += kStep) {
-      const std::uint8_t* p = at(m_handedUpTo);
+    std::size_t count = 0;
+    for (; count < room; m_handedUpTo += kStep) {
+      const std::uint8_t* p = wholeBlockAt(reads, m_handedUpTo);
+      if (p == nullptr) break;
       BlockStamp stamp;
       if (HeaderStartsBlock(p, stamp) && PictureStartsStream(p + kFrameHeaderSize, kFrameBodySize) &&
           EndsAtLength(p + kFrameHeaderSize, stamp.jpegLength)) {
-        m_checks.handOver(m_handedUpTo, p, stamp.jpegLength);
-        --room;
+        m_candidates[count++] = {m_handedUpTo, p, stamp.jpegLength};
       }
     }
+    m_checks.handOver(m_candidates.data(), count);
   }
 
   const std::uint8_t* at(std::uint64_t offset) const { return m_data + (offset - m_base); }
   std::size_t availableAt(std::uint64_t offset) const { return static_cast<std::size_t>(m_base + m_filled - offset); }
 
   // Looks at one 512-byte step; the offset of the next step to look at.
-  std::uint64_t examine(std::uint64_t pos) {
+  std::uint64_t examine(ReadAhead& reads, std::uint64_t pos) {
     const std::uint8_t* p = at(pos);
     const std::size_t available = availableAt(pos);
     const std::uint32_t cluster = m_layout.clusterAt(pos);
@@ -124,7 +158,7 @@ class Finder {
     }
     const std::uint32_t length = stamp.jpegLength;
     if (available >= kFrameHeaderSize + length && EndsAtLength(p + kFrameHeaderSize, length)) {
-      handOverAhead(pos);
+      handOverAhead(reads, pos);
       std::optional<BlockDigests> digests;
       if (m_checks.isWhole(pos, p, length, digests)) {
         keepContiguous(pos, stamp, FoundHow::Whole, digests);
@@ -288,12 +322,24 @@ class Finder {
   const std::function<void(const FindProgress&)>& m_progress;
   std::vector<FoundBlock>& m_found;
 
+  // A read taken before the pass gets to it, so that checks are handed over from its
+  // bytes: those of the read before it that a block across the two needs come first.
+  struct Ahead {
+    ReadAhead::Chunk chunk;
+    std::uint8_t* data = nullptr;  // null when there is none
+    std::uint64_t base = 0;        // source offset of data[0]
+    std::size_t filled = 0;
+  };
+
   PictureChecks m_checks;
   ReadAhead::Chunk m_chunk;            // the read looked at now
   const std::uint8_t* m_data = nullptr;  // its bytes, those carried from the one before first
   std::uint64_t m_base = 0;              // source offset of m_data[0]
   std::size_t m_filled = 0;
+  Ahead m_ahead;
+  bool m_sourceEnded = false;      // no read follows the last one taken
   std::uint64_t m_handedUpTo = 0;  // where the next check to hand over is looked for
+  std::vector<PictureChecks::Candidate> m_candidates;  // a batch being handed over
   std::vector<std::uint8_t> m_block;    // a block being put together
   std::vector<std::uint8_t> m_picture;  // a joined picture being checked
   std::deque<Waiting> m_waiting;        // in the order found, so the windows end in order

@@ -20,8 +20,9 @@ inline constexpr std::uint32_t kJoinWindowClusters = 4096;
 // Candidates waiting for their continuation at once; the oldest is kept as partial
 // when more come. Each holds one block's bytes.
 inline constexpr std::size_t kMaxWaitingBlocks = 64;
-// Bytes of the source read at once, and reads done ahead of the one looked at: the
-// pass's buffers come to their product.
+// Bytes of the source read at once, and reads held at once (the one looked at, the one
+// after it whose pictures are being checked, those being read and hashed): the pass's
+// buffers come to their product.
 inline constexpr std::size_t kReadBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kReadsAhead = 4;
 

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Checks waiting or running per worker: enough that none waits for the pass.
-constexpr std::size_t kChecksPerWorker = 4;
+// Checks waiting or running per worker: enough that none waits for the pass while the
+// pass is held up (a slow read, a join, a time without a processor on a busy machine).
+constexpr std::size_t kChecksPerWorker = 8;
 
 bool CheckBlock(const std::uint8_t* block, std::uint32_t pictureLength, BlockDigests& digests) {
   if (!PictureIsWhole(block + kFrameHeaderSize, pictureLength)) return false;
@@ -54,7 +55,8 @@ void PictureChecks::work() {
   for (;;) {
     m_workToDo.wait(lock, [&] { return m_quit || m_claimed < m_handedOver; });
     if (m_quit) return;
-    Check& check = checkAt(m_claimed++);
+    const std::uint64_t index = m_claimed++;
+    Check& check = checkAt(index);
     const std::uint8_t* block = check.block;
     const std::uint32_t length = check.pictureLength;
     lock.unlock();
@@ -64,29 +66,43 @@ void PictureChecks::work() {
     check.whole = whole;
     check.digests = digests;
     check.done = true;
-    m_checkDone.notify_all();
+    if (index == m_awaited) m_checkDone.notify_one();
   }
 }
 
-std::size_t PictureChecks::room() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_checks.size() - static_cast<std::size_t>(m_handedOver - m_oldest);
-}
-
-void PictureChecks::handOver(std::uint64_t offset, const std::uint8_t* block, std::uint32_t pictureLength) {
+void PictureChecks::handOver(const Candidate* candidates, std::size_t count) {
+  if (count == 0) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Check& check = checkAt(m_handedOver++);
-    check = Check{};
-    check.offset = offset;
-    check.block = block;
-    check.pictureLength = pictureLength;
+    for (std::size_t i = 0; i < count; ++i) {
+      Check& check = checkAt(m_handedOver++);
+      check = Check{};
+      check.offset = candidates[i].offset;
+      check.block = candidates[i].block;
+      check.pictureLength = candidates[i].pictureLength;
+    }
   }
-  m_workToDo.notify_one();
+  if (count == 1) {
+    m_workToDo.notify_one();
+  } else {
+    m_workToDo.notify_all();
+  }
 }
 
-void PictureChecks::takeOldest(std::unique_lock<std::mutex>& lock) {
-  m_checkDone.wait(lock, [&] { return checkAt(m_oldest).done; });
+void PictureChecks::waitForOldest(std::unique_lock<std::mutex>& lock) {
+  const Check& check = checkAt(m_oldest);
+  if (check.done) return;
+  m_awaited = m_oldest;
+  m_checkDone.wait(lock, [&] { return check.done; });
+  m_awaited = kNoneAwaited;
+}
+
+void PictureChecks::dropOldest(std::unique_lock<std::mutex>& lock) {
+  if (m_oldest == m_claimed) {
+    ++m_claimed;  // never run
+  } else {
+    waitForOldest(lock);
+  }
   ++m_oldest;
 }
 
@@ -94,10 +110,10 @@ bool PictureChecks::isWhole(std::uint64_t offset, const std::uint8_t* block, std
                             std::optional<BlockDigests>& digests) {
   if (!m_workers.empty()) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (m_oldest < m_handedOver && checkAt(m_oldest).offset < offset) takeOldest(lock);
+    while (m_oldest < m_handedOver && checkAt(m_oldest).offset < offset) dropOldest(lock);
     if (m_oldest < m_handedOver && checkAt(m_oldest).offset == offset) {
+      waitForOldest(lock);
       const Check& check = checkAt(m_oldest);
-      m_checkDone.wait(lock, [&] { return check.done; });
       const bool whole = check.whole;
       if (whole) digests = check.digests;
       ++m_oldest;
@@ -107,10 +123,10 @@ bool PictureChecks::isWhole(std::uint64_t offset, const std::uint8_t* block, std
   return PictureIsWhole(block + kFrameHeaderSize, pictureLength);
 }
 
-void PictureChecks::dropAll() {
+std::size_t PictureChecks::dropBefore(std::uint64_t offset) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  // Checks no worker has claimed are never run.
-  for (std::uint64_t i = m_claimed; i < m_handedOver; ++i) checkAt(i).done = true;
-  m_claimed = m_handedOver;
-  while (m_oldest < m_handedOver) takeOldest(lock);
+  while (m_oldest < m_handedOver && checkAt(m_oldest).offset < offset) dropOldest(lock);
+  return m_checks.size() - static_cast<std::size_t>(m_handedOver - m_oldest);
 }
+
+void PictureChecks::dropAll() { dropBefore(~std::uint64_t{0}); }

@@ -37,17 +37,27 @@ class PictureChecks {
 
   // True when checks are handed over to workers at all.
   bool handsOver() const { return !m_workers.empty(); }
-  // How many checks can be handed over now without waiting.
-  std::size_t room() const;
-  // Hands over the check of the block at source offset `offset` (offsets rising from
-  // one call to the next), its bytes at `block`, which must stay as they are until its
-  // answer is taken or dropAll() returns.
-  void handOver(std::uint64_t offset, const std::uint8_t* block, std::uint32_t pictureLength);
+  // How many checks can wait at once.
+  std::size_t capacity() const { return m_checks.size(); }
+
+  // One check to hand over: the block at source offset `offset`, its bytes at `block`,
+  // which must stay as they are until its answer is taken or dropped.
+  struct Candidate {
+    std::uint64_t offset = 0;
+    const std::uint8_t* block = nullptr;
+    std::uint32_t pictureLength = 0;
+  };
+  // Hands over the checks of `count` candidates (offsets rising, from one call to the
+  // next too), at most the room dropBefore() last told.
+  void handOver(const Candidate* candidates, std::size_t count);
   // Whether the picture of the block at `offset` is whole: from the check handed over
   // for that offset, with the block's digests, else checked now (only the picture's
   // bytes are read then). Checks handed over for earlier offsets are dropped.
   bool isWhole(std::uint64_t offset, const std::uint8_t* block, std::uint32_t pictureLength,
                std::optional<BlockDigests>& digests);
+  // Drops the checks handed over for offsets before `offset`, waiting for those running
+  // (their bytes are about to go); the room then.
+  std::size_t dropBefore(std::uint64_t offset);
   // Drops every check handed over, waiting for those running: their bytes are about to go.
   void dropAll();
 
@@ -63,18 +73,24 @@ class PictureChecks {
 
   void work();
   Check& checkAt(std::uint64_t index) { return m_checks[index % m_checks.size()]; }
-  // Takes the oldest check handed over once it is done; the lock is held.
-  void takeOldest(std::unique_lock<std::mutex>& lock);
+  // Drops the oldest check handed over: at once when no worker has claimed it, else once
+  // it is done. The lock is held.
+  void dropOldest(std::unique_lock<std::mutex>& lock);
+  // Waits for the oldest check handed over to be done; the lock is held.
+  void waitForOldest(std::unique_lock<std::mutex>& lock);
 
   std::vector<Check> m_checks;  // a ring, the oldest at m_oldest
-  mutable std::mutex m_mutex;
+  std::mutex m_mutex;
   std::condition_variable m_workToDo;
   std::condition_variable m_checkDone;
   // Guarded by the mutex, each a count since the start: handed over, claimed by a
-  // worker, and taken (answered or dropped).
+  // worker, and taken (answered or dropped); taken never passes claimed.
   std::uint64_t m_handedOver = 0;
   std::uint64_t m_claimed = 0;
   std::uint64_t m_oldest = 0;
+  // The one check the pass waits for, the only one whose end wakes it.
+  std::uint64_t m_awaited = kNoneAwaited;
+  static constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
   bool m_quit = false;
   std::vector<std::thread> m_workers;
 };

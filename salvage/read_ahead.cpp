@@ -74,6 +74,11 @@ ReadAhead::Chunk ReadAhead::next() {
   return {slot.bytes.data() + m_carryBytes, slot.size, slot.offset, m_taken++};
 }
 
+bool ReadAhead::nextReady() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_taken < m_read || m_readingDone;
+}
+
 void ReadAhead::giveBack(const Chunk& chunk) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);

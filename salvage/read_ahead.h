@@ -36,6 +36,8 @@ class ReadAhead {
   // The next chunk in source order, waiting for its read; size 0 at the end of the
   // source or after a stop.
   Chunk next();
+  // True when next() would not wait: the next chunk is read, or reading is over.
+  bool nextReady();
   // Hands a chunk taken by next() back to be read into again; chunks go back in order.
   void giveBack(const Chunk& chunk);
 

@@ -20,6 +20,7 @@
 #include "export/sha256.h"
 #include "recording/open_recording.h"
 #include "salvage/card_layout.h"
+#include "salvage/frame_finder.h"
 #include "salvage/recovery.h"
 #include "salvage/recovery_texts.h"
 #include "tests/card_images.h"
@@ -348,6 +349,44 @@ TEST(RecoveryThreadsTest, ManyCheckingThreadsWriteTheSameFilesAsOne) {
   for (const auto& [name, text] : files[1]) {
     ASSERT_EQ(files[6].count(name), 1u) << name;
     EXPECT_TRUE(files[6][name] == text) << name << " differs";
+  }
+}
+
+// The pass reads the source in large reads and checks pictures ahead of where it looks,
+// from the read after the one it looks at too: blocks across two reads come back whole
+// with any number of checking threads, and a damaged one there still fails its check.
+TEST(RecoveryThreadsTest, BlocksAcrossThePassReadsAreCheckedAsAnyOther) {
+  TempDir dir;
+  const int frames = static_cast<int>(2 * kReadBytes / kFrameBlockSize) + 4;
+  const std::vector<std::uint8_t> original = ReadFileBytes(MakeRecording(dir, "A.DAT", frames, 15));
+  // One sector in front, so that the end of every read falls inside a block.
+  std::vector<std::uint8_t> bytes(512, 0);
+  bytes.insert(bytes.end(), original.begin(), original.end());
+  const std::size_t across = kReadBytes / kFrameBlockSize - 1;  // the block across the first read's end
+  const std::size_t damaged = 512 + FrameBlockOffset(static_cast<std::uint32_t>(across));
+  const std::uint32_t length = ParseFrameHeader(original.data() + FrameBlockOffset(static_cast<std::uint32_t>(across))).jpegLength;
+  bytes[damaged + kFrameHeaderSize + length / 2] = 0xFF;
+  bytes[damaged + kFrameHeaderSize + length / 2 + 1] = 0xD0;
+  ASSERT_TRUE(WriteFileBytes(dir.file("card.img"), bytes));
+
+  for (const unsigned threads : {1u, 6u}) {
+    const std::string output = dir.file("out" + std::to_string(threads));
+    std::filesystem::create_directory(output);
+    std::atomic<bool> stop{false};
+    RecoveryRequest request{dir.file("card.img"), output, "recovery_test"};
+    request.checkThreads = threads;
+    const RecoveryResult result = RecoverRecordings(request, stop, nullptr);
+    ASSERT_EQ(result.outcome, RecoveryOutcome::Written) << result.message;
+    EXPECT_EQ(result.counts.whole, static_cast<std::uint64_t>(frames - 1)) << threads << " threads";
+    EXPECT_EQ(result.counts.partial, 1u) << threads << " threads";
+    ASSERT_EQ(result.recordingPaths.size(), 1u);
+    const std::vector<std::uint8_t> recovered = ReadFileBytes(result.recordingPaths[0]);
+    EXPECT_TRUE(recovered == std::vector<std::uint8_t>(bytes.begin() + 512, bytes.end())) << threads << " threads";
+    const std::string list = Text(output + "/RECOVERED_01.csv");
+    const std::size_t line = list.find("\n" + std::to_string(across) + "," + std::to_string(across) + ",");
+    ASSERT_NE(line, std::string::npos) << list.substr(0, 300);
+    EXPECT_NE(list.substr(line, list.find('\n', line + 1) - line).find(",partial,"), std::string::npos)
+        << threads << " threads";
   }
 }
 
