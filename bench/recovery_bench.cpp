@@ -4,9 +4,10 @@
 //   with cat, both read from the disk (the target: at most 1.25). Before each read the
 //   image's pages are written back and dropped from the page cache, and mincore shows
 //   none left; the pass, cat and the SHA-256 alone take turns going first over a few
-//   rounds, and the figures are the rounds' medians. The SHA-256 alone is the floor any
-//   pass that hashes the image stands on; the strict checks' cost in core-seconds, spread
-//   over every processor, is the other;
+//   rounds, and the figures are the rounds' medians. The reads and the SHA-256 alone, on
+//   the pass's two threads, are the floor any pass that hashes the image stands on (one
+//   SHA-256 cannot be spread over processors); the strict checks' cost in core-seconds,
+//   spread over every processor, is the other;
 // - the same from a warm page cache (reported: then the SHA-256 alone takes several
 //   times cat's time, which the `sha256_floor` figure shows);
 // - the peak resident memory the pass adds (at most 64 MiB);
@@ -41,6 +42,7 @@
 #include "salvage/frame_check.h"
 #include "salvage/frame_finder.h"
 #include "salvage/picture_checks.h"
+#include "salvage/read_ahead.h"
 #include "salvage/recovery.h"
 #include "salvage/source_stream.h"
 #include "tests/card_images.h"
@@ -154,18 +156,19 @@ double PassSeconds(std::uint64_t& found) {
   return Seconds(start);
 }
 
-// The image's SHA-256 alone, in the pass's reads: the least any pass that hashes it takes.
+// The image's reads and SHA-256 alone, as the pass does them (reading on one thread,
+// hashing the same buffers on another): the least any pass that hashes it takes.
 double Sha256Seconds() {
   const auto start = std::chrono::steady_clock::now();
   const FileHandle source = OpenHeldForReading(ImagePath());
-  std::vector<std::uint8_t> buffer(kReadBytes);
-  Sha256 hash;
-  for (std::uint64_t offset = 0; offset < kImageBytes; offset += buffer.size()) {
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), kImageBytes - offset));
-    if (!source.readAt(offset, buffer.data(), size)) return -1;
-    hash.update(buffer.data(), size);
+  std::atomic<bool> stop{false};
+  SourceStream stream(source, static_cast<std::uint64_t>(source.size()), stop);
+  {
+    ReadAhead reads(stream, kReadBytes, 0, kReadsAhead);
+    for (ReadAhead::Chunk chunk = reads.next(); chunk.size > 0; chunk = reads.next()) reads.giveBack(chunk);
   }
-  benchmark::DoNotOptimize(hash.finish());
+  benchmark::DoNotOptimize(stream.finish());
+  if (stream.bytesRead() != kImageBytes) return -1;
   return Seconds(start);
 }
 
