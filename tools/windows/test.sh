@@ -13,6 +13,7 @@ source "$here/common.sh"
 tree=$repo/build-windows
 [ -f "$tree/vantrel-player-windows-x64.zip" ] || { echo "windows: no Windows build; run tools/windows/build.sh"; exit 1; }
 [ -x "$repo/build/make-recording" ] || { echo "windows: the smoke test's recordings come from the Linux build's make-recording"; exit 1; }
+[ -x "$repo/build/oracle-responder" ] || { echo "windows: the tests reach the Linux tools through the Linux build's oracle-responder"; exit 1; }
 
 source "$here/wine.sh"
 
@@ -24,15 +25,35 @@ for locale in zh_CN de_DE; do
 done
 export LOCPATH=$tree/locales
 
-trap stop_wine EXIT
+# The Linux tools the tests check files with (ffprobe, ffmpeg, sha256sum…): a Windows
+# program cannot start them, so it leaves each call in a spool folder and the Linux
+# build's responder, running for the tests' length only, answers it (tests/oracle_spool.h).
+spool=$tree/oracle-spool
+responder=""
+stop_responder() {
+  if [ -n "$responder" ]; then
+    kill -- "-$responder" 2>/dev/null || kill "$responder" 2>/dev/null || true
+    wait "$responder" 2>/dev/null || true
+    responder=""
+  fi
+  rm -rf "$spool"
+}
+trap 'stop_wine; stop_responder' EXIT
 
 start=$SECONDS
 make_prefix "$tree/wine-headless"
 start_wine
+rm -rf "$spool"
+mkdir -p "$spool"
+"$repo/build/oracle-responder" "$spool" "$WINEPREFIX" $$ </dev/null >/dev/null 2>&1 &
+responder=$!
+export VANTREL_ORACLE_SPOOL="Z:${spool//\//\\}"
 # Every test program, every case: those that cannot happen on Windows skip themselves
 # and are listed as skipped. A program that hangs under Wine now and then is stopped at
 # its time-out and run again.
 WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$tree/player" --output-on-failure -j4 --repeat until-pass:3
+stop_responder
+unset VANTREL_ORACLE_SPOOL
 stop_wine
 echo "windows: the tests under Wine took $((SECONDS - start)) s"
 
