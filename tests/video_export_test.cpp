@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,8 +17,10 @@
 #include "export/sha256.h"
 #include "export/video_export.h"
 #include "picture/jpeg_decoder.h"
+#include "recording/file_handle.h"
 #include "recording/file_system.h"
 #include "recording/recording_format.h"
+#include "tests/oracle.h"
 #include "tests/test_support.h"
 #include "texts/text_language.h"
 #include "tools/recording_writer.h"
@@ -30,20 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  int status = -1;
-  std::string text;  // standard output and standard error together
-};
+using Output = OracleOutput;
 
-Output RunCommand(const std::string& command) {
-  Output out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
-  out.status = ::pclose(pipe);
-  return out;
+// `name` in `folder`, joined with the platform's separator.
+std::string In(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
+
+// `sha256sum -c --strict` of the checksum list `list` in `folder`, as a receiver runs it.
+Output CheckSums(const std::string& folder, const std::string& list) {
+  return RunOracle({"sha256sum", {"-c", "--strict", list}, folder});
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -89,7 +82,7 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> PicturesOf(const std::string&
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().u8string());
   return names;
 }
 
@@ -198,7 +191,7 @@ class VideoExportTest : public ::testing::Test {
   TempDir dir;
   std::string recording = dir.file("REC.DAT");
   std::string folder = dir.file("capture");
-  std::string video = folder + "/100402_153012_1.avi";
+  std::string video = In(folder, "100402_153012_1.avi");
 
   void SetUp() override { fs::create_directory(folder); }
 
@@ -222,6 +215,7 @@ class VideoExportTest : public ::testing::Test {
 
 // What the common tools say of an export, checked together for each kind of recording.
 TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
+  SKIP_WITHOUT_ORACLE();
   struct Case {
     const char* description;
     RecordingSpec spec;
@@ -263,17 +257,17 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     EXPECT_EQ(result.exported, exported.size());
     EXPECT_EQ(result.skipped, c.last - c.first + 1 - exported.size());
 
-    const Output probe = RunCommand("ffprobe -v error " + video);
+    const Output probe = RunOracle({"ffprobe", {"-v", "error", video}});
     EXPECT_EQ(probe.status, 0);
     EXPECT_EQ(probe.text, "");
-    const Output count = RunCommand(
-        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-        "stream=nb_read_packets,codec_name -of default=nw=1 " +
-        video);
+    const Output count = RunOracle({"ffprobe",
+                                    {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                                     "stream=nb_read_packets,codec_name", "-of", "default=nw=1", video}});
     EXPECT_EQ(count.text, "codec_name=mjpeg\nnb_read_packets=" + std::to_string(exported.size()) + "\n");
 
     // Frame by frame, the video's pictures are the recording's, and the frame list says so.
-    const Output hashes = RunCommand("ffmpeg -v error -i " + video + " -c:v copy -f framehash -hash sha256 -");
+    const Output hashes =
+        RunOracle({"ffmpeg", {"-nostdin", "-v", "error", "-i", video, "-c:v", "copy", "-f", "framehash", "-hash", "sha256", "-"}});
     ASSERT_EQ(hashes.status, 0) << hashes.text;
     std::vector<std::string> frameHashes;
     for (const std::string& line : Lines(hashes.text)) {
@@ -302,17 +296,19 @@ TEST_F(VideoExportTest, PlayersToolsReadEveryFrameAsTheRecordingStoresIt) {
     for (const std::size_t k : {exported.size() / 3, exported.size() * 2 / 3, exported.size() - 1}) {
       SCOPED_TRACE("seek to frame " + std::to_string(k));
       const double at = (static_cast<double>(k) + 0.5) * result.stream.scale / result.stream.rate;
-      const Output seek = RunCommand("ffmpeg -v error -ss " + std::to_string(at) + " -i " + video +
-                                     " -c:v copy -frames:v 1 -f framehash -hash sha256 - | tail -n 1");
-      const std::string landed = seek.text.substr(seek.text.find_last_of(',') + 2, 64);
+      const Output seek = RunOracle({"ffmpeg", {"-nostdin", "-v", "error", "-ss", std::to_string(at), "-i", video, "-c:v",
+                                                "copy", "-frames:v", "1", "-f", "framehash", "-hash", "sha256", "-"}});
+      const std::vector<std::string> seekLines = Lines(seek.text);
+      ASSERT_FALSE(seekLines.empty()) << seek.text;
+      const std::string& last = seekLines.back();
+      const std::string landed = last.substr(std::min(last.size(), last.find_last_of(',') + 2), 64);
       const auto found = std::find(frameHashes.begin(), frameHashes.end(), landed);
       ASSERT_NE(found, frameHashes.end()) << seek.text;
       const std::size_t on = static_cast<std::size_t>(found - frameHashes.begin());
       EXPECT_TRUE(on + 1 >= k && on <= k + 1) << "landed on " << on;
     }
 
-    const Output check =
-        RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
+    const Output check = CheckSums(folder, fs::u8path(paths.checksums).filename().u8string());
     EXPECT_EQ(check.status, 0) << check.text;
     EXPECT_EQ(Lines(check.text).size(), 3u) << check.text;
 
@@ -378,6 +374,7 @@ TEST_F(VideoExportTest, TheFrameListTellsWhatBecameOfEachBlock) {
 // four of them), the video holds its pictures as stored, the frame list their digests,
 // and the manifest the digest of every byte of the recording, read once or twice.
 TEST_F(VideoExportTest, EveryStretchIsExportedWholeWhereverItLiesInTheRecording) {
+  SKIP_WITHOUT_ORACLE();
   const struct {
     const char* description;
     int frames;
@@ -421,7 +418,7 @@ TEST_F(VideoExportTest, EveryStretchIsExportedWholeWhereverItLiesInTheRecording)
     EXPECT_NE(std::string(manifest.begin(), manifest.end())
                   .find("Source SHA-256: " + HexOf(Sha256Of(source.data(), source.size())) + "\n"),
               std::string::npos);
-    const Output check = RunCommand("cd " + folder + " && sha256sum -c --strict " + fs::path(paths.checksums).filename().string());
+    const Output check = CheckSums(folder, fs::u8path(paths.checksums).filename().u8string());
     EXPECT_EQ(check.status, 0) << check.text;
   }
 }
@@ -429,6 +426,7 @@ TEST_F(VideoExportTest, EveryStretchIsExportedWholeWhereverItLiesInTheRecording)
 // The frame list tells a whole picture from one a decoder finds cut short or damaged,
 // and both from one that does not decode at all; a receiver's own decoder agrees.
 TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
+  SKIP_WITHOUT_ORACLE();
   const std::vector<std::uint8_t> whole = EncodeTestPicture(1, 160, 120, 85, 12);
   ASSERT_GT(whole.size(), 4000u);
   const std::size_t middle = whole.size() / 2;
@@ -475,7 +473,7 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
   const std::size_t count = std::size(rows);
   {
     RecordingSpec spec = SmallRecordingSpec(static_cast<int>(count));
-    FileHandle out(::open(recording.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    FileHandle out(OpenDescriptor(recording, OpenMode::CreateNew));
     ASSERT_TRUE(out.isOpen());
     for (std::size_t i = 0; i < count; ++i) {
       const FrameHeader header =
@@ -507,7 +505,7 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
     // A receiver's decoder finds the same faults.
     const std::string file = dir.file("picture.jpg");
     ASSERT_TRUE(WriteFileBytes(file, rows[i].picture));
-    const Output decoded = RunCommand("ffmpeg -nostdin -v error -i " + file + " -f null -");
+    const Output decoded = RunOracle({"ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}});
     EXPECT_EQ(!decoded.text.empty(), rows[i].ffmpegWarns) << decoded.text;
   }
 }
@@ -516,6 +514,7 @@ TEST_F(VideoExportTest, TheFrameListTellsAPictureThatDecodesOnlyInPart) {
 // the end of the recording there is nothing to store, and the block is skipped, never
 // failing the export.
 TEST_F(VideoExportTest, ALengthPastTheLastBlockIsSkippedAndListed) {
+  SKIP_WITHOUT_ORACLE();
   const struct {
     const char* description;
     std::map<int, FrameDamage> damaged;
@@ -547,7 +546,7 @@ TEST_F(VideoExportTest, ALengthPastTheLastBlockIsSkippedAndListed) {
       ASSERT_LT(line, lines.size());
       EXPECT_EQ(Fields(lines[line]).back(), outcome) << lines[line];
     }
-    EXPECT_EQ(RunCommand("ffprobe -v error " + video).text, "");
+    EXPECT_EQ(RunOracle({"ffprobe", {"-v", "error", video}}).text, "");
   }
 }
 
@@ -577,6 +576,7 @@ TEST_F(VideoExportTest, SubtitlesAndManifestSayWhichCountTheyMean) {
 }
 
 TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
+  SKIP_WITHOUT_ORACLE();
   RecordingSpec spec = SmallRecordingSpec(10);
   spec.secondsPerFrame = 2;
   spec.damaged = {{4, FrameDamage::WrongMagic}};
@@ -597,8 +597,8 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
 
   const auto txtBytes = ReadFileBytes(paths.manifest);
   const std::string txt(txtBytes.begin(), txtBytes.end());
-  const std::string sourceSum = RunCommand("sha256sum " + recording).text.substr(0, 64);
-  const std::string indexSum = RunCommand("sha256sum " + dir.file("INDEX.CFG")).text.substr(0, 64);
+  const std::string sourceSum = RunOracle({"sha256sum", {recording}}).text.substr(0, 64);
+  const std::string indexSum = RunOracle({"sha256sum", {dir.file("INDEX.CFG")}}).text.substr(0, 64);
   for (const std::string& expected : {
            std::string("Video: 100402_153012_1.avi\n"),
            std::string("Source recording: REC.DAT\n"),
@@ -618,9 +618,9 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   }
 
   fs::remove(dir.file("INDEX.CFG"));
-  video = folder + "/second.avi";
+  video = In(folder, "second.avi");
   ASSERT_EQ(Export(Request(0, 9)).outcome, ExportOutcome::Written);
-  const auto second = ReadFileBytes(folder + "/second.txt");
+  const auto second = ReadFileBytes(In(folder, "second.txt"));
   EXPECT_NE(std::string(second.begin(), second.end()).find("INDEX.CFG SHA-256: none"), std::string::npos);
 }
 
@@ -660,7 +660,8 @@ TEST_F(VideoExportTest, FrameRateIsIntervalsOverRecordedSecondsAndAtLeastOne) {
 // rate ffprobe guesses equal to the average it measures, and a decode that warns of
 // nothing (a guessed rate unlike the file's makes ffmpeg's timestamps collide).
 TEST_F(VideoExportTest, ReceiversTakeTheRateAsWrittenAndCountEveryFrame) {
-  if (RunCommand("mediainfo --Version").status != 0) GTEST_SKIP() << "mediainfo is not installed";
+  SKIP_WITHOUT_ORACLE();
+  if (RunOracle({"mediainfo", {"--Version"}}).status != 0) GTEST_SKIP() << "mediainfo is not installed";
   const std::vector<std::uint8_t> picture = EncodeTestPicture(1, 32, 24, 60, 0);
   const struct {
     const char* description;
@@ -698,18 +699,20 @@ TEST_F(VideoExportTest, ReceiversTakeTheRateAsWrittenAndCountEveryFrame) {
       }
       ASSERT_EQ(std::fclose(out), 0);
     }
-    const Output rates = RunCommand(
-        "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate,avg_frame_rate -of csv=p=0 " + video);
+    const Output rates = RunOracle({"ffprobe",
+                                    {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "stream=r_frame_rate,avg_frame_rate", "-of", "csv=p=0", video}});
     EXPECT_EQ(rates.text, std::string(c.rate) + "," + c.rate + "\n");
-    const Output info = RunCommand("mediainfo --Inform='Video;%FrameCount%' " + video);
+    const Output info = RunOracle({"mediainfo", {"--Inform=Video;%FrameCount%", video}});
     EXPECT_EQ(info.text, std::to_string(c.frames) + "\n");
-    const Output decode = RunCommand("ffmpeg -nostdin -v error -i " + video + " -f null -");
+    const Output decode = RunOracle({"ffmpeg", {"-nostdin", "-v", "error", "-i", video, "-f", "null", "-"}});
     EXPECT_EQ(decode.status, 0);
     EXPECT_EQ(decode.text, "");
   }
 }
 
 TEST_F(VideoExportTest, TheFrameRateFollowsTheRecordedClock) {
+  SKIP_WITHOUT_ORACLE();
   RecordingSpec spec = SmallRecordingSpec(25);
   spec.secondsPerFrame = 0;
   spec.clockShiftFrom = {{10, 1}, {20, 1}};  // 10 frames a second over blocks 0..20
@@ -719,17 +722,27 @@ TEST_F(VideoExportTest, TheFrameRateFollowsTheRecordedClock) {
   EXPECT_EQ(result.stream.rate, 10u);
   EXPECT_EQ(result.stream.scale, 1u);
   const Output rate =
-      RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 " + video);
+      RunOracle({"ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate", "-of",
+                             "csv=p=0", video}});
   EXPECT_EQ(rate.text, "10/1\n");
 }
 
-// Writes `bytes` at `offset` of `path` in place, as another program would.
-void Overwrite(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fseek(f, static_cast<long>(offset), SEEK_SET), 0);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  ASSERT_EQ(std::fclose(f), 0);
+// Writes `bytes` at `offset` of `path` in place, as another program would; false when
+// the file cannot be opened for it or the write fails.
+bool Overwrite(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+  std::fstream f(fs::u8path(path), std::ios::in | std::ios::out | std::ios::binary);
+  if (!f.is_open()) return false;
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  return !f.fail();
+}
+
+// Cuts `path` to `size` bytes, as another program would; false when it cannot.
+bool CutShort(const std::string& path, std::uint64_t size) {
+  std::error_code ec;
+  fs::resize_file(fs::u8path(path), size, ec);
+  return !ec;
 }
 
 // A target folder of file system `kind` with `freeBytes` free, as LookAtTarget would tell.
@@ -771,43 +784,6 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
          };
        },
        ExportOutcome::Cancelled, ExportFailure::None},
-      {"the recording cut short part-way",
-       [this](ExportRequest& r, ExportControl&) {
-         r.afterBlock = [this](std::uint32_t done) {
-           if (done == 10) {
-             ASSERT_EQ(::truncate(recording.c_str(), static_cast<off_t>(FrameBlockOffset(15))), 0);
-           }
-         };
-       },
-       ExportOutcome::Failed, ExportFailure::SourceChanged},
-      {"a header rewritten part-way",
-       [this](ExportRequest& r, ExportControl&) {
-         r.afterBlock = [this](std::uint32_t done) {
-           if (done == 10) {
-             Overwrite(recording, FrameBlockOffset(30) + 4, {0x7F});
-           }
-         };
-       },
-       ExportOutcome::Failed, ExportFailure::SourceChanged},
-      {"64 bytes of a picture already exported rewritten: its digests would not check",
-       [this](ExportRequest& r, ExportControl&) {
-         r.afterBlock = [this](std::uint32_t done) {
-           if (done == 30) {
-             Overwrite(recording, FrameBlockOffset(5) + kFrameHeaderSize + 200, std::vector<std::uint8_t>(64, 0x55));
-           }
-         };
-       },
-       ExportOutcome::Failed, ExportFailure::SourceChanged},
-      {"a picture not yet read rewritten with its own bytes: the content is the same, but was written",
-       [this](ExportRequest& r, ExportControl&) {
-         r.afterBlock = [this](std::uint32_t done) {
-           if (done != 3) return;
-           const auto bytes = ReadFileBytes(recording);
-           const std::uint64_t at = FrameBlockOffset(35) + kFrameHeaderSize;
-           Overwrite(recording, at, std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + 64));
-         };
-       },
-       ExportOutcome::Failed, ExportFailure::SourceChanged},
       {"a stretch past the end", [](ExportRequest& r, ExportControl&) { r.last = 40; }, ExportOutcome::Failed,
        ExportFailure::SourceUnreadable},
       {"a stretch backwards", [](ExportRequest& r, ExportControl&) { r.first = 5, r.last = 4; }, ExportOutcome::Failed,
@@ -830,22 +806,22 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
          WriteFileBytes(folder, {1});
        },
        ExportOutcome::Failed, ExportFailure::WriteFailed},
-      {"a name ending in a separator", [this](ExportRequest& r, ExportControl&) { r.videoPath = folder + "/"; },
+      {"a name ending in a separator", [this](ExportRequest& r, ExportControl&) { r.videoPath = folder + kPathSeparator; },
        ExportOutcome::Failed, ExportFailure::NameIsFolder},
-      {"a name that is only the extension", [this](ExportRequest& r, ExportControl&) { r.videoPath = folder + "/.AVI"; },
+      {"a name that is only the extension", [this](ExportRequest& r, ExportControl&) { r.videoPath = In(folder, ".AVI"); },
        ExportOutcome::Failed, ExportFailure::NameIsFolder},
       {"too little free space, known before the first byte",
        [](ExportRequest& r, ExportControl&) { r.lookAtTarget = TargetOf(TargetFileSystem::Other, 1000); },
        ExportOutcome::Failed, ExportFailure::NotEnoughSpace},
       {"a colon on a FAT card",
        [this](ExportRequest& r, ExportControl&) {
-         r.videoPath = folder + "/15:30.avi";
+         r.videoPath = In(folder, "15:30.avi");
          r.lookAtTarget = TargetOf(TargetFileSystem::Fat, 1ull << 40);
        },
        ExportOutcome::Failed, ExportFailure::NameRefused},
       {"a question mark on an exFAT card",
        [this](ExportRequest& r, ExportControl&) {
-         r.videoPath = folder + "/which?.avi";
+         r.videoPath = In(folder, "which?.avi");
          r.lookAtTarget = TargetOf(TargetFileSystem::ExFat, 1ull << 40);
        },
        ExportOutcome::Failed, ExportFailure::NameRefused},
@@ -869,6 +845,59 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
   }
 }
 
+// Another program writing into the recording while it is exported. Where an open file
+// can be written by others (Linux), the export sees the change, stops and leaves
+// nothing; where the export's open keeps others from writing (Windows), the change is
+// refused and the export is whole.
+TEST_F(VideoExportTest, ARecordingChangedWhileItIsExportedStopsTheExport) {
+  const struct {
+    const char* description;
+    std::uint32_t after;  // blocks done when the change comes
+    std::function<bool(const std::string&)> change;
+  } cases[] = {
+      {"the recording cut short part-way", 10,
+       [](const std::string& path) { return CutShort(path, FrameBlockOffset(15)); }},
+      {"a header rewritten part-way", 10,
+       [](const std::string& path) { return Overwrite(path, FrameBlockOffset(30) + 4, {0x7F}); }},
+      {"64 bytes of a picture already exported rewritten: its digests would not check", 30,
+       [](const std::string& path) {
+         return Overwrite(path, FrameBlockOffset(5) + kFrameHeaderSize + 200, std::vector<std::uint8_t>(64, 0x55));
+       }},
+      {"a picture not yet read rewritten with its own bytes: the content is the same, but was written", 3,
+       [](const std::string& path) {
+         const auto bytes = ReadFileBytes(path);
+         const std::uint64_t at = FrameBlockOffset(35) + kFrameHeaderSize;
+         return Overwrite(path, at, std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + 64));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
+    const auto original = ReadFileBytes(recording);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const auto before = FilesIn(dir.path());
+    ExportRequest request = Request(0, 39);
+    bool changed = false;
+    request.afterBlock = [&](std::uint32_t done) {
+      if (done == c.after) changed = c.change(recording);
+    };
+    const ExportResult result = Export(request);
+    if (kOpenFilesBlockOthers) {
+      EXPECT_FALSE(changed) << "another program wrote into the recording while the export held it";
+      EXPECT_EQ(ReadFileBytes(recording), original);
+      EXPECT_EQ(result.outcome, ExportOutcome::Written);
+      EXPECT_EQ(result.exported, 40u);
+    } else {
+      ASSERT_TRUE(changed);
+      EXPECT_EQ(result.outcome, ExportOutcome::Failed);
+      EXPECT_EQ(result.failure, ExportFailure::SourceChanged);
+      EXPECT_EQ(FilesIn(dir.path()), before);
+      EXPECT_TRUE(FilesIn(folder).empty());
+    }
+  }
+}
+
 TEST_F(VideoExportTest, TheTargetChecksTellWhatWasNeeded) {
   ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
   ExportRequest request = Request(0, 39);
@@ -882,15 +911,9 @@ TEST_F(VideoExportTest, TheTargetChecksTellWhatWasNeeded) {
   const ExportResult fits = Export(request);
   ASSERT_EQ(fits.outcome, ExportOutcome::Written);
   std::uint64_t written = 0;
-  for (const std::string& name : FilesIn(folder)) written += FileSize(folder + "/" + name);
+  for (const std::string& name : FilesIn(folder)) written += FileSize(In(folder, name));
   EXPECT_LE(written, tight.neededBytes);
   EXPECT_GE(written, FileSize(video));
-
-  // Other file systems take a colon and a question mark.
-  video = folder + "/15:30 which?.avi";
-  request = Request(0, 39);
-  request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1ull << 40);
-  EXPECT_EQ(Export(request).outcome, ExportOutcome::Written);
 
   EXPECT_EQ(GigabytesText(4'295'360'496, true), "4.3");
   EXPECT_EQ(GigabytesText(4'295'360'496, false), "4.2");
@@ -898,19 +921,30 @@ TEST_F(VideoExportTest, TheTargetChecksTellWhatWasNeeded) {
   EXPECT_EQ(GigabytesText(1, true), "0.1");
 }
 
+// File systems other than FAT and exFAT take a colon and a question mark in a name.
+TEST_F(VideoExportTest, OtherFileSystemsTakeAColonAndAQuestionMark) {
+  SKIP_ON_WINDOWS("no Windows file system takes a colon or a question mark in a name");
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(10)));
+  video = In(folder, "15:30 which?.avi");
+  ExportRequest request = Request(0, 9);
+  request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1ull << 40);
+  EXPECT_EQ(Export(request).outcome, ExportOutcome::Written);
+  EXPECT_TRUE(FilesIn(folder).count("15:30 which?.avi"));
+}
+
 // A whole recording whose length fields run past their blocks makes a video over FAT's
 // 4 GiB - 1: refused before the first byte, with its size. The recording is sparse:
 // only its headers are written.
 TEST_F(VideoExportTest, AVideoPastFatsFileSizeIsRefusedBeforeWriting) {
   {
-    FileHandle out(::open(recording.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    FileHandle out(OpenDescriptor(recording, OpenMode::CreateNew));
     ASSERT_TRUE(out.isOpen());
     const RecordingSpec spec = SmallRecordingSpec(kMaxFrameCount);
     for (std::uint32_t i = 0; i < kMaxFrameCount; ++i) {
       const FrameBlock block = MakeFrameBlock(TestFrameHeader(spec, static_cast<int>(i), 65536), {});
       ASSERT_TRUE(out.writeAt(FrameBlockOffset(i), block.data(), kFrameHeaderSize));
     }
-    ASSERT_EQ(::ftruncate(out.fd(), static_cast<off_t>(FrameBlockOffset(kMaxFrameCount))), 0);
+    ASSERT_TRUE(SetDescriptorSize(out.fd(), FrameBlockOffset(kMaxFrameCount)));
   }
   ExportRequest request = Request(0, kMaxFrameCount - 1);
   request.probe = nullptr;
@@ -928,7 +962,7 @@ TEST_F(VideoExportTest, NothingOfAnExportIsVisibleBeforeItIsWhole) {
   ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(20)));
   const int probe = CreateUnnamedFile(folder);
   if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
-  ::close(probe);
+  CloseDescriptor(probe);
   ExportRequest request = Request(0, 19);
   std::vector<std::size_t> seen;
   request.afterBlock = [&](std::uint32_t) { seen.push_back(FilesIn(folder).size()); };
@@ -938,6 +972,7 @@ TEST_F(VideoExportTest, NothingOfAnExportIsVisibleBeforeItIsWhole) {
 }
 
 TEST_F(VideoExportTest, AFullFileSystemLeavesNothingBehind) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
   ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(40)));
   const std::uint64_t whole = [&] {
     ExportControl control;
@@ -969,11 +1004,15 @@ TEST_F(VideoExportTest, ANameTakenIsNeverReplaced) {
     fs::create_directory(folder);
     ASSERT_TRUE(WriteFileBytes(taken, {1, 2, 3}));
     EXPECT_EQ(Export(Request(0, 4)).outcome, ExportOutcome::NameTaken);
-    EXPECT_EQ(FilesIn(folder), std::set<std::string>{fs::path(taken).filename().string()});
+    EXPECT_EQ(FilesIn(folder), std::set<std::string>{fs::u8path(taken).filename().u8string()});
     EXPECT_EQ(ReadFileBytes(taken), (std::vector<std::uint8_t>{1, 2, 3}));
   }
-  fs::remove_all(folder);
-  fs::create_directory(folder);
+}
+
+TEST_F(VideoExportTest, ALinkAtANameIsNeverWrittenThrough) {
+  SKIP_ON_WINDOWS("symbolic links need a right users do not have");
+  ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(5)));
+  const ExportPaths paths = ExportPathsFor(video);
   fs::create_symlink(dir.file("elsewhere"), paths.subtitles);
   EXPECT_EQ(Export(Request(0, 4)).outcome, ExportOutcome::NameTaken);
   EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
@@ -1009,14 +1048,14 @@ TEST(StaleExportsTest, OnlyTheProgramsOwnAbandonedTemporariesGo) {
   const std::string card = dir.file("card"), other = dir.file("other"), gone = dir.file("gone");
   fs::create_directory(card);
   fs::create_directory(other);
-  const std::string abandoned = card + "/.a.avi.7.0" + kStagedMarker;
-  const std::string busy = card + "/.b.avi.7.0" + kStagedMarker;
+  const std::string abandoned = In(card, ".a.avi.7.0" + std::string(kStagedMarker));
+  const std::string busy = In(card, ".b.avi.7.0" + std::string(kStagedMarker));
   const std::set<std::string> kept = {".b.avi.7.0" + std::string(kStagedMarker), ".a.avi.7.0",
                                       "a.avi.7.0" + std::string(kStagedMarker), "a.avi"};
-  for (const std::string& name : kept) ASSERT_TRUE(WriteFileBytes(card + "/" + name, {1}));
+  for (const std::string& name : kept) ASSERT_TRUE(WriteFileBytes(In(card, name), {1}));
   ASSERT_TRUE(WriteFileBytes(abandoned, {1}));
-  ASSERT_TRUE(WriteFileBytes(other + "/.c.avi.7.0" + kStagedMarker, {1}));
-  FileHandle owner(::open(busy.c_str(), O_RDONLY));
+  ASSERT_TRUE(WriteFileBytes(In(other, ".c.avi.7.0" + std::string(kStagedMarker)), {1}));
+  FileHandle owner(OpenDescriptor(busy, OpenMode::Read));
   ASSERT_TRUE(TryLock(owner.fd(), LockKind::Exclusive));
 
   ASSERT_TRUE(RememberExportFolder(list, gone));
@@ -1035,25 +1074,41 @@ TEST(StaleExportsTest, OnlyTheProgramsOwnAbandonedTemporariesGo) {
   EXPECT_EQ(std::string(after.begin(), after.end()), gone + "\n");
 }
 
-TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {
+struct NamedFile {
+  const char* description;
+  std::string name;
+};
+
+// The checksum line of a file named `file.name` checks with sha256sum, and stops
+// checking once the file changes.
+void ExpectChecksumLineChecks(const NamedFile& file) {
+  SCOPED_TRACE(file.description);
   TempDir dir;
-  const struct {
-    const char* description;
-    std::string name;
-  } cases[] = {
-      {"a plain name", "100402_153012_1.avi"}, {"blanks", "my video.srt"}, {"a backslash", "a\\b.avi"},
-      {"a line break", "two\nlines.csv"},      {"Chinese", "视频.avi"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.description);
-    const std::vector<std::uint8_t> content{'x', static_cast<std::uint8_t>(c.name.size())};
-    ASSERT_TRUE(WriteFileBytes(dir.file(c.name), content));
-    const std::string line = ChecksumLine(Sha256Of(content.data(), content.size()), c.name);
-    ASSERT_TRUE(WriteFileBytes(dir.file("sums"), std::vector<std::uint8_t>(line.begin(), line.end())));
-    const Output check = RunCommand("cd " + dir.path() + " && sha256sum -c --strict sums");
-    EXPECT_EQ(check.status, 0) << line << check.text;
-    ASSERT_TRUE(WriteFileBytes(dir.file(c.name), {'y'}));
-    EXPECT_NE(RunCommand("cd " + dir.path() + " && sha256sum -c --strict sums").status, 0);
+  const std::vector<std::uint8_t> content{'x', static_cast<std::uint8_t>(file.name.size())};
+  const std::string path = In(dir.path(), file.name);
+  ASSERT_TRUE(WriteFileBytes(path, content));
+  const std::string line = ChecksumLine(Sha256Of(content.data(), content.size()), file.name);
+  ASSERT_TRUE(WriteFileBytes(dir.file("sums"), std::vector<std::uint8_t>(line.begin(), line.end())));
+  const Output check = CheckSums(dir.path(), "sums");
+  EXPECT_EQ(check.status, 0) << line << check.text;
+  ASSERT_TRUE(WriteFileBytes(path, {'y'}));
+  EXPECT_EQ(CheckSums(dir.path(), "sums").status, 1);
+}
+
+TEST(ExportTextsTest, ChecksumLinesAreTheFormSha256sumReads) {
+  SKIP_WITHOUT_ORACLE();
+  for (const NamedFile& file : {NamedFile{"a plain name", "100402_153012_1.avi"}, NamedFile{"blanks", "my video.srt"},
+                                NamedFile{"Chinese", "视频.avi"}}) {
+    ExpectChecksumLineChecks(file);
+  }
+}
+
+// sha256sum's escaped form, for the names only Linux has.
+TEST(ExportTextsTest, ChecksumLinesOfNamesWithABackslashOrALineBreak) {
+  SKIP_ON_WINDOWS("no name holds a backslash or a line break");
+  SKIP_WITHOUT_ORACLE();
+  for (const NamedFile& file : {NamedFile{"a backslash", "a\\b.avi"}, NamedFile{"a line break", "two\nlines.csv"}}) {
+    ExpectChecksumLineChecks(file);
   }
 }
 
