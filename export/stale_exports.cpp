@@ -65,7 +65,14 @@ bool SweepFolder(const std::string& folder) {
       clean = false;
       continue;
     }
-    if (!SameFile(LookAtName(path).identity, DescribeDescriptor(file.fd()).identity) || !RemoveName(path)) clean = false;
+    if (!SameFile(LookAtName(path).identity, DescribeDescriptor(file.fd()).identity)) {
+      clean = false;
+      continue;
+    }
+    // Where a file open anywhere keeps its name (Windows), the sweep's own handle would
+    // keep this one: it goes first, and the removal still fails while another holds it.
+    if (kOpenFilesBlockOthers) file.close();
+    if (!RemoveName(path)) clean = false;
   }
   return clean;
 }

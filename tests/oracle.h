@@ -1,7 +1,7 @@
 #pragma once
 
 // The receivers' tools the tests check the program's files with (ffprobe, ffmpeg,
-// sha256sum, mediainfo, tesseract, pdftotext): run straight on Linux; under Wine through
+// sha256sum, mediainfo, the PDF and picture tools, tesseract): run straight on Linux; under Wine through
 // the Windows test stage's bridge to the Linux side (oracle_spool.h), since a Windows
 // program cannot start a Linux one. Never through a shell: each argument reaches the
 // tool as it is.
@@ -27,7 +27,7 @@ struct OracleOutput {
 };
 
 // The only tools a call may name.
-extern const char* const kOracleTools[6];
+extern const char* const kOracleTools[10];
 
 // Why the tools cannot be reached from this run, or "" when they can.
 std::string OracleUnavailable();

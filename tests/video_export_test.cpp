@@ -756,6 +756,14 @@ std::function<TargetVolume(const std::string&)> TargetOf(TargetFileSystem kind, 
   };
 }
 
+// A folder where the recording was: Linux opens it and finds it is no recording; Windows
+// opens no folder as a file, so there it is a recording that cannot be read.
+#ifdef _WIN32
+constexpr ExportFailure kFolderAsRecording = ExportFailure::SourceUnreadable;
+#else
+constexpr ExportFailure kFolderAsRecording = ExportFailure::SourceChanged;
+#endif
+
 // Whatever stops an export, none of its five names appears and no temporary stays, and
 // the result says why.
 TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
@@ -790,7 +798,7 @@ TEST_F(VideoExportTest, AnExportThatCannotFinishLeavesNothingBehind) {
        ExportFailure::SourceUnreadable},
       {"the recording's name now leads to a folder",
        [this](ExportRequest& r, ExportControl&) { r.recordingPath = folder; }, ExportOutcome::Failed,
-       ExportFailure::SourceChanged},
+       kFolderAsRecording},
       {"the recording gone", [this](ExportRequest& r, ExportControl&) { r.recordingPath = dir.file("GONE.DAT"); },
        ExportOutcome::Failed, ExportFailure::SourceUnreadable},
       {"another file than the one open",
