@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -31,18 +29,6 @@ namespace fs = std::filesystem;
 constexpr int kAtOnce = 8;
 
 std::atomic<int> g_running{0};
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteWhole(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
 
 // `text` as the Linux path it names when it is a Windows path on one of the prefix's
 // drives ("C:\users\…", "Z:\work\…"); anything else as it is. False when it names a
@@ -85,11 +71,8 @@ OracleOutput Answer(const fs::path& prefix, const std::string& request) {
 }
 
 void Serve(fs::path prefix, fs::path taken, fs::path answer) {
-  const OracleOutput output = Answer(prefix, ReadWhole(taken));
-  fs::path partial = answer;
-  partial += ".partial";
+  LeaveSpoolFile(answer, EncodeOracleOutput(Answer(prefix, ReadSpoolFile(taken))));
   std::error_code ec;
-  if (WriteWhole(partial, EncodeOracleOutput(output))) fs::rename(partial, answer, ec);
   fs::remove(taken, ec);
   --g_running;
 }

@@ -18,18 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr char kRequestTag[] = "vantrel-oracle-request 1";
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteWhole(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // A name no other request of any test program has: a random part drawn once a process,
 // and a count.
 std::string NewRequestName() {
@@ -46,6 +34,26 @@ std::string NewRequestName() {
 }  // namespace
 
 const char* const kOracleSpoolVariable = "VANTREL_ORACLE_SPOOL";
+
+std::string ReadSpoolFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool LeaveSpoolFile(const fs::path& path, const std::string& bytes) {
+  fs::path partial = path;
+  partial += ".partial";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  std::error_code ec;
+  if (out) fs::rename(partial, path, ec);
+  if (!out || ec) {
+    fs::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
 
 std::string EncodeOracleCall(const OracleCall& call) {
   std::string bytes;
@@ -98,14 +106,11 @@ std::optional<OracleOutput> DecodeOracleOutput(const std::string& bytes) {
 OracleOutput AskThroughSpool(const std::string& spool, const OracleCall& call, int seconds) {
   const fs::path folder = fs::u8path(spool);
   const std::string name = NewRequestName();
-  const fs::path partial = folder / (name + ".partial");
   const fs::path request = folder / (name + ".request");
   const fs::path answer = folder / (name + ".answer");
   OracleOutput none;
   std::error_code ec;
-  // Whole before it has its name: the responder never reads half a request.
-  if (!WriteWhole(partial, EncodeOracleCall(call)) || (fs::rename(partial, request, ec), ec)) {
-    fs::remove(partial, ec);
+  if (!LeaveSpoolFile(request, EncodeOracleCall(call))) {
     none.text = "the request could not be left in " + spool;
     return none;
   }
@@ -113,7 +118,7 @@ OracleOutput AskThroughSpool(const std::string& spool, const OracleCall& call, i
   auto pause = std::chrono::milliseconds(2);
   while (std::chrono::steady_clock::now() < deadline) {
     if (fs::exists(answer, ec)) {
-      const std::optional<OracleOutput> output = DecodeOracleOutput(ReadWhole(answer));
+      const std::optional<OracleOutput> output = DecodeOracleOutput(ReadSpoolFile(answer));
       fs::remove(answer, ec);
       if (output) return *output;
       none.text = "the answer in " + spool + " was not whole";

@@ -5,6 +5,7 @@
 // runs the tool and leaves the answer beside it. Files, because Wine shares the file
 // system and nothing else a Linux program can read safely.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,12 @@ std::optional<OracleCall> DecodeOracleCall(const std::string& bytes);
 std::string EncodeOracleOutput(const OracleOutput& output);
 // The output back from an answer's contents; none when they are not a whole answer.
 std::optional<OracleOutput> DecodeOracleOutput(const std::string& bytes);
+
+// The whole of the spool file at `path`; "" when there is none.
+std::string ReadSpoolFile(const std::filesystem::path& path);
+// Leaves `bytes` at `path`, written beside it first and then given the name, so the
+// other side never reads half of them; false when it could not.
+bool LeaveSpoolFile(const std::filesystem::path& path, const std::string& bytes);
 
 // Asks the responder watching `spool` to run `call` and waits for its answer, polling,
 // for at most `seconds`; status -1 with the reason when none comes.
