@@ -7,7 +7,7 @@
 
 #include "export/export_files.h"
 #include "export/slot_ring.h"
-#include "export/spread_flush.h"
+#include "export/video_writer.h"
 #include "recording/recording_format.h"
 
 namespace {
@@ -24,10 +24,11 @@ constexpr std::size_t kSlots = 8;
 constexpr std::size_t kOverrunBytes = kFrameHeaderSize;
 // Threads checking and hashing pictures, taking the turns by turns.
 constexpr std::size_t kPictureWorkers = 2;
-// The video is handed to the disk in stretches of this size as it is written, behind the
-// writer (see spread_flush.h), and the stretch handed kWriteBackLag stretches before is
-// waited for: the page cache holds little of the video, and the final flush has little
-// left to wait for, while a disk that takes a moment to answer does not hold up the writes.
+// Where the video goes through the page cache (see video_writer.h), it is handed to the
+// disk in stretches of this size as it is written, behind the writer, and the stretch
+// handed kWriteBackLag stretches before is waited for: the page cache holds little of the
+// video, and the final flush has little left to wait for, while a disk that takes a
+// moment to answer does not hold up the writes.
 constexpr std::uint64_t kWriteBackBytes = 16ull << 20;
 constexpr std::size_t kWriteBackLag = 4;
 
@@ -204,11 +205,12 @@ class Pipeline {
   }
 
   void writeVideo() {
-    const FileHandle& video = *m_work.video;
-    SpreadFlush flush(SystemWriteBack(video.fd()), kWriteBackBytes, kWriteBackLag);
+    VideoWriter writer(*m_work.video, kWriteBackBytes, kWriteBackLag);
+    bool failed = false;
     eachTurn(m_writeStage, [&](std::uint64_t, const Slot& slot) {
-      if (slot.pieces.empty()) return;
-      if (!WritePieces(video, m_written, slot.pieces.data(), slot.pieces.size())) {
+      if (failed || slot.pieces.empty()) return;
+      if (!writer.append(slot.pieces.data(), slot.pieces.size())) {
+        failed = true;
         stopWith(PipelineOutcome::Stop::VideoWrite, errno);
         return;
       }
@@ -216,8 +218,8 @@ class Pipeline {
       for (std::size_t block = slot.firstBlock; block < slot.endBlock; ++block) {
         if (m_blocks[block].stamp.hasPicture) ++m_framesWritten;
       }
-      flush.writtenUpTo(m_written);
     });
+    if (!failed && !m_ring.stopped() && !writer.finish()) stopWith(PipelineOutcome::Stop::VideoWrite, errno);
   }
 
   void giveEachPicture() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -14,6 +15,7 @@
 #include "export/export_pipeline.h"
 #include "export/slot_ring.h"
 #include "export/spread_flush.h"
+#include "export/video_writer.h"
 #include "recording/file_system.h"
 #include "recording/header_scan.h"
 #include "recording/recording_format.h"
@@ -193,6 +195,104 @@ TEST(SpreadFlushTest, AWriterIsNeverHeldUpByASlowDiskAndFinishWaitsForTheCallUnd
   EXPECT_LE(calls.size(), 5u);
   if (calls.size() >= 4) {
     EXPECT_EQ(calls[3], (FakeWriteBack::Call{'s', 16, 8000 - 16}));
+  }
+}
+
+// `size` bytes that differ from place to place, and pieces of them of uneven sizes.
+struct PiecedBytes {
+  std::vector<std::uint8_t> bytes;
+  std::vector<BytePiece> pieces;
+  explicit PiecedBytes(std::size_t size) : bytes(size) {
+    std::uint32_t x = 2463534242u;
+    for (std::uint8_t& b : bytes) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      b = static_cast<std::uint8_t>(x);
+    }
+    for (std::size_t at = 0, k = 0; at < size; ++k) {
+      const std::size_t piece = std::min<std::size_t>(size - at, 1 + (k * 7919) % 70000);
+      pieces.push_back({bytes.data() + at, piece});
+      at += piece;
+    }
+  }
+};
+
+constexpr std::size_t kMiB = 1u << 20;
+
+// Whatever the length, against the disk's blocks and the writer's own buffer, the file
+// holds the bytes given, in order, and nothing more, once finished; given in one call or
+// in many.
+TEST(VideoWriterTest, TheFileHoldsExactlyTheBytesGivenWhateverTheirLength) {
+  const struct {
+    const char* description;
+    std::size_t size;
+  } rows[] = {
+      {"less than a disk block", 1000},
+      {"one disk block exactly", 4096},
+      {"a byte past a disk block", 4097},
+      {"a byte short of the writer's buffer", 8 * kMiB - 1},
+      {"the writer's buffer exactly", 8 * kMiB},
+      {"a byte past the writer's buffer", 8 * kMiB + 1},
+      {"several buffers and part of a block", 3 * 8 * kMiB + 4096 + 123},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.description);
+    const PiecedBytes given(row.size);
+    for (const bool oneCall : {true, false}) {
+      const std::string path = dir.file("video" + std::to_string(n++) + ".avi");
+      const FileHandle file(OpenDescriptor(path, OpenMode::CreateNew));
+      ASSERT_TRUE(file.isOpen());
+      {
+        VideoWriter writer(file, 1 * kMiB, 2);
+        if (oneCall) {
+          ASSERT_TRUE(writer.append(given.pieces.data(), given.pieces.size()));
+        } else {
+          for (const BytePiece& piece : given.pieces) ASSERT_TRUE(writer.append(&piece, 1));
+        }
+        ASSERT_TRUE(writer.finish());
+        EXPECT_FALSE(writer.straightToDisk()) << "the file goes on through the cache, as it was opened";
+      }
+      EXPECT_TRUE(ReadFileBytes(path) == given.bytes) << (oneCall ? "in one call" : "a piece a call");
+    }
+  }
+}
+
+// A file size limit cuts a write straight to the disk short: at a disk block's end, the
+// next write is refused; inside a block, the rest goes through the cache. Either way the
+// write fails as the limit tells (EFBIG), never as the disk's alignment would, and the
+// file holds every byte given up to the limit.
+TEST(VideoWriterTest, AWriteCutShortByAFileSizeLimitFailsAsTheLimitTells) {
+  SKIP_ON_WINDOWS("Windows has no file-size limit to set");
+  const struct {
+    const char* description;
+    std::size_t limit;
+  } rows[] = {
+      {"a limit at a disk block's end, past the first buffer", 8 * kMiB + 8192},
+      {"a limit inside a disk block, past the first buffer", 8 * kMiB + 5000},
+      {"a limit inside the first buffer", 3 * kMiB + 77},
+  };
+  TempDir dir;
+  const PiecedBytes given(20 * kMiB);
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.description);
+    const std::string path = dir.file("limited" + std::to_string(n++) + ".avi");
+    const FileHandle file(OpenDescriptor(path, OpenMode::CreateNew));
+    ASSERT_TRUE(file.isOpen());
+    int error = 0;
+    {
+      const FileSizeLimit limit(row.limit);
+      VideoWriter writer(file, 1 * kMiB, 2);
+      errno = 0;
+      const bool written = writer.append(given.pieces.data(), given.pieces.size()) && writer.finish();
+      error = errno;
+      EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(error, EFBIG);
+    const std::vector<std::uint8_t> kept = ReadFileBytes(path);
+    EXPECT_EQ(kept.size(), row.limit);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), given.bytes.begin())) << "the bytes kept are not those given";
   }
 }
 
