@@ -4,12 +4,11 @@
 //   with cat, both read from the disk. Before each read the image's pages are written
 //   back and dropped from the page cache, and mincore shows none left; the pass, cat and
 //   the SHA-256 alone take turns going first over a few rounds, and the figures are the
-//   rounds' medians. The reads and the SHA-256 alone, on
-//   the pass's two threads, are the floor any pass that hashes the image stands on (one
-//   SHA-256 cannot be spread over processors). The target, at most 1.25, is against the
-//   slower of cat and that floor: where the disk reads faster than one processor hashes,
-//   the SHA-256 is the limit. The strict checks' cost in core-seconds, spread over every
-//   processor, is reported beside them;
+//   rounds' medians. The reads and the SHA-256 alone, on the pass's two threads, are the
+//   floor any pass that hashes the image stands on (one SHA-256 cannot be spread over
+//   processors). The target, at most 1.25, is against the slower of cat and that floor:
+//   where the disk reads faster than one processor hashes, the SHA-256 is the limit. The
+//   strict checks' cost in core-seconds, spread over every processor, is reported beside;
 // - the same from a warm page cache (reported: then the SHA-256 alone takes several
 //   times cat's time, which the `sha256_floor` figure shows);
 // - the peak resident memory the pass adds (at most 64 MiB);
@@ -37,7 +36,6 @@
 #include <unistd.h>
 
 #include "bench/figures.h"
-#include "export/sha256.h"
 #include "recording/file_rules.h"
 #include "recording/recording_format.h"
 #include "salvage/card_layout.h"
