@@ -24,6 +24,7 @@
 #include "player/time_band.h"
 #include "recording/file_system.h"
 #include "recording/recording_format.h"
+#include "tests/oracle.h"
 #include "tests/test_support.h"
 #include "tools/recording_writer.h"
 
@@ -31,24 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  int status = -1;
-  std::string text;  // standard output; standard error too unless asked apart
-};
+using Output = OracleOutput;
 
-Output RunCommand(const std::string& command, bool withErrors = true) {
-  Output out;
-  // Never from the terminal: a tool in the background that reads it would be stopped.
-  FILE* pipe = ::popen((command + " </dev/null" + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
-  out.status = ::pclose(pipe);
-  return out;
-}
-
-bool HasTool(const std::string& tool) { return RunCommand("command -v " + tool).status == 0; }
+// `name` in `folder`, joined with the platform's separator.
+std::string In(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
@@ -110,7 +97,7 @@ double MeanLevel(const Picture& p, int from, int to) {
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) names.insert(entry.path().filename().u8string());
   return names;
 }
 
@@ -194,7 +181,7 @@ class AnnotatedCopyTest : public ::testing::Test {
     r.recordingPath = recording;
     r.first = 0;
     r.last = static_cast<std::uint32_t>(spec.frames - 1);
-    r.videoPath = folder + "/" + name + ".avi";
+    r.videoPath = In(folder, name + ".avi");
     r.program = "Vantrel Player 2.8";
     r.exportedAt = "2026-12-26 01:00:00";
     r.probe = CheckPicture;
@@ -220,16 +207,17 @@ class AnnotatedCopyTest : public ::testing::Test {
   // The frames, rate and duration a receiver's ffprobe reads (frames as the index holds
   // them: the video's frame 5 is there but does not decode).
   static std::string StreamFacts(const std::string& video) {
-    return RunCommand("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
-                      "stream=codec_name,width,height,r_frame_rate,nb_read_packets:format=duration -of compact '" +
-                          video + "'",
-                      false)
+    return RunOracle({"ffprobe",
+                      {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                       "stream=codec_name,width,height,r_frame_rate,nb_read_packets:format=duration", "-of", "compact",
+                       video},
+                      "", false})
         .text;
   }
 };
 
 TEST_F(AnnotatedCopyTest, TheCopyPlaysLikeTheVideoAndTheVideoIsUnchanged) {
-  if (!HasTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  SKIP_WITHOUT_ORACLE();
   const struct {
     const char* description;
     std::uint64_t partBytes;
@@ -251,16 +239,20 @@ TEST_F(AnnotatedCopyTest, TheCopyPlaysLikeTheVideoAndTheVideoIsUnchanged) {
     const ExportPaths paths = ExportPathsFor(request.videoPath);
 
     // Nothing a receiver's tool complains of, and the same frames at the same rate.
-    const Output probe = RunCommand("ffprobe -v error '" + paths.annotated + "'", true);
+    const Output probe = RunOracle({"ffprobe", {"-v", "error", paths.annotated}});
+    EXPECT_EQ(probe.status, 0) << probe.text;
     EXPECT_EQ(probe.text, "") << "ffprobe complains of the copy";
-    const Output decode = RunCommand("ffmpeg -nostdin -threads 1 -v error -i '" + paths.annotated + "' -f null -", true);
+    const Output decode =
+        RunOracle({"ffmpeg", {"-nostdin", "-threads", "1", "-v", "error", "-i", paths.annotated, "-f", "null", "-"}});
+    EXPECT_EQ(decode.status, 0) << decode.text;
     EXPECT_EQ(decode.text, "") << "ffmpeg cannot decode every frame of the copy";
     const std::string copyFacts = StreamFacts(paths.annotated);
     EXPECT_NE(copyFacts.find("codec_name=mjpeg|width=640|height=480|r_frame_rate=1/1|nb_read_packets=12"),
               std::string::npos)
         << copyFacts;
-    const Output decoded = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                      "stream=nb_read_frames -of csv=p=0 '" + paths.annotated + "'");
+    const Output decoded = RunOracle({"ffprobe",
+                                      {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                       "stream=nb_read_frames", "-of", "csv=p=0", paths.annotated}});
     EXPECT_EQ(decoded.text, "12\n") << "every frame of the copy decodes, frame 5's too";
     EXPECT_EQ(copyFacts, StreamFacts(paths.video)) << "the copy's frames, rate or duration differ from the video's";
     if (row.partBytes < kAviPartBytes) {
@@ -272,7 +264,7 @@ TEST_F(AnnotatedCopyTest, TheCopyPlaysLikeTheVideoAndTheVideoIsUnchanged) {
     // The video is the recording's pictures byte for byte, as an export without the copy.
     EXPECT_TRUE(ReadFileBytes(paths.video) == ReadFileBytes(ExportPathsFor(plain.videoPath).video));
     // The checksum list checks the copy too and says which file is which.
-    const Output check = RunCommand("cd '" + folder + "' && sha256sum -c --strict '" + name + ".sha256'");
+    const Output check = RunOracle({"sha256sum", {"-c", "--strict", name + ".sha256"}, folder});
     EXPECT_EQ(check.status, 0) << check.text;
     EXPECT_NE(check.text.find(name + ".annotated.avi: OK"), std::string::npos) << check.text;
     const std::vector<std::uint8_t> sums = ReadFileBytes(paths.checksums);
@@ -296,9 +288,7 @@ TEST_F(AnnotatedCopyTest, TheCopyPlaysLikeTheVideoAndTheVideoIsUnchanged) {
 }
 
 TEST_F(AnnotatedCopyTest, TextRecognitionReadsEachFramesNumberAndRecordedDateAndTime) {
-  if (!HasTool("tesseract") || !HasTool("ffmpeg") || !HasTool("convert")) {
-    GTEST_SKIP() << "tesseract, ffmpeg or ImageMagick is not installed";
-  }
+  SKIP_WITHOUT_ORACLE();
   const ExportRequest request = Request("read", true);
   ASSERT_EQ(Export(request).outcome, ExportOutcome::Written);
   const std::string copy = ExportPathsFor(request.videoPath).annotated;
@@ -308,15 +298,18 @@ TEST_F(AnnotatedCopyTest, TextRecognitionReadsEachFramesNumberAndRecordedDateAnd
   for (const int frame : {0, 4, 5, 11}) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     const std::string png = dir.file("band" + std::to_string(frame) + ".png");
-    // The band alone, as a player shows the frame, enlarged as text recognition likes it.
-    const Output cut = RunCommand("ffmpeg -nostdin -threads 1 -v error -y -i '" + copy + "' -vf \"select=eq(n\\," + std::to_string(frame) +
-                                  "),crop=640:" + std::to_string(band) + ":0:" + std::to_string(480 - band) +
-                                  "\" -frames:v 1 '" + png + "' && convert '" + png + "' -scale 300% '" + png + "'");
+    // The band alone, as a player shows the frame, enlarged three times (each pixel
+    // repeated) as text recognition likes it.
+    const Output cut = RunOracle({"ffmpeg",
+                                  {"-nostdin", "-threads", "1", "-v", "error", "-y", "-i", copy, "-vf",
+                                   "select=eq(n\\," + std::to_string(frame) + "),crop=640:" + std::to_string(band) +
+                                       ":0:" + std::to_string(480 - band) + ",scale=iw*3:ih*3:flags=neighbor",
+                                   "-frames:v", "1", png}});
     ASSERT_EQ(cut.status, 0) << cut.text;
     // One line, of the characters the band is made of.
-    const Output read =
-        RunCommand("OMP_THREAD_LIMIT=1 tesseract '" + png + "' - --psm 7 -c tessedit_char_whitelist='Frame0123456789/: '", false);
-    ASSERT_EQ(read.status, 0);
+    const Output read = RunOracle(
+        {"tesseract", {png, "-", "--psm", "7", "-c", "tessedit_char_whitelist=Frame0123456789/: "}, "", false});
+    ASSERT_EQ(read.status, 0) << read.text;
     const BlockStamp& s = stamps[static_cast<std::size_t>(frame)];
     EXPECT_NE(read.text.find(DateText(s)), std::string::npos) << read.text;
     EXPECT_NE(read.text.find(TimeText(s)), std::string::npos) << read.text;
@@ -351,19 +344,47 @@ TEST_F(AnnotatedCopyTest, OutsideTheBandEachPictureIsTheDecodedOriginal) {
   }
 }
 
-TEST_F(AnnotatedCopyTest, ACopyCutShortLeavesNothingOfTheExport) {
-  const std::uint64_t videoBytes = [&] {
+// One way an export with the copy is cut short, and how it must end.
+struct CutShort {
+  const char* description;
+  std::function<void(ExportRequest&, ExportControl&)> arrange;
+  std::uint64_t sizeLimit;  // 0: none
+  ExportOutcome outcome;
+  ExportFailure failure;
+};
+
+class AnnotatedCopyCutShortTest : public AnnotatedCopyTest {
+ protected:
+  // The video's size without the copy.
+  std::uint64_t VideoBytes() {
     EXPECT_EQ(Export(Request("measure", false)).outcome, ExportOutcome::Written);
-    return static_cast<std::uint64_t>(FileSize(folder + "/measure.avi"));
-  }();
-  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
-  const struct {
-    const char* description;
-    std::function<void(ExportRequest&, ExportControl&)> arrange;
-    std::uint64_t sizeLimit;  // 0: none
-    ExportOutcome outcome;
-    ExportFailure failure;
-  } rows[] = {
+    const auto bytes = static_cast<std::uint64_t>(FileSize(In(folder, "measure.avi")));
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) fs::remove(entry.path());
+    return bytes;
+  }
+
+  // Each row's export ends as the row says and leaves nothing of its files.
+  void ExpectNothingLeft(const std::vector<CutShort>& rows) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.description);
+      ExportRequest request = Request("cut", true);
+      ExportControl control;
+      row.arrange(request, control);
+      ExportResult result;
+      {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (row.sizeLimit != 0) limit = std::make_unique<FileSizeLimit>(row.sizeLimit);
+        result = ExportVideo(request, control);
+      }
+      EXPECT_EQ(result.outcome, row.outcome);
+      EXPECT_EQ(result.failure, row.failure);
+      EXPECT_EQ(FilesIn(folder), std::set<std::string>{}) << "something of the export was left";
+    }
+  }
+};
+
+TEST_F(AnnotatedCopyCutShortTest, ACancelLeavesNothingOfTheExport) {
+  ExpectNothingLeft({
       {"cancelled mid-copy",
        [](ExportRequest& r, ExportControl& control) {
          r.afterBlock = [&control](std::uint32_t done) {
@@ -380,28 +401,20 @@ TEST_F(AnnotatedCopyTest, ACopyCutShortLeavesNothingOfTheExport) {
          };
        },
        0, ExportOutcome::Cancelled, ExportFailure::None},
+  });
+}
+
+TEST_F(AnnotatedCopyCutShortTest, AFullTargetLeavesNothingOfTheExport) {
+  SKIP_ON_WINDOWS("no file-size limit to fill the disk with");
+  const std::uint64_t videoBytes = VideoBytes();
+  ExpectNothingLeft({
       // The copy is larger than the video: a limit between the two stops the copy alone.
       {"the copy refused past a file size the video fits in", [](ExportRequest&, ExportControl&) {},
        videoBytes + 4096, ExportOutcome::Failed, ExportFailure::TooLargeForTarget},
       // The video fails while the copy's workers are still at work on the file beside it.
       {"the video refused past a file size half way", [](ExportRequest&, ExportControl&) {}, videoBytes / 2,
        ExportOutcome::Failed, ExportFailure::TooLargeForTarget},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.description);
-    ExportRequest request = Request("cut", true);
-    ExportControl control;
-    row.arrange(request, control);
-    ExportResult result;
-    {
-      std::unique_ptr<FileSizeLimit> limit;
-      if (row.sizeLimit != 0) limit = std::make_unique<FileSizeLimit>(row.sizeLimit);
-      result = ExportVideo(request, control);
-    }
-    EXPECT_EQ(result.outcome, row.outcome);
-    EXPECT_EQ(result.failure, row.failure);
-    EXPECT_EQ(FilesIn(folder), std::set<std::string>{}) << "something of the export was left";
-  }
+  });
 }
 
 // The space check counts the copy: room for the five files alone is refused with the
@@ -431,9 +444,9 @@ TEST_F(AnnotatedCopyTest, TheSpaceCheckCountsTheCopy) {
   request.lookAtTarget = target(TargetFileSystem::Other, tight.neededBytes);
   ASSERT_EQ(Export(request).outcome, ExportOutcome::Written);
   std::uint64_t written = 0;
-  for (const std::string& name : FilesIn(folder)) written += FileSize(folder + "/" + name);
+  for (const std::string& name : FilesIn(folder)) written += FileSize(In(folder, name));
   EXPECT_LE(written, tight.neededBytes);
-  EXPECT_GT(FileSize(folder + "/copy.annotated.avi"), FileSize(folder + "/copy.avi")) << "the copy was counted";
+  EXPECT_GT(FileSize(In(folder, "copy.annotated.avi")), FileSize(In(folder, "copy.avi"))) << "the copy was counted";
 }
 
 // The copy's writer alone, with a band that only marks the picture: its pictures come out

@@ -6,15 +6,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QCoreApplication>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "export/sha256.h"
+#include "handover/json_line.h"
 #include "picture/jpeg_encoder.h"
 #include "player/export_dialog.h"
 #include "player/report_dialog.h"
 #include "player/report_run.h"
+#include "tests/oracle.h"
 #include "tests/window_fixture.h"
 
 namespace {
@@ -26,21 +27,12 @@ std::string HashOf(const std::string& path) {
   return HexOf(Sha256Of(bytes.data(), bytes.size()));
 }
 
-// What a command prints, and whether it exited 0.
-std::string Output(const std::string& command, bool& ok) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ok = false;
-    return out;
-  }
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ok = pclose(pipe) == 0;
-  return out;
+// What one of the PDF tools prints on its standard output, and whether it exited 0.
+std::string Output(const std::string& tool, const std::vector<std::string>& arguments, bool& ok) {
+  const OracleOutput out = RunOracle({tool, arguments, "", false});
+  ok = out.status == 0;
+  return out.text;
 }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 class ReportTest : public WindowTest {
  protected:
@@ -88,6 +80,7 @@ class ReportTest : public WindowTest {
 };
 
 TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHash) {
+  SKIP_WITHOUT_ORACLE();
   form->controls().MaskEdit1->setText("0000003");
   form->BitBtn3Click();
   Export("1", "8");
@@ -128,13 +121,13 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
   }
 
   bool ok = false;
-  const std::string info = Output("pdfinfo " + Quoted(report), ok);
+  const std::string info = Output("pdfinfo", {report}, ok);
   ASSERT_TRUE(ok) << info;
   EXPECT_NE(info.find("pts (A4)"), std::string::npos) << info;
-  const std::string fonts = Output("pdffonts " + Quoted(report), ok);
+  const std::string fonts = Output("pdffonts", {report}, ok);
   EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
-  const std::string text = Output("pdftotext -layout " + Quoted(report) + " -", ok);
+  const std::string text = Output("pdftotext", {"-layout", report, "-"}, ok);
   ASSERT_TRUE(ok);
   const struct {
     const char* description;
@@ -167,15 +160,15 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
     EXPECT_NE(text.find(s.expected), std::string::npos) << s.expected << "\n" << text;
   }
   const std::string pages = dir.file("page");
-  Output("pdftoppm -r 40 -png " + Quoted(report) + " " + Quoted(pages), ok);
+  Output("pdftoppm", {"-r", "40", "-png", report, pages}, ok);
   if (const char* keep = std::getenv("VANTREL_KEEP_REPORT")) fs::copy_file(report, keep, fs::copy_options::overwrite_existing);
   EXPECT_TRUE(ok) << "every page renders";
   EXPECT_TRUE(fs::is_regular_file(pages + "-1.png"));
 
   const auto log = ReadFileBytes(state.paths.CaptureDir + "actions.log");
   const std::string logText(log.begin(), log.end());
-  EXPECT_NE(logText.find("\"action\":\"report\",\"source\":\"" + source + "\",\"file\":\"" + report +
-                         "\",\"sha256\":\"" + HashOf(report) + "\"}"),
+  EXPECT_NE(logText.find("\"action\":\"report\",\"source\":" + JsonString(source) + ",\"file\":" +
+                         JsonString(report) + ",\"sha256\":\"" + HashOf(report) + "\"}"),
             std::string::npos)
       << logText;
 }
@@ -183,6 +176,7 @@ TEST_F(ReportTest, TheReportTellsTheSourceWhatWasFoundAndWhatWasSavedWithEveryHa
 // An export with the annotated copy: the report lists the copy with its SHA-256 and says
 // which of the two videos is the original and which is derived.
 TEST_F(ReportTest, TheReportSaysWhichVideoIsTheOriginalAndWhichIsDerived) {
+  SKIP_WITHOUT_ORACLE();
   Export("1", "8", true);
   const std::string copy = Capture("100402_153013_1.annotated.avi");
   ASSERT_TRUE(fs::is_regular_file(copy));
@@ -191,7 +185,7 @@ TEST_F(ReportTest, TheReportSaysWhichVideoIsTheOriginalAndWhichIsDerived) {
   Report([&](ReportDialog& d) { d.writeButton->click(); });
   EXPECT_TRUE(RunEventsUntil([&] { return !form->reportRunning(); })) << "the report was not written";
   bool ok = false;
-  const std::string text = Output("pdftotext " + Quoted(report) + " -", ok);
+  const std::string text = Output("pdftotext", {report, "-"}, ok);
   ASSERT_TRUE(ok);
   for (const std::string& expected :
        {std::string("100402_153013_1.avi: original (the recording's pictures unchanged)"),
@@ -201,7 +195,7 @@ TEST_F(ReportTest, TheReportSaysWhichVideoIsTheOriginalAndWhichIsDerived) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   const std::string pages = dir.file("copy-page");
-  Output("pdftoppm -r 60 -png " + Quoted(report) + " " + Quoted(pages), ok);
+  Output("pdftoppm", {"-r", "60", "-png", report, pages}, ok);
   if (const char* keep = std::getenv("VANTREL_KEEP_REPORT")) fs::copy_file(report, keep, fs::copy_options::overwrite_existing);
 }
 
