@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 
 extern char** environ;
@@ -22,6 +23,19 @@ constexpr auto kToolTime = std::chrono::seconds(120);
 
 bool IsOracleTool(const std::string& program) {
   return std::find(std::begin(kOracleTools), std::end(kOracleTools), program) != std::end(kOracleTools);
+}
+
+// The tools' environment: this process's, with OpenMP held to one thread. Text
+// recognition's OpenMP threads each spin on a core; with the suite on every core, one
+// reading took minutes instead of a second.
+std::vector<std::string> ToolEnvironment() {
+  static const char kLimit[] = "OMP_THREAD_LIMIT=";
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, kLimit, sizeof kLimit - 1) != 0) variables.emplace_back(*variable);
+  }
+  variables.emplace_back(std::string(kLimit) + "1");
+  return variables;
 }
 
 }  // namespace
@@ -53,8 +67,12 @@ OracleOutput RunOracle(const OracleCall& call) {
   argv.push_back(const_cast<char*>(call.program.c_str()));
   for (const std::string& argument : call.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> variables = ToolEnvironment();
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, call.program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, call.program.c_str(), &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
   if (spawned != 0) {
