@@ -15,8 +15,7 @@ namespace {
 // Each buffer of the ring holds this much of the recording: 128 blocks.
 constexpr std::size_t kSlotBytes = 8u << 20;
 // Buffers in the ring (64 MiB in all): enough that a stage held up for a moment (a write
-// waiting for the page cache, a thread put aside by a busy processor) does not stop the
-// others. Measured on the largest recording, four buffers held the source's hash, the
+// waiting for the disk, a thread put aside by a busy processor) does not stop the others. Measured on the largest recording, four buffers held the source's hash, the
 // slowest stage, up by 0.4-1.0 s; eight brought that to 0.2 s, and sixteen did no better.
 constexpr std::size_t kSlots = 8;
 // A picture may say it is up to a whole block long, so it can run this far into the

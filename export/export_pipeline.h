@@ -15,8 +15,8 @@
 // The work of an export at the disk's rate: the stretch is read once, in large buffers
 // taken in turn from a small ring, and from those same buffers, each on a thread of its
 // own and all at once, the pictures are checked and hashed, the video is hashed and
-// written (its pictures straight from the buffers, with the layout's framing between),
-// and the whole recording is hashed; the video is handed to the disk as it is written.
+// written (its pictures taken from the buffers, with the layout's framing between; see
+// video_writer.h for how they reach the disk), and the whole recording is hashed.
 
 // What the pipeline works on. Everything outlives the run.
 struct PipelineWork {
