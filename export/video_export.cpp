@@ -402,7 +402,7 @@ bool ExportNameIsFile(const std::string& videoPath) {
 }
 
 char RefusedNameCharacter(const std::string& name, TargetFileSystem kind) {
-  if (kind != TargetFileSystem::Fat && kind != TargetFileSystem::ExFat) return 0;
+  if (!kNamesRefuseFatCharacters && kind != TargetFileSystem::Fat && kind != TargetFileSystem::ExFat) return 0;
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*:<>?\\|", c) != nullptr) return c;
   }

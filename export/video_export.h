@@ -123,7 +123,8 @@ bool ExportNamesTaken(const std::string& videoPath);
 // taken off (a name ending in a separator has nothing).
 bool ExportNameIsFile(const std::string& videoPath);
 
-// The first character of `name` the file system `kind` refuses in a file name, or 0.
+// The first character of `name` the file system `kind` refuses in a file name, or 0:
+// FAT's and exFAT's, and on Windows every file system's.
 char RefusedNameCharacter(const std::string& name, TargetFileSystem kind);
 
 // Gigabytes (10^9 bytes) with one decimal, rounded up or down.

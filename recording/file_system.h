@@ -13,6 +13,10 @@ extern const char kPathSeparator;
 // True where a file held open keeps others from writing, renaming or deleting it, so
 // the player's own files are not held open between writes.
 extern const bool kOpenFilesBlockOthers;
+// True where no file system takes the characters FAT refuses in a name (`"*:<>?\|` and
+// control characters): Windows, whose NTFS reads a colon as the start of a hidden
+// stream's name, so "15:30.avi" would put the video out of sight.
+extern const bool kNamesRefuseFatCharacters;
 
 // The file a descriptor is open on: same identity, same file.
 struct FileIdentity {

@@ -17,6 +17,7 @@
 
 const char kPathSeparator = '/';
 const bool kOpenFilesBlockOthers = false;
+const bool kNamesRefuseFatCharacters = false;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 const char kPathSeparator = '\\';
 const bool kOpenFilesBlockOthers = true;
+const bool kNamesRefuseFatCharacters = true;
 
 // Windows keeps the Linux rules by share modes: a file the player only reads is opened
 // sharing reading alone, so nobody writes to, empties or deletes it while the player

@@ -929,15 +929,39 @@ TEST_F(VideoExportTest, TheTargetChecksTellWhatWasNeeded) {
   EXPECT_EQ(GigabytesText(1, true), "0.1");
 }
 
-// File systems other than FAT and exFAT take a colon and a question mark in a name.
-TEST_F(VideoExportTest, OtherFileSystemsTakeAColonAndAQuestionMark) {
-  SKIP_ON_WINDOWS("no Windows file system takes a colon or a question mark in a name");
+// File systems other than FAT and exFAT take these characters in a name on Linux; on
+// Windows none does (NTFS would read a colon as a hidden stream's name), and the name is
+// refused before anything is written.
+TEST_F(VideoExportTest, CharactersFatRefusesAreRefusedOnWindowsOnEveryFileSystem) {
   ASSERT_TRUE(WriteRecording(recording, SmallRecordingSpec(10)));
-  video = In(folder, "15:30 which?.avi");
-  ExportRequest request = Request(0, 9);
-  request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1ull << 40);
-  EXPECT_EQ(Export(request).outcome, ExportOutcome::Written);
-  EXPECT_TRUE(FilesIn(folder).count("15:30 which?.avi"));
+  const struct {
+    const char* description;
+    std::string name;
+    char refused;
+  } rows[] = {
+      {"a colon", "15:30.avi", ':'},           {"a question mark", "which?.avi", '?'},
+      {"an asterisk", "all*.avi", '*'},        {"a bar", "a|b.avi", '|'},
+      {"angle brackets", "<gate>.avi", '<'},   {"a double quote", "the \"gate\".avi", '"'},
+      {"a colon and a question mark", "15:30 which?.avi", ':'},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.description);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    video = In(folder, row.name);
+    ExportRequest request = Request(0, 9);
+    request.lookAtTarget = TargetOf(TargetFileSystem::Other, 1ull << 40);
+    const ExportResult result = Export(request);
+    if (kNamesRefuseFatCharacters) {
+      EXPECT_EQ(result.outcome, ExportOutcome::Failed);
+      EXPECT_EQ(result.failure, ExportFailure::NameRefused);
+      EXPECT_EQ(result.refusedCharacter, row.refused);
+      EXPECT_TRUE(FilesIn(folder).empty());
+    } else {
+      EXPECT_EQ(result.outcome, ExportOutcome::Written);
+      EXPECT_EQ(FilesIn(folder).count(row.name), 1u);
+    }
+  }
 }
 
 // A whole recording whose length fields run past their blocks makes a video over FAT's
