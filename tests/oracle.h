@@ -1,10 +1,10 @@
 #pragma once
 
 // The receivers' tools the tests check the program's files with (ffprobe, ffmpeg,
-// sha256sum, mediainfo, the PDF and picture tools, tesseract): run straight on Linux; under Wine through
-// the Windows test stage's bridge to the Linux side (oracle_spool.h), since a Windows
-// program cannot start a Linux one. Never through a shell: each argument reaches the
-// tool as it is.
+// sha256sum, mediainfo, the PDF and picture tools, tesseract): run straight on Linux;
+// under Wine through the Windows test stage's bridge to the Linux side (oracle_spool.h),
+// since a Windows program cannot start a Linux one. Never through a shell: each
+// argument reaches the tool as it is.
 
 #include <string>
 #include <utility>
