@@ -8,8 +8,8 @@
 
 // What an export asks of the operating system beyond the file rules, one source file a
 // platform: the target folder's free space and file system, the moment the recording
-// last changed, files that have no name until they are whole, and writing a file from
-// many pieces at the disk's pace.
+// last changed, files that have no name until they are whole (or that go at their last
+// close until they are kept), and writing a file from many pieces at the disk's pace.
 
 enum class TargetFileSystem { Unknown, Fat, ExFat, Other };
 
@@ -63,6 +63,17 @@ int CreateUnnamedFile(const std::string& folder);
 
 // Gives the unnamed file on `fd` the name `path`, never over a name taken meanwhile.
 bool NameUnnamedFile(int fd, const std::string& path);
+
+// Marks the new file on `fd` (opened as OpenMode::CreateStaged) to go when its last
+// descriptor closes, and hides it from folder views where the system can: a program
+// killed or ended meanwhile then leaves nothing. False where the platform or the file
+// system has no such mark (the file is left as it was).
+bool MarkGoneAtClose(int fd);
+
+// Clears the mark of MarkGoneAtClose and gives the file on `fd` the name `path`, never
+// over a name taken meanwhile, the file shown again. On a failure the file is marked to
+// go once more, and errno tells why (EEXIST: the name is taken).
+bool KeepMarkedFileAs(int fd, const std::string& path);
 
 // A run of bytes to write.
 struct BytePiece {

@@ -63,6 +63,15 @@ bool NameUnnamedFile(int fd, const std::string& path) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Linux makes files without any name instead (CreateUnnamedFile); where it cannot, the
+// named temporary stays as it is.
+bool MarkGoneAtClose(int) { return false; }
+
+bool KeepMarkedFileAs(int, const std::string&) {
+  errno = ENOTSUP;
+  return false;
+}
+
 ChangeWatch::ChangeWatch(int fd) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   // The descriptor's entry in /proc leads to the very file open, whatever its name is now.
   const std::string self = "/proc/self/fd/" + std::to_string(fd);

@@ -4,6 +4,8 @@
 
 #include <io.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,6 +20,41 @@ std::wstring Wide(const std::string& path) {
 }
 
 std::int64_t Ticks(const LARGE_INTEGER& t) { return static_cast<std::int64_t>(t.QuadPart) * 100; }
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+bool SetGoneAtClose(HANDLE handle, bool gone) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = gone ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+bool SetHidden(HANDLE handle, bool hidden) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  const DWORD attributes =
+      hidden ? basic.FileAttributes | FILE_ATTRIBUTE_HIDDEN : basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+  if (attributes == basic.FileAttributes) return true;
+  // Times of zero are left as they are; attributes of zero would be too, so "none" is
+  // said as FILE_ATTRIBUTE_NORMAL.
+  FILE_BASIC_INFO change{};
+  change.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return ::SetFileInformationByHandle(handle, FileBasicInfo, &change, sizeof change) != 0;
+}
+
+// Gives the file open on `handle` the full path `to`; fails where any name `to` is.
+bool RenameWithoutReplacing(HANDLE handle, const std::wstring& to) {
+  // The name follows the structure's fixed part; the one character it counts holds the
+  // terminator.
+  const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, to.data(), nameBytes);
+  return ::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
+}
 
 }  // namespace
 
@@ -43,7 +80,7 @@ TargetVolume LookAtTarget(const std::string& folder) {
 }
 
 FileVersion VersionOf(int fd) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  const HANDLE handle = HandleOf(fd);
   FILE_BASIC_INFO basic{};
   LARGE_INTEGER size{};
   if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
@@ -65,10 +102,42 @@ ChangeWatch::~ChangeWatch() = default;
 
 bool ChangeWatch::changed() { return false; }
 
-// Windows has no unnamed files: the export falls back to temporary names.
+// Windows has no unnamed files: the export's temporaries are named, and marked to go at
+// their last close instead (MarkGoneAtClose).
 int CreateUnnamedFile(const std::string&) { return -1; }
 
 bool NameUnnamedFile(int, const std::string&) { return false; }
+
+// The mark is the file's delete disposition, set through the handle: unlike a file
+// opened to be deleted on close, it can be cleared again. The system removes a marked
+// file when its last handle closes, also the handles of a process killed or ended.
+bool MarkGoneAtClose(int fd) {
+  const HANDLE handle = HandleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE || !SetGoneAtClose(handle, true)) return false;
+  // Out of the folder's usual view while it is written; it goes all the same if not.
+  SetHidden(handle, true);
+  return true;
+}
+
+// Renamed through the handle, so the very file written is the one named: the path it had
+// is not looked up again.
+bool KeepMarkedFileAs(int fd, const std::string& path) {
+  const HANDLE handle = HandleOf(fd);
+  const std::wstring to = Wide(path);
+  if (handle == INVALID_HANDLE_VALUE || to.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  // The flush takes the new name to the medium with the file's own entry.
+  if (SetGoneAtClose(handle, false) && SetHidden(handle, false) && RenameWithoutReplacing(handle, to) &&
+      ::FlushFileBuffers(handle)) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  SetGoneAtClose(handle, true);
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+  return false;
+}
 
 bool WritePieces(const FileHandle& file, std::uint64_t offset, const BytePiece* pieces, std::size_t count) {
   // No gathered write for buffered files: the pieces are put together and written once.

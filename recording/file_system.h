@@ -44,6 +44,8 @@ enum class OpenMode {
   ReadNoFollow,   // reading; a link at the name is not followed
   WriteNoFollow,  // writing, content kept; a link at the name is not followed
   CreateNew,      // a new empty file for writing (and reading back), never over an existing name or link
+  CreateStaged,   // as CreateNew, and the descriptor itself may rename the file or mark it to go at its
+                  // last close (Windows asks for that when the file is opened)
 };
 // Opens `path` without blocking (a FIFO or device cannot hang the caller) and never as
 // a controlling terminal. -1 on failure, with errno EEXIST when CreateNew finds the name

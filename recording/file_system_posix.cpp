@@ -49,6 +49,7 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
     case OpenMode::ReadNoFollow: return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
     case OpenMode::WriteNoFollow: return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | kOpenFlags);
     case OpenMode::CreateNew:
+    case OpenMode::CreateStaged:
       // O_EXCL creates it only where no name is, link included.
       return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0644);
   }

@@ -134,6 +134,10 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
     case OpenMode::CreateNew:
       return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, _O_RDWR);
+    case OpenMode::CreateStaged:
+      // DELETE access lets the handle mark the file to go at its close and rename it.
+      return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, _O_RDWR);
   }
   return -1;
 }

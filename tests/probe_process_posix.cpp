@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -44,11 +45,21 @@ Probe::Probe(const std::string& program, const std::string& recording, const std
   m_out = out[0];
 }
 
+std::string ProgramBesideThisOne(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (self.parent_path() / name).string();
+}
+
+void Probe::kill() {
+  if (m_pid <= 0) return;
+  ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+  ::waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
+  m_pid = -1;
+}
+
 Probe::~Probe() {
-  if (m_pid > 0) {
-    ::kill(static_cast<pid_t>(m_pid), SIGKILL);
-    ::waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
-  }
+  kill();
   if (m_in >= 0) ::close(m_in);
   if (m_out >= 0) ::close(m_out);
 }
