@@ -1,6 +1,7 @@
 // What the Windows side of the file rules adds to the common one: a file the player
 // holds cannot be written, emptied or deleted by anyone while it is held, yet others
-// may still read it; drive letters stand for volumes.
+// may still read it; drive letters stand for volumes; an export's staged files are hidden
+// and go at their last close until they are kept.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <windows.h>
 
 #include <QString>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "export/staged_files.h"
 #include "recording/file_handle.h"
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
@@ -89,6 +92,47 @@ TEST(FileSystemWindowsTest, DriveLettersAreTheVolumes) {
   EXPECT_EQ(VolumeIndexFor(volumes, "C:/Users/someone/Pictures"), c) << "letters in either case";
   EXPECT_EQ(VolumeIndexFor(volumes, "C:\\Users\\someone"), c) << "Windows's own separators";
   EXPECT_EQ(VolumeIndexFor(volumes, "C:\\"), c) << "the drive's root as the program starts in it";
+}
+
+// Everything in `folder`, each with its attributes.
+std::vector<std::pair<std::string, DWORD>> AttributesIn(const std::string& folder) {
+  std::vector<std::pair<std::string, DWORD>> found;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+    found.emplace_back(entry.path().filename().u8string(), ::GetFileAttributesW(entry.path().c_str()));
+  }
+  return found;
+}
+
+// While written, each staged file has a hidden marked name; kept, it is a plain file
+// under its final name that stays after its handle closes.
+TEST(FileSystemWindowsTest, AStagedFileIsHiddenAndGoesAtItsCloseUntilKept) {
+  TempDir dir;
+  const std::vector<std::string> finals{dir.file("Aufnahme 录像.avi"), dir.file("Aufnahme 录像.txt")};
+  const std::vector<std::uint8_t> bytes(100000, 0x33);
+  {
+    StagedFiles staged(finals);
+    ASSERT_TRUE(staged.create());
+    EXPECT_TRUE(staged.goneIfKilled()) << "the folder takes the mark";
+    EXPECT_FALSE(staged.unnamed()) << "Windows names every file";
+    for (std::size_t i = 0; i < finals.size(); ++i) ASSERT_TRUE(staged.file(i).writeAt(0, bytes.data(), bytes.size()));
+    const auto staging = AttributesIn(dir.path());
+    ASSERT_EQ(staging.size(), finals.size());
+    for (const auto& [name, attributes] : staging) {
+      EXPECT_EQ(name.front(), '.') << name;
+      EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) << name;
+    }
+    ASSERT_EQ(staged.commit([] { return true; }), StagedFiles::Commit::Placed);
+  }
+  const auto kept = AttributesIn(dir.path());
+  ASSERT_EQ(kept.size(), finals.size());
+  for (const auto& [name, attributes] : kept) {
+    EXPECT_EQ(name.front(), 'A') << name;
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_HIDDEN) << name;
+  }
+  for (const std::string& path : finals) {
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_TRUE(OthersCanOpen(path, GENERIC_WRITE | DELETE)) << "let go once kept";
+  }
 }
 
 }  // namespace
