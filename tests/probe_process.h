@@ -28,6 +28,10 @@ class Probe {
   void kill();
 
  private:
+  // Takes the whole lines read so far off what is pending, up to `line`; true once it
+  // was among them.
+  bool takeLine(const std::string& line);
+
   long m_pid = -1;
   void* m_process = nullptr;  // Windows: the process's handle
   int m_in = -1;

@@ -67,11 +67,7 @@ Probe::~Probe() {
 bool Probe::waitForLine(const std::string& line) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-      const std::string got = m_pending.substr(0, end);
-      m_pending.erase(0, end + 1);
-      if (got == line) return true;
-    }
+    if (takeLine(line)) return true;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;

@@ -101,13 +101,7 @@ Probe::~Probe() {
 bool Probe::waitForLine(const std::string& line) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-      std::string got = m_pending.substr(0, end);
-      m_pending.erase(0, end + 1);
-      // The child's C library prints text lines with "\r\n".
-      if (!got.empty() && got.back() == '\r') got.pop_back();
-      if (got == line) return true;
-    }
+    if (takeLine(line)) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     // A pipe has no wait with a time-out here: it is looked at until something is there.
     DWORD waiting = 0;
