@@ -1,6 +1,7 @@
 #include "export/stale_exports.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -59,7 +60,13 @@ bool SweepFolder(const std::string& folder) {
     if (!IsStagedTemporary(name)) continue;
     const std::string path = folder + kPathSeparator + name;
     FileHandle file(OpenDescriptor(path, OpenMode::ReadNoFollow));
-    if (!file.isOpen() || DescribeDescriptor(file.fd()).kind != NameKind::Regular) continue;
+    if (!file.isOpen()) {
+      // On Windows a running export's handle shares no deleting, so its files refuse
+      // this open as they would the lock.
+      if (errno == EBUSY) clean = false;
+      continue;
+    }
+    if (DescribeDescriptor(file.fd()).kind != NameKind::Regular) continue;
     // Its owner holds the lock for as long as it may still give the file its name.
     if (!TryLock(file.fd(), LockKind::Exclusive)) {
       clean = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/staged_files.h"
+#include "export/stale_exports.h"
 #include "export/video_export.h"
 #include "recording/file_handle.h"
 #include "recording/file_system.h"
@@ -157,6 +158,21 @@ TEST_F(StagedFilesTest, ANameTakenMeanwhileIsNeverReplaced) {
       ASSERT_TRUE(RemoveName(taken));
     }
   }
+}
+
+// Another start of the program sweeps the folder while the files are written: it keeps
+// its hands off them, and they are put in place as if it had not.
+TEST_F(StagedFilesTest, ASweepByAnotherStartLeavesFilesBeingWrittenAlone) {
+  const std::string list = dir.file("exports.list");
+  StagedFiles staged(Finals());
+  ASSERT_TRUE(staged.create());
+  Fill(staged);
+  ASSERT_TRUE(RememberExportFolder(list, folder));
+  const std::set<std::string> before = Entries();
+  RemoveStaleExports(list);
+  EXPECT_EQ(Entries(), before);
+  ASSERT_EQ(staged.commit([] { return true; }), StagedFiles::Commit::Placed);
+  for (std::size_t i = 0; i < contents.size(); ++i) EXPECT_EQ(ReadFileBytes(Finals()[i]), contents[i]) << i;
 }
 
 class StagedExportTest : public StagedFilesTest {
