@@ -27,12 +27,15 @@ namespace {
 
 // LoadFrame end to end, painting included, against a decode of the same picture shown
 // and painted in the same window's picture area: what any frame costs at the least.
-// The figure is the median over frames of each frame's ratio, so a frame that the
-// shared machine's scheduler interrupted does not count for more than one.
+// The baseline decodes through the load's own drawing of its picture, from where the
+// load reads it into and into the buffer it decodes into: a decode's speed moves by
+// several per cent with where its input and output lie, from one start of a program to
+// the next, which is not the load's work. The figure is the median over frames of each
+// frame's ratio, so a frame that the shared machine's scheduler interrupted does not
+// count for more than one.
 void BM_FrameCost(benchmark::State& state) {
   const bool largest = state.range(0) == 1;
   BenchRecording rec(40, largest);
-  Picture shown;  // outlives the window, which shows it without a copy
   OpenWindow w(rec.path);
   w.state.SliderSuppressed = true;  // only the frame itself, as in playback
   double loadSeconds = 0, baselineSeconds = 0, decodeSeconds = 0;
@@ -45,10 +48,11 @@ void BM_FrameCost(benchmark::State& state) {
     return Seconds(Clock::now() - t0);
   };
   auto decodeAndPaint = [&] {
+    const std::vector<std::uint8_t>& picture = rec.pictures[frame];
+    std::copy(picture.begin(), picture.end(), w.state.FrameBuffer.begin());
     const auto t0 = Clock::now();
-    DecodeJpeg(rec.pictures[frame].data(), rec.pictures[frame].size(), shown);
+    w.form.core().drawPicture(w.state.paths.TempPicturePath, w.state.FrameBuffer.data(), picture.size());
     decodeSeconds += Seconds(Clock::now() - t0);
-    w.form.controls().Image1->showStretched(shown);
     QCoreApplication::processEvents();
     return Seconds(Clock::now() - t0);
   };
