@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -20,6 +21,10 @@ QString PathToQt(const std::string& path);
 
 // The address that opens the folder `folder` in the desktop's file browser.
 QUrl FolderUrl(const std::string& folder);
+
+// `text` in the system's own 8-bit encoding, as a console shows what a program prints:
+// the one conversion to it, the way no path ever goes.
+QByteArray ConsoleBytes(const QString& text);
 
 // The program's form of each argument of the program, `arguments` as Qt has them and
 // `argv` as the system passed them: on Linux the arguments' own bytes, so a name that is

@@ -20,6 +20,8 @@ QUrl FolderUrl(const std::string& folder) {
   return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
+QByteArray ConsoleBytes(const QString& text) { return text.toLocal8Bit(); }
+
 std::vector<std::string> ArgumentPaths(const QStringList& arguments, int argc, char** argv) {
   std::vector<std::string> paths;
   // Qt takes its own options out of argv as it does out of its list, so the two match

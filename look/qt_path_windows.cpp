@@ -11,6 +11,8 @@ QString PathToQt(const std::string& path) { return QString::fromStdString(path);
 
 QUrl FolderUrl(const std::string& folder) { return QUrl::fromLocalFile(QString::fromStdString(folder)); }
 
+QByteArray ConsoleBytes(const QString& text) { return text.toLocal8Bit(); }
+
 // argv holds the names in the system's code page, which cannot carry every name: Qt's
 // list comes from the wide-character command line.
 std::vector<std::string> ArgumentPaths(const QStringList& arguments, int, char**) {

@@ -73,7 +73,7 @@ std::vector<std::string> PositionalPaths(const QStringList& arguments, const std
 }
 
 int PrintCommandLineAnswer(const QString& answer, bool refused) {
-  const QByteArray text = answer.toLocal8Bit() + '\n';
+  const QByteArray text = ConsoleBytes(answer) + '\n';
   std::FILE* out = refused ? stderr : stdout;
   std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out);
   std::fflush(out);

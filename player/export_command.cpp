@@ -183,7 +183,7 @@ int RunExportCommand(const ExportCommandLine& commandLine, std::FILE* out, std::
     if (step == shownStep && done != total) return;
     shownStep = step;
     const QString text = Text(CommandLineTexts().exportProgress).arg(done).arg(total);
-    std::fprintf(err, terminal ? "\r%s" : "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(err, terminal ? "\r%s" : "%s\n", ConsoleBytes(text).constData());
     std::fflush(err);
   };
   const ExportResult result = ExportVideo(request, control);

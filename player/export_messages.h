@@ -15,7 +15,7 @@ struct ExportRefusal {
   // For NameRefused: the character the target's file system does not take.
   char character = 0;
   // For NoFolder: the folder named.
-  std::string folder;
+  std::string folder{};
 };
 
 // The first refusal that applies to exporting blocks `first` to `last` of a recording of

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "export/staged_files.h"
+#include "look/qt_path.h"
 #include "player/export_dialog.h"
 #include "player/export_progress.h"
 #include "player/go_to_time_dialog.h"
@@ -415,13 +415,13 @@ TEST(StalledMediumTest, AStaleShareNeitherFreezesTheTimeSyncWindowNorHidesACardO
   const auto listed = [&form](const std::string& root) {
     int n = 0;
     for (int i = 0; i < form.controls().DriverList->count(); ++i) {
-      n += form.controls().DriverList->itemData(i, Qt::ToolTipRole).toString() == QFile::decodeName(root.c_str());
+      n += form.controls().DriverList->itemData(i, Qt::ToolTipRole).toString() == PathToQt(root);
     }
     return n;
   };
   EXPECT_EQ(listed("/"), 1);
   EXPECT_EQ(listed(stale.path()), 0) << "a share that does not answer is left out";
-  EXPECT_EQ(form.selectedRoot(), QFile::decodeName(card.path().c_str()))
+  EXPECT_EQ(form.selectedRoot(), PathToQt(card.path()))
       << "a card whose mount point is not UTF-8 is listed, and chosen as the start folder's";
 
   // The card is the start folder's volume, so it is the one chosen; the clock file goes
