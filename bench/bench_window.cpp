@@ -1,6 +1,7 @@
 #include "bench/bench_window.h"
 
 #include <QCoreApplication>
+#include <QSlider>
 #include <cstdlib>
 
 #include "bench/figures.h"
@@ -81,7 +82,10 @@ void RunUntilPlaybackEnds(TForm1& form) {
   if (!RunEventsUntil([&form] { return !form.playing(); })) std::abort();  // a play that never ends
 }
 
+void SetFastestSpeed(OpenWindow& w) { w.form.controls().TrackBar2->setValue(20); }
+
 double PlayInterval(OpenWindow& w, const BenchRecording& rec) {
+  SetFastestSpeed(w);
   w.state.LastShownFrame = rec.first;
   const auto p0 = Clock::now();
   w.form.BitBtn2Click();

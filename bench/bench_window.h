@@ -78,6 +78,9 @@ void RunUntilPlaybackEnds(TForm1& form);
 // The mean frame interval of the play loop at the fastest speed over the last 300
 // frames of the largest recording, or over a whole recording, from `rec.first` on.
 double PlayInterval(OpenWindow& w, const BenchRecording& rec);
+// Sets the speed slider to its fastest end, where the play loop waits 2 ms a frame: the
+// speed every interval figure is measured at.
+void SetFastestSpeed(OpenWindow& w);
 
 // Zoom steps in for the zoomed playback figures: 1.25^6, 381 %, the step nearest 4x.
 constexpr int kZoomedSteps = 6;

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QSlider>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -86,7 +85,6 @@ void BM_FastPlayback(benchmark::State& state) {
   const bool zoomed = state.range(0) == 1;
   BenchRecording rec(300);
   OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
   for (auto _ : state) {
     const LoadCosts costs = MeasureLoadCosts(w, rec);
     if (!zoomed) {
@@ -116,6 +114,7 @@ double PlayBackwardsInterval(OpenWindow& w, const BenchRecording& rec) {
     if (item->text() == QString::fromUtf8(ReviewTexts().playBackwardsItem.english)) backwards = item;
   }
   if (!backwards || rec.first != 0) std::abort();
+  SetFastestSpeed(w);
   w.state.LastShownFrame = static_cast<std::int64_t>(rec.pictures.size()) - 1;
   const auto p0 = Clock::now();
   backwards->trigger();
@@ -130,7 +129,6 @@ double PlayBackwardsInterval(OpenWindow& w, const BenchRecording& rec) {
 void BM_BackwardsPlayback(benchmark::State& state) {
   BenchRecording rec(300);
   OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
   for (auto _ : state) {
     constexpr int kRounds = 3;
     double forwards = 0, backwards = 0;
@@ -152,7 +150,6 @@ BENCHMARK(BM_BackwardsPlayback)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_FullScreenPlayback(benchmark::State& state) {
   BenchRecording rec(300);
   OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
   for (auto _ : state) {
     constexpr int kRounds = 3;
     double windowed = 0, whole = 0;
@@ -180,7 +177,6 @@ void BM_FastPlaybackDuringScan(benchmark::State& state) {
   const bool slowCard = state.range(0) == 1;
   BenchRecording rec(300, true);
   OpenWindow w(rec.path);
-  w.form.controls().TrackBar2->setValue(20);
   HeaderScanner& scanner = w.form.headerScanner();
   if (slowCard) {
     // 1,024 stretches of 64 headers at 2 ms each: the scan outlasts the playback.

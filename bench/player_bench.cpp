@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QSlider>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -329,7 +328,6 @@ void BM_Peers(benchmark::State& state) {
         decodeSeconds += Seconds(Clock::now() - t0);
       }
       decodeSeconds /= static_cast<double>(rec.pictures.size());
-      w.form.controls().TrackBar2->setValue(20);  // the fastest playback
       const double c0 = ProcessCpuSeconds();
       PlayInterval(w, rec);
       cpuPerFrame = (ProcessCpuSeconds() - c0) / static_cast<double>(rec.pictures.size() - 1);
