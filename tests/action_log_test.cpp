@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const std::string& path) {
-  const auto bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(JsonStringTest, EveryLineIsValidJsonWhateverTheNameHolds) {
   const struct {
     const char* description;

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 const char* const kTime = "2026-12-25T10:00:00+01:00";
 
-std::string FileText(const std::string& path) {
-  const auto bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // `text` inside a JSON string: a Windows path's backslashes doubled.
 std::string Json(const std::string& text) {
   std::string out;

@@ -2,21 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "export/sha256.h"
 #include "tests/test_support.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::string Quoted(const std::string& text) {
   std::string out = "'";
@@ -39,7 +30,7 @@ bool CardToolsPresent(std::string& why) {
 
 std::string CardImage(const std::vector<std::string>& steps, const std::vector<std::string>& files, std::string& why) {
   Sha256 recipe;
-  const std::string script = Slurp(VANTREL_CARD_IMAGE_SCRIPT);
+  const std::string script = FileText(VANTREL_CARD_IMAGE_SCRIPT);
   recipe.update(script.data(), script.size());
   // The steps as written, not as expanded: the files' paths are temporary, their bytes count.
   std::vector<std::string> expanded;
@@ -55,7 +46,7 @@ std::string CardImage(const std::vector<std::string>& steps, const std::vector<s
     expanded.push_back(step);
   }
   for (const std::string& file : files) {
-    const std::string bytes = Slurp(file);
+    const std::string bytes = FileText(file);
     recipe.update(bytes.data(), bytes.size());
   }
   const std::string folder = "/var/tmp/vantrel-card-images";
@@ -72,7 +63,7 @@ std::string CardImage(const std::vector<std::string>& steps, const std::vector<s
   const std::string log = partial + ".log";
   command += " >" + Quoted(log) + " 2>&1";
   if (std::system(command.c_str()) != 0) {
-    why = "card image steps failed: " + Slurp(log);
+    why = "card image steps failed: " + FileText(log);
     std::filesystem::remove(partial);
     std::filesystem::remove(log);
     return {};

@@ -323,8 +323,7 @@ TEST_F(ExportWindowTest, MenuDialogAndProgressExportTheStretchAndSayWhere) {
   const auto list = ReadFileBytes(Video(name + ".frames.csv"));
   const std::string text(list.begin(), list.end());
   EXPECT_NE(text.find("\n12,,----/--/--,--:--:--,786432,,,skipped: damaged header\n"), std::string::npos) << text;
-  const auto manifest = ReadFileBytes(Video(name + ".txt"));
-  EXPECT_NE(std::string(manifest.begin(), manifest.end()).find("Exported by: Vantrel Player Version:V2.8"),
+  EXPECT_NE(FileText(Video(name + ".txt")).find("Exported by: Vantrel Player Version:V2.8"),
             std::string::npos);
   // The progress dialog has gone once it told the outcome.
   QCoreApplication::processEvents();

@@ -117,8 +117,7 @@ TEST_F(OracleResponderTest, WhatItMayNotRunIsRefusedWithTheReason) {
     if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(answered);
-  const auto bytes = ReadFileBytes(spool + "/broken.answer");
-  const std::optional<OracleOutput> out = DecodeOracleOutput(std::string(bytes.begin(), bytes.end()));
+  const std::optional<OracleOutput> out = DecodeOracleOutput(FileText(spool + "/broken.answer"));
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(out->status, -1);
   EXPECT_EQ(out->text, "not a whole request");

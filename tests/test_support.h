@@ -36,6 +36,8 @@ class FileSizeLimit {
 };
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+// The whole file at `path` as text, its bytes as they are.
+std::string FileText(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::uintmax_t FileSize(const std::string& path);
 

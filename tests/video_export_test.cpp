@@ -407,8 +407,7 @@ TEST_F(VideoExportTest, EveryStretchIsExportedWholeWhereverItLiesInTheRecording)
     ExpectIndexesLeadToPictures(ReadFileBytes(video), inVideo, false);
 
     const ExportPaths paths = ExportPathsFor(video);
-    const auto listBytes = ReadFileBytes(paths.frameList);
-    const auto lines = Lines(std::string(listBytes.begin(), listBytes.end()));
+    const auto lines = Lines(FileText(paths.frameList));
     ASSERT_EQ(lines.size(), inVideo.size() + 1);
     for (std::size_t k = 0; k < inVideo.size(); ++k) {
       EXPECT_EQ(Fields(lines[k + 1])[6], HexOf(Sha256Of(inVideo[k].data(), inVideo[k].size()))) << lines[k + 1];
@@ -558,13 +557,11 @@ TEST_F(VideoExportTest, SubtitlesAndManifestSayWhichCountTheyMean) {
   ASSERT_TRUE(WriteRecording(recording, spec));
   ASSERT_EQ(Export(Request(3, 7)).outcome, ExportOutcome::Written);
   const ExportPaths paths = ExportPathsFor(video);
-  const auto srtBytes = ReadFileBytes(paths.subtitles);
-  const auto srt = Lines(std::string(srtBytes.begin(), srtBytes.end()));
+  const auto srt = Lines(FileText(paths.subtitles));
   ASSERT_EQ(srt.size(), 5u * 4);
   EXPECT_EQ(srt[2], "Frame number 703  2010/04/02 15:30:15");
   EXPECT_EQ(srt[10], "Frame number 1  2010/04/02 15:30:17");
-  const auto manifestBytes = ReadFileBytes(paths.manifest);
-  const std::string manifest(manifestBytes.begin(), manifestBytes.end());
+  const std::string manifest = FileText(paths.manifest);
   EXPECT_NE(manifest.find("First frame: 3 in the recording, counted from 0 (frame number 703, recorded "
                           "2010/04/02 15:30:15)\n"),
             std::string::npos)
@@ -585,8 +582,7 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   const ExportPaths paths = ExportPathsFor(video);
 
   // Six frames over the 12 s from block 2 to block 8: less than one a second, so one a second.
-  const auto srtBytes = ReadFileBytes(paths.subtitles);
-  const auto srt = Lines(std::string(srtBytes.begin(), srtBytes.end()));
+  const auto srt = Lines(FileText(paths.subtitles));
   ASSERT_EQ(srt.size(), 6u * 4);
   EXPECT_EQ(srt[0], "1");
   EXPECT_EQ(srt[1], "00:00:00,000 --> 00:00:01,000");
@@ -595,8 +591,7 @@ TEST_F(VideoExportTest, SubtitlesAndManifestDescribeTheStretch) {
   EXPECT_EQ(srt[8], "3");
   EXPECT_EQ(srt[10], "Frame number 5  2010/04/02 15:30:22");  // block 4 is skipped
 
-  const auto txtBytes = ReadFileBytes(paths.manifest);
-  const std::string txt(txtBytes.begin(), txtBytes.end());
+  const std::string txt = FileText(paths.manifest);
   const std::string sourceSum = RunOracle({"sha256sum", {recording}}).text.substr(0, 64);
   const std::string indexSum = RunOracle({"sha256sum", {dir.file("INDEX.CFG")}}).text.substr(0, 64);
   for (const std::string& expected : {
