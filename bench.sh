@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=ON -DVANTREL_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$(nproc)" --target player_bench recovery_bench minimal_window widgets_window window-watch playback-watch vantrel-player
+cmake --build build -j"$(nproc)" --target player_bench recovery_bench arrange-memory vantrel-recover minimal_window widgets_window window-watch playback-watch vantrel-player
 
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

@@ -11,7 +11,11 @@
 //   strict checks' cost in core-seconds, spread over every processor, is reported beside;
 // - the same from a warm page cache (reported: then the SHA-256 alone takes several
 //   times cat's time, which the `sha256_floor` figure shows);
-// - the peak resident memory the pass adds (at most 64 MiB);
+// - the peak resident memory the pass adds, and a whole recovery of the image by the
+//   command-line program over that program doing nothing (each at most 64 MiB);
+// - the peak resident memory of what recovery holds after its pass (the found blocks
+//   arranged into recordings and listed) for a card of 128 GiB, over the same for an
+//   empty one: none of it grows with the card (at most 64 MiB);
 // - the pictures of a recording deleted from a fragmented FAT16 card that recovery gives
 //   back, against those the general-purpose carver PhotoRec finds on the same image
 //   (reported; skipped with a line when PhotoRec is not installed).
@@ -30,8 +34,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -132,6 +138,29 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
+// The folder this program is in.
+std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// Runs `arguments`, its output thrown away; the peak resident memory it reached in KiB,
+// or -1 when it did not start or exited with a status other than `wanted`.
+long PeakKilobytesOf(const std::vector<std::string>& arguments, int wanted) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int started = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != wanted) return -1;
+  return usage.ru_maxrss;
+}
+
 double CatSeconds() {
   const std::string command = "cat '" + ImagePath() + "' > /dev/null";
   const auto start = std::chrono::steady_clock::now();
@@ -148,11 +177,10 @@ double PassSeconds(std::uint64_t& found) {
   std::atomic<bool> stop{false};
   SourceStream stream(source, size, stop);
   const CardLayout layout = FindCardLayout(source, size);
-  std::vector<FoundBlock> blocks;
-  FindFrames(stream, source, size, layout, [](const std::uint8_t*, FoundBlock&) { return true; }, stop, nullptr,
-             blocks);
+  found = 0;
+  FindFrames(stream, source, size, layout, [&](const std::uint8_t*, FoundBlock&) { return ++found > 0; }, stop,
+             nullptr);
   benchmark::DoNotOptimize(stream.finish());
-  found = blocks.size();
   return Seconds(start);
 }
 
@@ -252,6 +280,34 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
   ReportOnly(state, "load_average_at_end", load[0]);
 }
 
+void BM_RecoveryMemory(benchmark::State& state) {
+  const std::filesystem::path programs = ProgramFolder();
+  const std::string recover = (programs.parent_path() / "vantrel-recover").string();
+  const std::string arrange = (programs / "arrange-memory").string();
+  constexpr std::uint64_t kCardBlocks = 2 * 1024 * 1024;  // 128 GiB of blocks
+  for (auto _ : state) {
+    const TempDir dir;
+    const std::string output = dir.file("recovered");
+    std::filesystem::create_directory(output);
+    // Usage refused: the program started with nothing to do.
+    const long idle = PeakKilobytesOf({recover}, 2);
+    const long whole = PeakKilobytesOf({recover, ImagePath(), output}, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(output, ignored);
+    const long none = PeakKilobytesOf({arrange, "0", dir.path()}, 0);
+    const long card = PeakKilobytesOf({arrange, std::to_string(kCardBlocks), dir.path()}, 0);
+    const long image = PeakKilobytesOf({arrange, std::to_string(kFrames), dir.path()}, 0);
+    if (idle < 0 || whole < 0 || none < 0 || card < 0 || image < 0) {
+      state.SkipWithError("vantrel-recover or arrange-memory failed");
+      return;
+    }
+    Report(state, "recovery_whole_peak_rss_added_MiB", static_cast<double>(whole - idle) / 1024.0, 64, " MiB");
+    Report(state, "recovery_arranging_128GiB_card_peak_rss_added_MiB", static_cast<double>(card - none) / 1024.0, 64,
+           " MiB");
+    ReportOnly(state, "recovery_arranging_4GiB_card_peak_rss_added_MiB", static_cast<double>(image - none) / 1024.0);
+  }
+}
+
 void BM_RecoveryPassFromCache(benchmark::State& state) {
   for (auto _ : state) {
     CatSeconds();  // the image in the page cache
@@ -342,6 +398,7 @@ void BM_PicturesFoundOnAFragmentedCard(benchmark::State& state) {
 
 BENCHMARK(BM_PicturesFoundOnAFragmentedCard)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryPassFromDisk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecoveryMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryPassFromCache)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

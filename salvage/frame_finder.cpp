@@ -30,10 +30,10 @@ class Finder {
  public:
   Finder(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
          const BlockKeeper& keep, const std::atomic<bool>& stop,
-         const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found,
+         const std::function<void(const FindProgress&)>& progress,
          unsigned checkThreads)
       : m_stream(stream), m_source(source), m_size(size), m_layout(layout), m_keep(keep), m_stop(stop),
-        m_progress(progress), m_found(found), m_checks(checkThreads) {}
+        m_progress(progress), m_checks(checkThreads) {}
 
   FindOutcome run() {
     m_block.resize(kFrameBlockSize);
@@ -57,7 +57,7 @@ class Finder {
           if (m_stop.load(std::memory_order_relaxed)) return FindOutcome::Stopped;
           streamDone = true;
         }
-        if (m_progress) m_progress({m_base + m_filled, m_size, m_found.size()});
+        if (m_progress) m_progress({m_base + m_filled, m_size, m_foundCount});
         continue;
       }
       if (pos >= end) break;
@@ -205,7 +205,7 @@ class Finder {
       m_keepFailed = true;
       return;
     }
-    m_found.push_back(std::move(found));
+    ++m_foundCount;
   }
 
   // Copies `length` source bytes at `offset` into `out`, from the buffer where they are
@@ -320,7 +320,7 @@ class Finder {
   const BlockKeeper& m_keep;
   const std::atomic<bool>& m_stop;
   const std::function<void(const FindProgress&)>& m_progress;
-  std::vector<FoundBlock>& m_found;
+  std::uint64_t m_foundCount = 0;
 
   // A read taken before the pass gets to it, so that checks are handed over from its
   // bytes: those of the read before it that a block across the two needs come first.
@@ -350,9 +350,8 @@ class Finder {
 
 FindOutcome FindFrames(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
                        const BlockKeeper& keep, const std::atomic<bool>& stop,
-                       const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found,
-                       unsigned checkThreads) {
+                       const std::function<void(const FindProgress&)>& progress, unsigned checkThreads) {
   if (checkThreads == 0) checkThreads = std::max(1u, std::thread::hardware_concurrency());
-  Finder finder(stream, source, size, layout, keep, stop, progress, found, checkThreads);
+  Finder finder(stream, source, size, layout, keep, stop, progress, checkThreads);
   return finder.run();
 }

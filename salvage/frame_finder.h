@@ -26,7 +26,8 @@ inline constexpr std::size_t kMaxWaitingBlocks = 64;
 inline constexpr std::size_t kReadBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kReadsAhead = 4;
 
-// Takes each block found, with its 65,536 bytes; false when it cannot keep it.
+// Takes each block found, in the order found, with its 65,536 bytes; false when it
+// cannot keep it.
 using BlockKeeper = std::function<bool(const std::uint8_t* block, FoundBlock& found)>;
 
 enum class FindOutcome { Done, Stopped, KeepFailed };
@@ -38,11 +39,10 @@ struct FindProgress {
 };
 
 // Runs the pass over `stream` (reading `source`, which the chain joins read out of
-// order) and appends every block found to `found` in the order found. The pictures are
+// order) and hands every block found to `keep`. The pictures are
 // checked on `checkThreads` workers (0: one per processor; 1: on the calling thread),
 // with the same blocks found whatever their number. `stream` is read and hashed on
 // threads of the pass's own, all ended when it returns.
 FindOutcome FindFrames(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
                        const BlockKeeper& keep, const std::atomic<bool>& stop,
-                       const std::function<void(const FindProgress&)>& progress, std::vector<FoundBlock>& found,
-                       unsigned checkThreads = 0);
+                       const std::function<void(const FindProgress&)>& progress, unsigned checkThreads = 0);

@@ -1,63 +1,112 @@
 #include "salvage/recording_split.h"
 
-#include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "recording/recording_format.h"
 
 namespace {
 
-// Which of two identical blocks is kept: the one found whole, then the earlier one.
-bool Better(const FoundBlock& a, const FoundBlock& b) {
-  return std::make_tuple(a.how, a.pieces.front().offset) < std::make_tuple(b.how, b.pieces.front().offset);
-}
+// What the duplicates are found by: identical blocks have the same digest, and of them
+// the one found whole, then the earliest in the source, is kept. The rest is what the
+// ordering needs, so the list is read once here and again only in order.
+struct DuplicateKey {
+  std::array<std::uint8_t, 16> digest;
+  std::int64_t seconds;
+  std::uint64_t offset;  // of the block's first piece
+  std::uint64_t place;   // in the found list
+  std::int32_t frameNumber;
+  FoundHow how;
+};
 
-std::vector<bool> Duplicates(const std::vector<FoundBlock>& found) {
-  std::vector<std::uint32_t> order(found.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (found[a].blockDigest != found[b].blockDigest) return found[a].blockDigest < found[b].blockDigest;
-    return Better(found[a], found[b]);
-  });
-  std::vector<bool> dropped(found.size(), false);
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (found[order[i]].blockDigest == found[order[i - 1]].blockDigest) dropped[order[i]] = true;
+struct OrderKey {
+  std::int64_t seconds;
+  std::uint64_t offset;
+  std::uint64_t place;
+  std::int32_t frameNumber;
+  FoundHow how;
+};
+
+struct DuplicateOrder {
+  bool operator()(const DuplicateKey& a, const DuplicateKey& b) const {
+    return std::tie(a.digest, a.how, a.offset, a.place) < std::tie(b.digest, b.how, b.offset, b.place);
   }
-  return dropped;
+};
+
+struct RecordingOrder {
+  bool operator()(const OrderKey& a, const OrderKey& b) const {
+    return std::tie(a.seconds, a.frameNumber, a.how, a.offset, a.place) <
+           std::tie(b.seconds, b.frameNumber, b.how, b.offset, b.place);
+  }
+};
+
+bool Stopped(const std::atomic<bool>& stop, std::uint64_t step) {
+  return step % 4096 == 0 && stop.load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
-RecordingArrangement ArrangeRecordings(const std::vector<FoundBlock>& found) {
-  RecordingArrangement arrangement;
-  const std::vector<bool> dropped = Duplicates(found);
-  std::vector<std::uint32_t> kept;
-  std::vector<std::int64_t> seconds(found.size());
-  for (std::uint32_t i = 0; i < found.size(); ++i) {
-    seconds[i] = StampSeconds(found[i].stamp);
-    if (dropped[i]) {
-      ++arrangement.duplicatesDropped;
-    } else {
-      kept.push_back(i);
+ArrangeOutcome ArrangeRecordings(FoundList& found, const std::string& near, ArrangedRecordings& to,
+                                 const std::atomic<bool>& stop, SortLimits limits) {
+  ExternalSort<OrderKey, RecordingOrder> order(near, RecordingOrder{}, limits);
+  std::uint64_t kept = 0;
+  std::uint64_t dropped = 0;
+  {
+    ExternalSort<DuplicateKey, DuplicateOrder> duplicates(near, DuplicateOrder{}, limits);
+    FoundBlock block;
+    std::uint64_t step = 0;
+    for (std::uint64_t place = 0; place < found.end(); ++step) {
+      const std::uint64_t at = place;
+      if (!found.read(at, block, &place)) return ArrangeOutcome::Failed;
+      const DuplicateKey key{block.blockDigest, StampSeconds(block.stamp), block.pieces.front().offset, at,
+                             block.stamp.frameNumber, block.how};
+      if (!duplicates.add(key)) return ArrangeOutcome::Failed;
+      if (Stopped(stop, step)) return ArrangeOutcome::Stopped;
     }
+    if (!duplicates.sort(&stop)) return stop.load() ? ArrangeOutcome::Stopped : ArrangeOutcome::Failed;
+    std::array<std::uint8_t, 16> previous{};
+    DuplicateKey key{};
+    for (bool first = true; duplicates.next(key); first = false) {
+      if (!first && key.digest == previous) {
+        ++dropped;
+        continue;
+      }
+      previous = key.digest;
+      ++kept;
+      if (!order.add({key.seconds, key.offset, key.place, key.frameNumber, key.how})) return ArrangeOutcome::Failed;
+    }
+    if (duplicates.failed()) return ArrangeOutcome::Failed;
   }
-  std::sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::make_tuple(seconds[a], found[a].stamp.frameNumber, found[a].how, found[a].pieces.front().offset) <
-           std::make_tuple(seconds[b], found[b].stamp.frameNumber, found[b].how, found[b].pieces.front().offset);
-  });
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    const std::uint32_t block = kept[k];
-    bool startsNew = arrangement.recordings.empty() || arrangement.recordings.back().size() >= kMaxFrameCount;
+  if (!order.sort(&stop)) return stop.load() ? ArrangeOutcome::Stopped : ArrangeOutcome::Failed;
+  if (!to.start(kept, dropped)) return ArrangeOutcome::Failed;
+
+  FoundBlock previous;
+  FoundBlock block;
+  std::int64_t previousSeconds = 0;
+  std::uint64_t inRecording = 0;
+  OrderKey key{};
+  for (std::uint64_t step = 1; order.next(key); ++step) {
+    if (!found.read(key.place, block)) return ArrangeOutcome::Failed;
+    bool startsNew = inRecording == 0 || inRecording >= kMaxFrameCount;
+    bool sameFrame = false;
     if (!startsNew) {
-      const std::uint32_t previous = kept[k - 1];
-      const std::int32_t number = found[block].stamp.frameNumber;
-      const std::int32_t previousNumber = found[previous].stamp.frameNumber;
-      const bool sameFrame = number == previousNumber && seconds[block] == seconds[previous];
-      if (sameFrame) arrangement.sameFrameDifferentBytes.emplace_back(previous, block);
-      startsNew = (number <= previousNumber && !sameFrame) || seconds[block] - seconds[previous] > kRecordingGapSeconds;
+      const std::int32_t number = block.stamp.frameNumber;
+      const std::int32_t previousNumber = previous.stamp.frameNumber;
+      sameFrame = number == previousNumber && key.seconds == previousSeconds;
+      startsNew = (number <= previousNumber && !sameFrame) || key.seconds - previousSeconds > kRecordingGapSeconds;
     }
-    if (startsNew) arrangement.recordings.emplace_back();
-    arrangement.recordings.back().push_back(block);
+    if (startsNew) {
+      if ((inRecording > 0 && !to.endRecording()) || !to.beginRecording()) return ArrangeOutcome::Failed;
+      inRecording = 0;
+    }
+    if (!to.addBlock(block)) return stop.load() ? ArrangeOutcome::Stopped : ArrangeOutcome::Failed;
+    ++inRecording;
+    if (sameFrame && !to.sameFrameDifferentBytes(previous, block)) return ArrangeOutcome::Failed;
+    std::swap(previous, block);
+    previousSeconds = key.seconds;
+    if (Stopped(stop, step)) return ArrangeOutcome::Stopped;
   }
-  return arrangement;
+  if (order.failed()) return ArrangeOutcome::Failed;
+  if (inRecording > 0 && !to.endRecording()) return ArrangeOutcome::Failed;
+  return ArrangeOutcome::Done;
 }

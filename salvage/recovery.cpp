@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "recording/recording_format.h"
+#include "salvage/arranged_output.h"
 #include "salvage/card_layout.h"
+#include "salvage/found_list.h"
 #include "salvage/frame_finder.h"
 #include "salvage/recording_split.h"
 #include "salvage/recovery_output.h"
@@ -72,21 +74,29 @@ RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atom
   }
 
   RecoveryOutput output(request.outputFolder);
-  if (!output.openStore()) return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
+  FoundList found;
+  if (!output.openStore() || !found.create(output.scratchNear())) {
+    return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
+  }
   facts.layout = FindCardLayout(source, facts.source.size);
 
   SourceStream stream(source, facts.source.size, stop);
-  std::vector<FoundBlock> found;
+  RecoveryCounts& counts = facts.counts;
   const BlockKeeper keep = [&](const std::uint8_t* block, FoundBlock& block_found) {
     const std::int64_t place = output.storeBlock(block);
+    if (place < 0) return false;
     block_found.spoolIndex = static_cast<std::uint32_t>(place);
-    return place >= 0;
+    std::uint64_t listed = 0;
+    if (!found.append(block_found, listed)) return false;
+    const FoundHow how = block_found.how;
+    (how == FoundHow::Whole ? counts.whole : how == FoundHow::Joined ? counts.joined : counts.partial)++;
+    return true;
   };
   const auto reading = [&](const FindProgress& p) {
     if (progress) progress({RecoveryPhase::Reading, p.bytesDone, p.bytesTotal, p.framesFound});
   };
-  const FindOutcome finding = FindFrames(stream, source, facts.source.size, facts.layout, keep, stop, reading, found,
-                                         request.checkThreads);
+  const FindOutcome finding =
+      FindFrames(stream, source, facts.source.size, facts.layout, keep, stop, reading, request.checkThreads);
   if (finding == FindOutcome::Stopped) return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
   if (finding == FindOutcome::KeepFailed) return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
 
@@ -97,39 +107,24 @@ RecoveryResult RecoverRecordings(const RecoveryRequest& request, const std::atom
   result.unreadable = facts.unreadable;
   result.sourceDigest = facts.sourceDigest;
 
-  const RecordingArrangement arrangement = ArrangeRecordings(found);
-  RecoveryCounts& counts = facts.counts;
-  for (const FoundBlock& block : found) {
-    (block.how == FoundHow::Whole ? counts.whole : block.how == FoundHow::Joined ? counts.joined : counts.partial)++;
+  ArrangedOutput arranged(output, stop, progress, found.count());
+  const ArrangeOutcome arranging = ArrangeRecordings(found, output.scratchNear(), arranged, stop);
+  if (arranging == ArrangeOutcome::Stopped || stop.load()) {
+    return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
   }
-  counts.duplicatesDropped = arrangement.duplicatesDropped;
-  counts.recordings = arrangement.recordings.size();
-  for (const auto& recording : arrangement.recordings) counts.blocksWritten += recording.size();
-
-  output.chooseNames(arrangement.recordings.size());
-  std::uint64_t written = 0;
-  const auto blockWritten = [&] {
-    if (progress && (++written % 64 == 0 || written == counts.blocksWritten)) {
-      progress({RecoveryPhase::Writing, written, counts.blocksWritten, found.size()});
-    }
-  };
-  for (std::size_t r = 0; r < arrangement.recordings.size(); ++r) {
-    const auto& blocks = arrangement.recordings[r];
-    if (!output.writeRecording(r, found, blocks, BlockListText(found, blocks), stop, blockWritten)) {
-      if (stop.load()) return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
-      return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
-    }
-    facts.recordingNames.push_back(output.recordingName(r));
-  }
+  if (arranging == ArrangeOutcome::Failed) return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
+  counts.duplicatesDropped = arranged.duplicatesDropped();
+  counts.recordings = output.recordings();
+  counts.blocksWritten = arranged.blocks();
+  facts.recordings = arranged.recordings();
   facts.finished = NowSeconds();
-  if (stop.load()) return Ended(RecoveryOutcome::Cancelled, texts.cancelled.shown());
-  if (!output.writeReport(ReportText(facts, found, arrangement)) || !output.commit()) {
+  if (!output.writeReport(ReportHead(facts), arranged.pairLines(), ReportTail()) || !output.commit()) {
     return Ended(RecoveryOutcome::WriteFailed, texts.cannotSave.shown());
   }
   result.counts = counts;
   result.reportPath = output.reportPath();
-  for (std::size_t r = 0; r < arrangement.recordings.size(); ++r) result.recordingPaths.push_back(output.recordingPath(r));
-  result.outcome = arrangement.recordings.empty() ? RecoveryOutcome::NoneFound : RecoveryOutcome::Written;
+  for (std::size_t r = 0; r < output.recordings(); ++r) result.recordingPaths.push_back(output.recordingPath(r));
+  result.outcome = output.recordings() == 0 ? RecoveryOutcome::NoneFound : RecoveryOutcome::Written;
   if (result.outcome == RecoveryOutcome::NoneFound) result.message = texts.noneFound.shown();
   return result;
 }

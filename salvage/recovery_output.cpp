@@ -7,6 +7,7 @@
 #include "recording/file_rules.h"
 #include "recording/file_system.h"
 #include "recording/recording_format.h"
+#include "salvage/recovery_report.h"
 
 namespace {
 
@@ -22,21 +23,14 @@ std::string Numbered(const char* pattern, unsigned number) {
   return text;
 }
 
-bool WriteAll(FileHandle& file, const std::string& path, const std::uint8_t* data, std::size_t size) {
-  return FinishNewFile(file, path, size == 0 || file.writeAt(0, data, size));
-}
-
 }  // namespace
 
 RecoveryOutput::RecoveryOutput(std::string folder) : m_folder(std::move(folder)) {}
 
 RecoveryOutput::~RecoveryOutput() {
+  m_recording.close();
+  m_list.close();
   removeStaged();
-  if (!m_storePath.empty()) {
-    m_store.close();
-    m_storeReader.close();
-    RemoveName(m_storePath);
-  }
 }
 
 std::string RecoveryOutput::inFolder(const std::string& name) const {
@@ -49,76 +43,95 @@ bool RecoveryOutput::taken(const std::string& name) const {
 }
 
 bool RecoveryOutput::openStore() {
-  m_store = CreateTemporaryBeside(inFolder("recovered-blocks"), m_storePath);
-  if (!m_store.isOpen()) m_storePath.clear();
-  return m_store.isOpen();
+  m_block.resize(kFrameBlockSize);
+  return m_store.create(inFolder("recovered-blocks"), 4 * kFrameBlockSize);
 }
 
 std::int64_t RecoveryOutput::storeBlock(const std::uint8_t* block) {
-  const auto offset = static_cast<std::uint64_t>(m_stored) * kFrameBlockSize;
-  if (!m_store.writeAt(offset, block, kFrameBlockSize)) return -1;
+  if (!m_store.append(block, kFrameBlockSize)) return -1;
   return m_stored++;
-}
-
-void RecoveryOutput::chooseNames(std::size_t count) {
-  m_names.clear();
-  unsigned number = 1;
-  while (m_names.size() < count) {
-    const std::string name = Numbered("RECOVERED_%02u", number++);
-    if (!taken(name) && !taken(name + ".csv")) m_names.push_back(name);
-  }
-  m_reportName = "recover-report.txt";
-  for (unsigned n = 2; taken(m_reportName); ++n) m_reportName = Numbered("recover-report-%u.txt", n);
-  m_reportName = inFolder(m_reportName);
 }
 
 std::string RecoveryOutput::recordingPath(std::size_t i) const {
   return inFolder(m_names[i]) + kPathSeparator + m_names[i] + ".DAT";
 }
 
-bool RecoveryOutput::writeRecording(std::size_t i, const std::vector<FoundBlock>& found,
-                                    const std::vector<std::uint32_t>& blocks, const std::string& listText,
-                                    const std::atomic<bool>& stop, const std::function<void()>& written) {
-  const std::string& name = m_names[i];
+bool RecoveryOutput::beginRecording() {
+  std::string name;
+  do {
+    name = Numbered("RECOVERED_%02u", m_nextNumber++);
+  } while (taken(name) || taken(name + ".csv"));
+  m_names.push_back(name);
   // The recording's folder is made whole under a hidden name, then renamed as one.
-  const std::string folder = inFolder("." + name + ".partial-" + std::to_string(ProcessNumber()));
-  if (LookAtName(folder).kind != NameKind::Missing || !MakeFolderAt(folder)) return false;
-  m_staged.push_back({folder, inFolder(name)});
+  m_recordingFolder = inFolder("." + name + ".partial-" + std::to_string(ProcessNumber()));
+  if (LookAtName(m_recordingFolder).kind != NameKind::Missing || !MakeFolderAt(m_recordingFolder)) return false;
+  m_staged.push_back({m_recordingFolder, inFolder(name)});
+  m_recordingPath = m_recordingFolder + kPathSeparator + name + ".DAT";
+  m_recording = CreateNewFile(m_recordingPath);
+  if (!m_recording.isOpen()) return false;
+  m_blocks = 0;
 
-  const std::string recordingPath = folder + kPathSeparator + name + ".DAT";
-  FileHandle recording = CreateNewFile(recordingPath);
-  if (!recording.isOpen()) return false;
-  if (!m_storeReader.isOpen()) m_storeReader = FileHandle(OpenDescriptor(m_storePath, OpenMode::ReadNoFollow));
-  std::vector<std::uint8_t> block(kFrameBlockSize);
-  bool ok = m_storeReader.isOpen();
-  for (std::size_t k = 0; k < blocks.size() && ok; ++k) {
-    const std::uint64_t from = static_cast<std::uint64_t>(found[blocks[k]].spoolIndex) * kFrameBlockSize;
-    ok = !stop.load(std::memory_order_relaxed) && m_storeReader.readAt(from, block.data(), block.size()) &&
-         recording.writeAt(k * kFrameBlockSize, block.data(), block.size());
-    if (ok && written) written();
-  }
-  if (!FinishNewFile(recording, recordingPath, ok)) return false;
-
-  std::uint8_t index[kIndexFileSize] = {};
-  const auto last = static_cast<std::uint32_t>(found[blocks.back()].stamp.frameNumber);
-  for (int b = 0; b < 4; ++b) index[kIndexLastFrameWord * 4 + b] = static_cast<std::uint8_t>(last >> (8 * b));
-  const std::string indexPath = folder + kPathSeparator + "INDEX.CFG";
-  if (WriteNewFile(indexPath, index, sizeof index) != NewFileOutcome::Written || !FlushFolder(folder)) return false;
-
-  std::string listTemporary;
   const std::string listPath = inFolder(name + ".csv");
-  FileHandle list = CreateTemporaryBeside(listPath, listTemporary);
-  if (!list.isOpen()) return false;
-  m_staged.push_back({listTemporary, listPath});
-  return WriteAll(list, listTemporary, reinterpret_cast<const std::uint8_t*>(listText.data()), listText.size());
+  m_list = CreateTemporaryBeside(listPath, m_listPath);
+  if (!m_list.isOpen()) return false;
+  m_staged.push_back({m_listPath, listPath});
+  m_listWritten = 0;
+  m_listBuffer.clear();
+  return appendToList(kBlockListHeader);
 }
 
-bool RecoveryOutput::writeReport(const std::string& text) {
+bool RecoveryOutput::appendToList(const std::string& text) {
+  m_listBuffer += text;
+  if (m_listBuffer.size() < 256 * 1024) return true;
+  if (!m_list.writeAt(m_listWritten, m_listBuffer.data(), m_listBuffer.size())) return false;
+  m_listWritten += m_listBuffer.size();
+  m_listBuffer.clear();
+  return true;
+}
+
+bool RecoveryOutput::addBlock(const FoundBlock& block, const std::atomic<bool>& stop) {
+  const std::uint64_t from = static_cast<std::uint64_t>(block.spoolIndex) * kFrameBlockSize;
+  if (stop.load(std::memory_order_relaxed) || !m_store.readAt(from, m_block.data(), m_block.size()) ||
+      !m_recording.writeAt(m_blocks * kFrameBlockSize, m_block.data(), m_block.size())) {
+    return false;
+  }
+  m_lastFrameNumber = block.stamp.frameNumber;
+  return appendToList(BlockListLine(m_blocks++, block));
+}
+
+bool RecoveryOutput::endRecording() {
+  if (!FinishNewFile(m_recording, m_recordingPath, true)) return false;
+  std::uint8_t index[kIndexFileSize] = {};
+  const auto last = static_cast<std::uint32_t>(m_lastFrameNumber);
+  for (int b = 0; b < 4; ++b) index[kIndexLastFrameWord * 4 + b] = static_cast<std::uint8_t>(last >> (8 * b));
+  const std::string indexPath = m_recordingFolder + kPathSeparator + "INDEX.CFG";
+  if (WriteNewFile(indexPath, index, sizeof index) != NewFileOutcome::Written || !FlushFolder(m_recordingFolder)) {
+    return false;
+  }
+  const bool listed = m_list.writeAt(m_listWritten, m_listBuffer.data(), m_listBuffer.size());
+  m_listBuffer.clear();
+  return FinishNewFile(m_list, m_listPath, listed);
+}
+
+bool RecoveryOutput::writeReport(const std::string& head, ScratchFile& middle, const std::string& tail) {
+  m_reportName = "recover-report.txt";
+  for (unsigned n = 2; taken(m_reportName); ++n) m_reportName = Numbered("recover-report-%u.txt", n);
+  m_reportName = inFolder(m_reportName);
   std::string temporary;
   FileHandle report = CreateTemporaryBeside(m_reportName, temporary);
   if (!report.isOpen()) return false;
   m_staged.push_back({temporary, m_reportName});
-  return WriteAll(report, temporary, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  bool ok = report.writeAt(0, head.data(), head.size());
+  std::uint64_t at = head.size();
+  std::vector<std::uint8_t> chunk(256 * 1024);
+  for (std::uint64_t from = 0; ok && from < middle.size();) {
+    const long got = middle.readUpTo(from, chunk.data(), chunk.size());
+    ok = got > 0 && report.writeAt(at, chunk.data(), static_cast<std::size_t>(got));
+    from += static_cast<std::uint64_t>(std::max(got, 0L));
+    at += static_cast<std::uint64_t>(std::max(got, 0L));
+  }
+  ok = ok && report.writeAt(at, tail.data(), tail.size());
+  return FinishNewFile(report, temporary, ok);
 }
 
 bool RecoveryOutput::commit() {

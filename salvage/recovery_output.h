@@ -8,6 +8,7 @@
 
 #include "recording/file_handle.h"
 #include "salvage/found_block.h"
+#include "salvage/scratch_file.h"
 
 // Everything one recovery writes into its output folder, each file made under a
 // temporary name, flushed, and put in place only when all of them are whole: the
@@ -27,19 +28,24 @@ class RecoveryOutput {
   bool openStore();
   // Appends one 65,536-byte block to the store; its place there, or -1 when the write failed.
   std::int64_t storeBlock(const std::uint8_t* block);
+  // A path in the output folder that scratch files may be made beside.
+  std::string scratchNear() const { return inFolder("recovered-sorting"); }
 
-  // Picks names for `count` recordings and the report, none of them taken.
-  void chooseNames(std::size_t count);
+  // Starts the next recording, under the first RECOVERED_NN whose folder and list are
+  // both free; false when its files cannot be made.
+  bool beginRecording();
+  // Writes `block`, kept in the store, as the recording's next block and lists it.
+  // False on a write failure or when `stop` is set.
+  bool addBlock(const FoundBlock& block, const std::atomic<bool>& stop);
+  // Writes the recording's INDEX.CFG and finishes its files; false on a write failure.
+  bool endRecording();
+  std::size_t recordings() const { return m_names.size(); }
   // RECOVERED_NN of recording `i`.
   const std::string& recordingName(std::size_t i) const { return m_names[i]; }
 
-  // Writes recording `i` from the stored blocks `blocks` (indexes into `found`), its
-  // INDEX.CFG, and its block list `listText`. `written` is called after each block.
-  // False on a write failure or when `stop` is set.
-  bool writeRecording(std::size_t i, const std::vector<FoundBlock>& found, const std::vector<std::uint32_t>& blocks,
-                      const std::string& listText, const std::atomic<bool>& stop, const std::function<void()>& written);
-  // Writes the report.
-  bool writeReport(const std::string& text);
+  // Writes the report under the first free name: `head`, the text in `middle` (all of
+  // it), then `tail`.
+  bool writeReport(const std::string& head, ScratchFile& middle, const std::string& tail);
   // Puts every file written in place and flushes the folder; on failure removes each
   // one already placed. Afterwards nothing temporary is left either way.
   bool commit();
@@ -56,12 +62,24 @@ class RecoveryOutput {
   bool taken(const std::string& name) const;
   void removeStaged();
 
+  bool appendToList(const std::string& text);
+
   std::string m_folder;
-  std::string m_storePath;
-  FileHandle m_store;
-  FileHandle m_storeReader;  // the store opened once more for reading: it was made write-only
+  ScratchFile m_store;
   std::int64_t m_stored = 0;
   std::vector<std::string> m_names;
+  unsigned m_nextNumber = 1;  // where the search for the next free RECOVERED_NN starts
+  // The recording being written: its hidden folder, its file, its list.
+  std::string m_recordingFolder;
+  std::string m_recordingPath;
+  FileHandle m_recording;
+  std::uint64_t m_blocks = 0;
+  std::int32_t m_lastFrameNumber = 0;
+  std::string m_listPath;
+  FileHandle m_list;
+  std::uint64_t m_listWritten = 0;
+  std::string m_listBuffer;
+  std::vector<std::uint8_t> m_block;
   std::string m_reportName;
   std::vector<Staged> m_staged;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "recording/recording_format.h"
+#include "salvage/recording_split.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -32,8 +33,6 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
   year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-std::string FrameTimeText(const FoundBlock& block) { return StampText(&block.stamp); }
-
 }  // namespace
 
 const char* HowFoundText(FoundHow how) {
@@ -45,16 +44,15 @@ const char* HowFoundText(FoundHow how) {
   return "";
 }
 
-std::string BlockListText(const std::vector<FoundBlock>& found, const std::vector<std::uint32_t>& recording) {
-  std::string text = "block,frame_number,date,time,how_found,source_offsets,picture_sha256\n";
-  for (std::size_t i = 0; i < recording.size(); ++i) {
-    const FoundBlock& block = found[recording[i]];
-    text += std::to_string(i) + "," + std::to_string(block.stamp.frameNumber) + "," + DateText(block.stamp) + "," +
-            TimeText(block.stamp) + "," + HowFoundText(block.how) + "," + PiecesText(block) + "," +
-            HexOf(block.pictureDigest) + "\n";
-  }
-  return text;
+const char kBlockListHeader[] = "block,frame_number,date,time,how_found,source_offsets,picture_sha256\n";
+
+std::string BlockListLine(std::uint64_t position, const FoundBlock& block) {
+  return std::to_string(position) + "," + std::to_string(block.stamp.frameNumber) + "," + DateText(block.stamp) + "," +
+         TimeText(block.stamp) + "," + HowFoundText(block.how) + "," + PiecesText(block) + "," +
+         HexOf(block.pictureDigest) + "\n";
 }
+
+std::string FrameTimeText(const FoundBlock& block) { return StampText(&block.stamp); }
 
 std::string UtcText(std::int64_t seconds) {
   const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
@@ -67,8 +65,7 @@ std::string UtcText(std::int64_t seconds) {
   return text;
 }
 
-std::string ReportText(const ReportFacts& facts, const std::vector<FoundBlock>& found,
-                       const RecordingArrangement& arrangement) {
+std::string ReportHead(const ReportFacts& facts) {
   std::string text = "Vantrel recordings recovery report\n\n";
   text += "Program: " + facts.programName + " " VANTREL_VERSION "\n";
   text += "Started: " + UtcText(facts.started) + "\n";
@@ -100,25 +97,24 @@ std::string ReportText(const ReportFacts& facts, const std::vector<FoundBlock>& 
   text += "Duplicates dropped (identical bytes found again): " + std::to_string(c.duplicatesDropped) + "\n";
   text += "Recordings written: " + std::to_string(c.recordings) + "\n";
   text += "Blocks written: " + std::to_string(c.blocksWritten) + "\n";
-  for (std::size_t r = 0; r < facts.recordingNames.size() && r < arrangement.recordings.size(); ++r) {
-    const auto& blocks = arrangement.recordings[r];
-    const FoundBlock& first = found[blocks.front()];
-    const FoundBlock& last = found[blocks.back()];
-    text += "  " + facts.recordingNames[r] + ": " + std::to_string(blocks.size()) + " blocks, frames " +
-            std::to_string(first.stamp.frameNumber) + " to " + std::to_string(last.stamp.frameNumber) + ", " +
-            FrameTimeText(first) + " to " + FrameTimeText(last) + "\n";
+  for (const RecordingSummary& r : facts.recordings) {
+    text += "  " + r.name + ": " + std::to_string(r.blocks) + " blocks, frames " + std::to_string(r.firstFrame) +
+            " to " + std::to_string(r.lastFrame) + ", " + r.firstTime + " to " + r.lastTime + "\n";
   }
-  if (!arrangement.sameFrameDifferentBytes.empty()) {
-    text += "\nBlocks with the same frame number and time but different bytes (both kept):\n";
-    for (const auto& pair : arrangement.sameFrameDifferentBytes) {
-      const FoundBlock& a = found[pair.first];
-      const FoundBlock& b = found[pair.second];
-      text += "  frame " + std::to_string(a.stamp.frameNumber) + " " + FrameTimeText(a) + ": at " + PiecesText(a) +
-              " and at " + PiecesText(b) + "\n";
-    }
-  }
-  text += "\nA recording never holds more than 65535 blocks; a new one starts where the frame numbers start again "
-          "or the recorded clock steps on by more than " +
-          std::to_string(kRecordingGapSeconds) + " seconds.\n";
   return text;
+}
+
+std::string SameFramePairsHeading() {
+  return "\nBlocks with the same frame number and time but different bytes (both kept):\n";
+}
+
+std::string SameFramePairLine(const FoundBlock& first, const FoundBlock& second) {
+  return "  frame " + std::to_string(first.stamp.frameNumber) + " " + FrameTimeText(first) + ": at " +
+         PiecesText(first) + " and at " + PiecesText(second) + "\n";
+}
+
+std::string ReportTail() {
+  return "\nA recording never holds more than 65535 blocks; a new one starts where the frame numbers start again "
+         "or the recorded clock steps on by more than " +
+         std::to_string(kRecordingGapSeconds) + " seconds.\n";
 }
