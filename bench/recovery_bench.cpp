@@ -34,7 +34,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,24 +140,19 @@ long PeakKilobytes() {
 // The folder this program is in.
 std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
-// Runs `arguments`, its output thrown away; the peak resident memory it reached in KiB,
-// or -1 when it did not start or exited with a status other than `wanted`.
-long PeakKilobytesOf(const std::vector<std::string>& arguments, int wanted) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int started = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != wanted) return -1;
-  return usage.ru_maxrss;
+// Runs `arguments` under GNU time, its output thrown away; the peak resident memory it
+// reached in KiB, or -1 when it did not start or exited with a status other than
+// `wanted`. A program started from this one straight away would count this program's
+// own peak as its own: Linux keeps a process's peak across the exec.
+long PeakKilobytesOf(const std::vector<std::string>& arguments, int wanted, const TempDir& dir) {
+  const std::string peak = dir.file("peak");
+  std::string command = "/usr/bin/time -f %M -o '" + peak + "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != wanted) return -1;
+  long kilobytes = -1;
+  std::ifstream(peak) >> kilobytes;
+  return kilobytes;
 }
 
 double CatSeconds() {
@@ -270,7 +264,7 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
     ReportOnly(state, "sha256_from_disk_mb_per_s", MegabytesPerSecond(Median(hashes)));
   }
   Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64, " MiB");
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, kMostCheckThreads);
   const double checks = CheckCoreSeconds();
   ReportOnly(state, "recovery_check_threads", processors);
   ReportOnly(state, "recovery_checks_core_seconds", checks);
@@ -290,15 +284,15 @@ void BM_RecoveryMemory(benchmark::State& state) {
     const std::string output = dir.file("recovered");
     std::filesystem::create_directory(output);
     // Usage refused: the program started with nothing to do.
-    const long idle = PeakKilobytesOf({recover}, 2);
-    const long whole = PeakKilobytesOf({recover, ImagePath(), output}, 0);
+    const long idle = PeakKilobytesOf({recover}, 2, dir);
+    const long whole = PeakKilobytesOf({recover, ImagePath(), output}, 0, dir);
     std::error_code ignored;
     std::filesystem::remove_all(output, ignored);
-    const long none = PeakKilobytesOf({arrange, "0", dir.path()}, 0);
-    const long card = PeakKilobytesOf({arrange, std::to_string(kCardBlocks), dir.path()}, 0);
-    const long image = PeakKilobytesOf({arrange, std::to_string(kFrames), dir.path()}, 0);
+    const long none = PeakKilobytesOf({arrange, "0", dir.path()}, 0, dir);
+    const long card = PeakKilobytesOf({arrange, std::to_string(kCardBlocks), dir.path()}, 0, dir);
+    const long image = PeakKilobytesOf({arrange, std::to_string(kFrames), dir.path()}, 0, dir);
     if (idle < 0 || whole < 0 || none < 0 || card < 0 || image < 0) {
-      state.SkipWithError("vantrel-recover or arrange-memory failed");
+      state.SkipWithError("vantrel-recover or arrange-memory failed, or GNU time is not installed (Debian package time)");
       return;
     }
     Report(state, "recovery_whole_peak_rss_added_MiB", static_cast<double>(whole - idle) / 1024.0, 64, " MiB");

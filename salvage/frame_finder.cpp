@@ -351,7 +351,7 @@ class Finder {
 FindOutcome FindFrames(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
                        const BlockKeeper& keep, const std::atomic<bool>& stop,
                        const std::function<void(const FindProgress&)>& progress, unsigned checkThreads) {
-  if (checkThreads == 0) checkThreads = std::max(1u, std::thread::hardware_concurrency());
+  if (checkThreads == 0) checkThreads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostCheckThreads);
   Finder finder(stream, source, size, layout, keep, stop, progress, checkThreads);
   return finder.run();
 }

@@ -25,6 +25,10 @@ inline constexpr std::size_t kMaxWaitingBlocks = 64;
 // buffers come to their product.
 inline constexpr std::size_t kReadBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kReadsAhead = 4;
+// The most workers checking pictures by default. The pass's one SHA-256 holds it near
+// 1.7 GB/s, which this many keep up with; each worker more would only add the memory of
+// its decoder.
+inline constexpr unsigned kMostCheckThreads = 16;
 
 // Takes each block found, in the order found, with its 65,536 bytes; false when it
 // cannot keep it.
@@ -40,7 +44,8 @@ struct FindProgress {
 
 // Runs the pass over `stream` (reading `source`, which the chain joins read out of
 // order) and hands every block found to `keep`. The pictures are
-// checked on `checkThreads` workers (0: one per processor; 1: on the calling thread),
+// checked on `checkThreads` workers (0: one per processor, at most kMostCheckThreads;
+// 1: on the calling thread),
 // with the same blocks found whatever their number. `stream` is read and hashed on
 // threads of the pass's own, all ended when it returns.
 FindOutcome FindFrames(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,

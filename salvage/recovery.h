@@ -16,7 +16,8 @@ struct RecoveryRequest {
   std::string source;        // an image file or a device
   std::string outputFolder;  // an existing folder, not on the source
   std::string programName;   // for the report: which face ran it
-  // Threads checking pictures: 0, one per processor; 1, the recovery's own thread only.
+  // Threads checking pictures: 0, one per processor (at most 16); 1, the recovery's own
+  // thread only.
   // The result is the same whatever the number.
   unsigned checkThreads = 0;
 };

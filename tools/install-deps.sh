@@ -44,6 +44,7 @@ bench_packages=(
   mpv                               # benchmarks: a video player's frames a second and seeks, as a peer
   libjpeg-turbo-progs               # benchmarks: tjbench, libjpeg-turbo's own decode speed, as a peer
   testdisk                          # recovery benchmark: PhotoRec, the general-purpose carver, its count of pictures
+  time                              # recovery benchmark: GNU time, the peak memory of a program it starts
 )
 
 windows_packages=(
