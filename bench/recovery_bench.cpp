@@ -9,10 +9,13 @@
 //   processors). The target, at most 1.25, is against the slower of cat and that floor:
 //   where the disk reads faster than one processor hashes, the SHA-256 is the limit. The
 //   strict checks' cost in core-seconds, spread over every processor, is reported beside;
+// - the same pass against cat with the disk's reads held to a card reader's rate
+//   (300 MB/s, a fast USB 3 reader; Linux's block I/O throttle on this process), the
+//   rate at which recovery reads a card: at most 1.25, as the recovery is asked to be;
 // - the same from a warm page cache (reported: then the SHA-256 alone takes several
 //   times cat's time, which the `sha256_floor` figure shows);
-// - the peak resident memory the pass adds, and a whole recovery of the image by the
-//   command-line program over that program doing nothing (each at most 64 MiB);
+// - the peak resident memory of a whole recovery of the image by the command-line
+//   program over that program doing nothing (at most 64 MiB);
 // - the peak resident memory of what recovery holds after its pass (the found blocks
 //   arranged into recordings and listed) for a card of 128 GiB, over the same for an
 //   empty one: none of it grows with the card (at most 64 MiB);
@@ -36,6 +39,8 @@
 #include <set>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -131,12 +136,6 @@ bool DropFromCache(const std::string& path) {
   return dropped;
 }
 
-long PeakKilobytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // The folder this program is in.
 std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -230,7 +229,6 @@ constexpr int kDiskRounds = 5;
 void BM_RecoveryPassFromDisk(benchmark::State& state) {
   double load[1] = {0};
   ::getloadavg(load, 1);
-  const long before = PeakKilobytes();
   for (auto _ : state) {
     std::vector<double> passes, cats, hashes, passOverCat, hashOverCat, passOverFloor;
     for (int round = 0; round < kDiskRounds; ++round) {
@@ -263,7 +261,6 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
     ReportOnly(state, "cat_from_disk_mb_per_s", MegabytesPerSecond(Median(cats)));
     ReportOnly(state, "sha256_from_disk_mb_per_s", MegabytesPerSecond(Median(hashes)));
   }
-  Report(state, "recovery_peak_rss_added_MiB", static_cast<double>(PeakKilobytes() - before) / 1024.0, 64, " MiB");
   const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, kMostCheckThreads);
   const double checks = CheckCoreSeconds();
   ReportOnly(state, "recovery_check_threads", processors);
@@ -272,6 +269,83 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
   ReportOnly(state, "load_average_at_start", load[0]);
   ::getloadavg(load, 1);
   ReportOnly(state, "load_average_at_end", load[0]);
+}
+
+// Holds this process's reads of the disk under `path`, and its children's, to `bytes` a
+// second while it lives, with a block I/O throttle group of its own (cgroup v1 blkio).
+class ReadRateLimit {
+ public:
+  ReadRateLimit(const std::string& path, std::uint64_t bytes) {
+    const std::string root = "/sys/fs/cgroup/blkio";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !std::filesystem::exists(root + "/blkio.throttle.read_bps_device")) {
+      m_why = "no block I/O throttle (cgroup v1 blkio) on this machine";
+      return;
+    }
+    // Throttle rules take a whole disk: a partition's disk is the folder above it.
+    std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const std::string sysfs = "/sys/dev/block/" + device;
+    if (std::filesystem::exists(sysfs + "/partition")) std::ifstream(sysfs + "/../dev") >> device;
+    m_group = root + "/vantrel-bench-" + std::to_string(::getpid());
+    std::error_code error;
+    if (!std::filesystem::create_directory(m_group, error) ||
+        !Write(m_group + "/blkio.throttle.read_bps_device", device + " " + std::to_string(bytes)) ||
+        !Write(m_group + "/cgroup.procs", std::to_string(::getpid()))) {
+      m_why = "the block I/O throttle could not be set (not root?)";
+    }
+  }
+  ~ReadRateLimit() {
+    if (m_group.empty()) return;
+    Write("/sys/fs/cgroup/blkio/cgroup.procs", std::to_string(::getpid()));
+    ::rmdir(m_group.c_str());
+  }
+  const std::string& unavailable() const { return m_why; }
+
+ private:
+  static bool Write(const std::string& file, const std::string& text) {
+    std::ofstream out(file);
+    out << text << std::flush;
+    return static_cast<bool>(out);
+  }
+  std::string m_group;
+  std::string m_why;
+};
+
+constexpr std::uint64_t kCardReaderBytesPerSecond = 300'000'000;
+constexpr int kCardRateRounds = 3;
+
+void BM_RecoveryPassAtCardReaderRate(benchmark::State& state) {
+  ImagePath();
+  const ReadRateLimit limit(ImagePath(), kCardReaderBytesPerSecond);
+  if (!limit.unavailable().empty()) {
+    std::printf("The pass at a card reader's rate: skipped, %s\n", limit.unavailable().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> passes, cats, passOverCat;
+    for (int round = 0; round < kCardRateRounds; ++round) {
+      double seconds[2] = {0, 0};  // pass, cat
+      for (int turn = 0; turn < 2; ++turn) {
+        const int side = (round + turn) % 2;
+        if (!DropFromCache(ImagePath())) {
+          state.SkipWithError("the image's pages stay in the page cache");
+          return;
+        }
+        std::uint64_t found = kFrames;
+        seconds[side] = side == 0 ? PassSeconds(found) : CatSeconds();
+        if (seconds[side] <= 0 || found != kFrames) {
+          state.SkipWithError("cat or a read failed, or frames were missed");
+          return;
+        }
+      }
+      passes.push_back(seconds[0]);
+      cats.push_back(seconds[1]);
+      passOverCat.push_back(seconds[0] / seconds[1]);
+    }
+    Report(state, "recovery_at_card_reader_rate_ratio", Median(passOverCat), 1.25, "");
+    ReportOnly(state, "recovery_at_card_reader_rate_mb_per_s", MegabytesPerSecond(Median(passes)));
+    ReportOnly(state, "cat_at_card_reader_rate_mb_per_s", MegabytesPerSecond(Median(cats)));
+  }
 }
 
 void BM_RecoveryMemory(benchmark::State& state) {
@@ -392,6 +466,7 @@ void BM_PicturesFoundOnAFragmentedCard(benchmark::State& state) {
 
 BENCHMARK(BM_PicturesFoundOnAFragmentedCard)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryPassFromDisk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecoveryPassAtCardReaderRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryPassFromCache)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
