@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/mman.h>
@@ -222,6 +223,37 @@ double CheckCoreSeconds() {
   return Seconds(start) / (kRoundsOfPictures * blocks.size()) * kFrames;
 }
 
+// The seconds of each of `sides` in each of `rounds`, every one read from the disk (the
+// image's pages dropped from the cache first), the side going first turning from round
+// to round: times[round][side]. Empty, the benchmark skipped, when pages stay in the
+// cache or a side fails (its time not above 0).
+std::vector<std::vector<double>> TimedFromDisk(benchmark::State& state, int rounds,
+                                               const std::vector<std::function<double()>>& sides) {
+  std::vector<std::vector<double>> times(rounds, std::vector<double>(sides.size(), 0));
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+      const std::size_t side = (round + turn) % sides.size();
+      if (!DropFromCache(ImagePath())) {
+        state.SkipWithError("the image's pages stay in the page cache");
+        return {};
+      }
+      times[round][side] = sides[side]();
+      if (times[round][side] <= 0) {
+        state.SkipWithError("cat or a read failed, or frames were missed");
+        return {};
+      }
+    }
+  }
+  return times;
+}
+
+// The pass's seconds, or -1 when it missed frames.
+double WholePassSeconds() {
+  std::uint64_t found = 0;
+  const double seconds = PassSeconds(found);
+  return found == kFrames ? seconds : -1;
+}
+
 // Rounds of the pass, cat and the SHA-256 alone, each read from the disk; which goes
 // first turns from round to round, and the figures are the rounds' medians.
 constexpr int kDiskRounds = 5;
@@ -231,21 +263,9 @@ void BM_RecoveryPassFromDisk(benchmark::State& state) {
   ::getloadavg(load, 1);
   for (auto _ : state) {
     std::vector<double> passes, cats, hashes, passOverCat, hashOverCat, passOverFloor;
-    for (int round = 0; round < kDiskRounds; ++round) {
-      double seconds[3] = {0, 0, 0};  // pass, cat, SHA-256
-      for (int turn = 0; turn < 3; ++turn) {
-        const int side = (round + turn) % 3;
-        if (!DropFromCache(ImagePath())) {
-          state.SkipWithError("the image's pages stay in the page cache");
-          return;
-        }
-        std::uint64_t found = kFrames;
-        seconds[side] = side == 0 ? PassSeconds(found) : side == 1 ? CatSeconds() : Sha256Seconds();
-        if (seconds[side] <= 0 || found != kFrames) {
-          state.SkipWithError("cat or a read failed, or frames were missed");
-          return;
-        }
-      }
+    const auto rounds = TimedFromDisk(state, kDiskRounds, {WholePassSeconds, CatSeconds, Sha256Seconds});
+    if (rounds.empty()) return;
+    for (const std::vector<double>& seconds : rounds) {
       passes.push_back(seconds[0]);
       cats.push_back(seconds[1]);
       hashes.push_back(seconds[2]);
@@ -323,21 +343,9 @@ void BM_RecoveryPassAtCardReaderRate(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::vector<double> passes, cats, passOverCat;
-    for (int round = 0; round < kCardRateRounds; ++round) {
-      double seconds[2] = {0, 0};  // pass, cat
-      for (int turn = 0; turn < 2; ++turn) {
-        const int side = (round + turn) % 2;
-        if (!DropFromCache(ImagePath())) {
-          state.SkipWithError("the image's pages stay in the page cache");
-          return;
-        }
-        std::uint64_t found = kFrames;
-        seconds[side] = side == 0 ? PassSeconds(found) : CatSeconds();
-        if (seconds[side] <= 0 || found != kFrames) {
-          state.SkipWithError("cat or a read failed, or frames were missed");
-          return;
-        }
-      }
+    const auto rounds = TimedFromDisk(state, kCardRateRounds, {WholePassSeconds, CatSeconds});
+    if (rounds.empty()) return;
+    for (const std::vector<double>& seconds : rounds) {
       passes.push_back(seconds[0]);
       cats.push_back(seconds[1]);
       passOverCat.push_back(seconds[0] / seconds[1]);

@@ -184,14 +184,17 @@ class CollectedRecordings : public ArrangedRecordings {
 // over several levels.
 const SortLimits kTinyLimits{100, 2};
 
+// Lists `found` in `list`, made in `dir`; false when a block could not be listed.
+bool ListFound(const std::vector<FoundBlock>& found, const TempDir& dir, FoundList& list) {
+  if (!list.create(dir.file("found"))) return false;
+  std::uint64_t place = 0;
+  return std::all_of(found.begin(), found.end(), [&](const FoundBlock& block) { return list.append(block, place); });
+}
+
 Arranged Arrange(const std::vector<FoundBlock>& found, SortLimits limits = {}) {
   const TempDir dir;
   FoundList list;
-  EXPECT_TRUE(list.create(dir.file("found")));
-  for (const FoundBlock& block : found) {
-    std::uint64_t place = 0;
-    EXPECT_TRUE(list.append(block, place));
-  }
+  EXPECT_TRUE(ListFound(found, dir, list));
   Arranged got;
   CollectedRecordings to(got);
   std::atomic<bool> stop{false};
@@ -328,11 +331,7 @@ TEST(ArrangeFaultTest, AFailureOrAStopEndsTheArrangement) {
   const std::vector<FoundBlock> found = ShuffledCard();
   const TempDir dir;
   FoundList list;
-  ASSERT_TRUE(list.create(dir.file("found")));
-  for (const FoundBlock& block : found) {
-    std::uint64_t place = 0;
-    ASSERT_TRUE(list.append(block, place));
-  }
+  ASSERT_TRUE(ListFound(found, dir, list));
   std::atomic<bool> stop{false};
   {
     // The output refuses a block half way.
