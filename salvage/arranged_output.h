@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "salvage/recording_split.h"
-#include "salvage/recovery.h"
+#include "salvage/recovery_progress.h"
 #include "salvage/recovery_output.h"
 #include "salvage/recovery_report.h"
 #include "salvage/scratch_file.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "salvage/recovery_progress.h"
 #include "salvage/source_stream.h"
 
 // Recovering the frames of a damaged or formatted card, or of a recording that was
@@ -31,15 +32,6 @@ enum class RecoveryOutcome {
   Cancelled,         // stopped by the user; nothing written, nothing left behind
 };
 
-struct RecoveryCounts {
-  std::uint64_t whole = 0;
-  std::uint64_t joined = 0;
-  std::uint64_t partial = 0;
-  std::uint64_t duplicatesDropped = 0;
-  std::uint64_t recordings = 0;
-  std::uint64_t blocksWritten = 0;
-};
-
 struct RecoveryResult {
   RecoveryOutcome outcome = RecoveryOutcome::SourceUnreadable;
   // The message for the user when the outcome is not Written, in the shown language.
@@ -50,15 +42,6 @@ struct RecoveryResult {
   std::string sourceDigest;  // hexadecimal SHA-256 of every byte read from the source
   // The ranges of the source skipped because reads there failed.
   std::vector<UnreadableRange> unreadable;
-};
-
-enum class RecoveryPhase { Reading, Writing };
-
-struct RecoveryProgress {
-  RecoveryPhase phase = RecoveryPhase::Reading;
-  std::uint64_t done = 0;   // bytes of the source read, or blocks written
-  std::uint64_t total = 0;  // the source's size, or the blocks to write
-  std::uint64_t framesFound = 0;
 };
 
 // Runs a whole recovery on the calling thread. `progress` is called from it after each

@@ -6,7 +6,7 @@
 
 #include "salvage/card_layout.h"
 #include "salvage/found_block.h"
-#include "salvage/recovery.h"
+#include "salvage/recovery_progress.h"
 #include "salvage/source_device.h"
 #include "salvage/source_stream.h"
 
