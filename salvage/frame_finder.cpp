@@ -30,8 +30,7 @@ class Finder {
  public:
   Finder(SourceStream& stream, const FileHandle& source, std::uint64_t size, const CardLayout& layout,
          const BlockKeeper& keep, const std::atomic<bool>& stop,
-         const std::function<void(const FindProgress&)>& progress,
-         unsigned checkThreads)
+         const std::function<void(const FindProgress&)>& progress, unsigned checkThreads)
       : m_stream(stream), m_source(source), m_size(size), m_layout(layout), m_keep(keep), m_stop(stop),
         m_progress(progress), m_checks(checkThreads) {}
 
