@@ -42,6 +42,8 @@ constexpr int kPictureLeft = 6, kPictureTop = 6;
 constexpr int kLoadFileX = 756, kLoadFileY = 29;
 constexpr int kPlayX = 756, kPlayY = 136;
 constexpr int kSpeedX = 830, kSpeedY = 224;
+// More turns of the wheel than the speed slider has steps.
+constexpr int kSpeedNotches = 200;
 
 struct Watch {
   Display* display = nullptr;
@@ -212,9 +214,11 @@ int main(int argc, char** argv) {
     }
     Settle(w, 0.3);
   }
-  // The speed slider to its fastest end, then Play.
-  Click(w, kSpeedX, kSpeedY);
-  Key(w, XK_End);
+  // The speed slider to its fastest end, with the wheel over it, then Play. The wheel
+  // goes to the slider under the pointer whatever has the focus. A click on the slider
+  // and End did not always leave the focus on the slider, and the End then went to the
+  // window's own End key: the last frame, from which Play showed no picture.
+  WheelForward(w, kSpeedX, kSpeedY, kSpeedNotches);
   Settle(w, 0.3);
   w.pictures.clear();
   Click(w, kPlayX, kPlayY);
