@@ -1,5 +1,6 @@
 #include "salvage/found_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 

@@ -1,6 +1,7 @@
 #include "salvage/recording_split.h"
 
 #include <array>
+#include <utility>
 #include <tuple>
 
 #include "recording/recording_format.h"

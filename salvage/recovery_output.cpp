@@ -1,5 +1,6 @@
 #include "salvage/recovery_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>

@@ -1,5 +1,6 @@
 #include "salvage/scratch_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recording/file_rules.h"
