@@ -1,8 +1,8 @@
 #include "salvage/recording_split.h"
 
 #include <array>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 #include "recording/recording_format.h"
 
