@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -29,6 +30,7 @@ std::string Numbered(const char* pattern, unsigned number) {
 RecoveryOutput::RecoveryOutput(std::string folder) : m_folder(std::move(folder)) {}
 
 RecoveryOutput::~RecoveryOutput() {
+  m_listAppends.reset();
   m_recording.close();
   m_list.close();
   removeStaged();
@@ -49,8 +51,8 @@ bool RecoveryOutput::openStore() {
 }
 
 std::int64_t RecoveryOutput::storeBlock(const std::uint8_t* block) {
-  if (!m_store.append(block, kFrameBlockSize)) return -1;
-  return m_stored++;
+  const auto place = static_cast<std::int64_t>(m_store.size() / kFrameBlockSize);
+  return m_store.append(block, kFrameBlockSize) ? place : -1;
 }
 
 std::string RecoveryOutput::recordingPath(std::size_t i) const {
@@ -76,18 +78,8 @@ bool RecoveryOutput::beginRecording() {
   m_list = CreateTemporaryBeside(listPath, m_listPath);
   if (!m_list.isOpen()) return false;
   m_staged.push_back({m_listPath, listPath});
-  m_listWritten = 0;
-  m_listBuffer.clear();
-  return appendToList(kBlockListHeader);
-}
-
-bool RecoveryOutput::appendToList(const std::string& text) {
-  m_listBuffer += text;
-  if (m_listBuffer.size() < 256 * 1024) return true;
-  if (!m_list.writeAt(m_listWritten, m_listBuffer.data(), m_listBuffer.size())) return false;
-  m_listWritten += m_listBuffer.size();
-  m_listBuffer.clear();
-  return true;
+  m_listAppends.emplace(m_list, 256 * 1024);
+  return m_listAppends->append(kBlockListHeader, std::strlen(kBlockListHeader));
 }
 
 bool RecoveryOutput::addBlock(const FoundBlock& block, const std::atomic<bool>& stop) {
@@ -97,7 +89,8 @@ bool RecoveryOutput::addBlock(const FoundBlock& block, const std::atomic<bool>& 
     return false;
   }
   m_lastFrameNumber = block.stamp.frameNumber;
-  return appendToList(BlockListLine(m_blocks++, block));
+  const std::string line = BlockListLine(m_blocks++, block);
+  return m_listAppends->append(line.data(), line.size());
 }
 
 bool RecoveryOutput::endRecording() {
@@ -109,8 +102,8 @@ bool RecoveryOutput::endRecording() {
   if (WriteNewFile(indexPath, index, sizeof index) != NewFileOutcome::Written || !FlushFolder(m_recordingFolder)) {
     return false;
   }
-  const bool listed = m_list.writeAt(m_listWritten, m_listBuffer.data(), m_listBuffer.size());
-  m_listBuffer.clear();
+  const bool listed = m_listAppends->flush();
+  m_listAppends.reset();
   return FinishNewFile(m_list, m_listPath, listed);
 }
 

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "recording/file_handle.h"
+#include "salvage/appending_writer.h"
 #include "salvage/found_block.h"
 #include "salvage/scratch_file.h"
 
@@ -62,11 +64,8 @@ class RecoveryOutput {
   bool taken(const std::string& name) const;
   void removeStaged();
 
-  bool appendToList(const std::string& text);
-
   std::string m_folder;
   ScratchFile m_store;
-  std::int64_t m_stored = 0;
   std::vector<std::string> m_names;
   unsigned m_nextNumber = 1;  // where the search for the next free RECOVERED_NN starts
   // The recording being written: its hidden folder, its file, its list.
@@ -77,8 +76,7 @@ class RecoveryOutput {
   std::int32_t m_lastFrameNumber = 0;
   std::string m_listPath;
   FileHandle m_list;
-  std::uint64_t m_listWritten = 0;
-  std::string m_listBuffer;
+  std::optional<AppendingWriter> m_listAppends;  // over m_list while the recording is written
   std::vector<std::uint8_t> m_block;
   std::string m_reportName;
   std::vector<Staged> m_staged;

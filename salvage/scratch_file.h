@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "recording/file_handle.h"
+#include "salvage/appending_writer.h"
 
 // A file of one recovery's own beside its output, for what it finds that must not grow
 // its memory with the card: made under a hidden name, never over another name, written
@@ -23,13 +24,11 @@ class ScratchFile {
   bool isOpen() const { return m_file.isOpen(); }
 
   // Appends `size` bytes; false once any write has failed.
-  bool append(const void* data, std::size_t size);
-  // Writes what the buffer holds; false once any write has failed.
-  bool flush();
-  // Bytes appended so far, those still in the buffer included.
-  std::uint64_t size() const { return m_written + m_buffer.size(); }
+  bool append(const void* data, std::size_t size) { return m_appends && m_appends->append(data, size); }
+  // Bytes appended so far.
+  std::uint64_t size() const { return m_appends ? m_appends->size() : 0; }
 
-  // Reads exactly `size` bytes at `offset`, what is still in the buffer included.
+  // Reads exactly `size` bytes at `offset`; what is still in the buffer is written first.
   bool readAt(std::uint64_t offset, void* data, std::size_t size);
   // Reads up to `size` bytes at `offset`; fewer only at the end. The count, or -1.
   long readUpTo(std::uint64_t offset, void* data, std::size_t size);
@@ -40,8 +39,5 @@ class ScratchFile {
  private:
   std::string m_path;
   FileHandle m_file;
-  std::vector<std::uint8_t> m_buffer;
-  std::size_t m_bufferBytes = 0;
-  std::uint64_t m_written = 0;
-  bool m_failed = false;
+  std::optional<AppendingWriter> m_appends;
 };
